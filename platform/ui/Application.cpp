@@ -1,0 +1,23 @@
+#include "platform/ui/Application.h"
+
+#include "platform/core/Exception.h"
+#include "platform/ui/MessageBox.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // A silent abort: the user has already been told.
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowUnknownException();
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception& e) { MessageBoxes::Error(ExceptionText(e)); }
+
+void TApplication::ShowUnknownException() { MessageBoxes::Error(QStringLiteral("Unknown error")); }

@@ -1,0 +1,69 @@
+# Private PostgreSQL clusters for the run and test scripts (sourced, not run).
+# The server refuses to run as root, so as root the cluster belongs to the
+# system user "japg", made on first use.
+
+pg_bindir() {
+  local d
+  d="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+  [ -n "$d" ] || { echo "pgcluster: PostgreSQL server binaries not found" >&2; return 1; }
+  echo "$d"
+}
+
+pg_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    id japg >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin japg
+    echo japg
+  else
+    id -un
+  fi
+}
+
+# Runs a command as the cluster's owner.
+pg_as_owner() {
+  local owner; owner="$(pg_owner)"
+  if [ "$(id -un)" = "$owner" ]; then "$@"; else runuser -u "$owner" -- "$@"; fi
+}
+
+pg_free_port() {
+  local port
+  for _ in $(seq 1 200); do
+    port=$(( 20000 + RANDOM % 30000 ))
+    if ! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then echo "$port"; return 0; fi
+  done
+  echo "pgcluster: no free port" >&2
+  return 1
+}
+
+# pg_init DIR USER PASSWORD: a new cluster in DIR/data with the user as its
+# superuser, password authentication on 127.0.0.1 only.
+pg_init() {
+  local dir="$1" user="$2" password="$3" bin owner
+  bin="$(pg_bindir)"; owner="$(pg_owner)"
+  mkdir -p "$dir/data" "$dir/socket"
+  chown "$owner" "$dir" "$dir/data" "$dir/socket"
+  chmod 700 "$dir/data"
+  local pwfile="$dir/.pwfile"
+  ( umask 077; printf '%s\n' "$password" > "$pwfile" )
+  chown "$owner" "$pwfile"
+  pg_as_owner "$bin/initdb" -D "$dir/data" -U "$user" --pwfile="$pwfile" \
+    --auth-host=scram-sha-256 --auth-local=scram-sha-256 \
+    --encoding=UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    || { cat "$dir/initdb.log" >&2; return 1; }
+  rm -f "$pwfile"
+}
+
+# pg_start DIR PORT: starts the cluster on 127.0.0.1:PORT, its socket in DIR.
+pg_start() {
+  local dir="$1" port="$2" bin
+  bin="$(pg_bindir)"
+  pg_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir/socket -c fsync=off -c max_connections=200" \
+    start >/dev/null || { cat "$dir/server.log" >&2; return 1; }
+}
+
+pg_stop() {
+  local dir="$1" bin
+  bin="$(pg_bindir)"
+  [ -f "$dir/data/postmaster.pid" ] || return 0
+  pg_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+}
