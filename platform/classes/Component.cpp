@@ -1,0 +1,90 @@
+#include "platform/classes/Component.h"
+
+TComponent::TComponent(TComponent* owner) {
+    if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    destroying_ = true;
+    // Partners first, so none of them keeps a dangling pointer to us.
+    while (!freeNotifies_.isEmpty()) {
+        TComponent* other = freeNotifies_.takeLast();
+        other->freeNotifies_.removeAll(this);
+        other->Notification(this, TOperation::opRemove);
+    }
+    while (!components_.isEmpty()) {
+        TComponent* c = components_.last();
+        RemoveComponent(c);
+        delete c;
+    }
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+bool TComponent::IsValidIdent(const QString& ident) {
+    if (ident.isEmpty()) return false;
+    auto alpha = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    if (!alpha(ident[0])) return false;
+    for (QChar c : ident)
+        if (!alpha(c) && !(c >= u'0' && c <= u'9')) return false;
+    return true;
+}
+
+void TComponent::validateRename(const QString& name) const {
+    if (!name.isEmpty() && !IsValidIdent(name))
+        throw EComponentError(QStringLiteral("''%1'' is not a valid component name").arg(name));
+    if (owner_ && !name.isEmpty()) {
+        TComponent* same = owner_->FindComponent(name);
+        if (same && same != this)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+    }
+}
+
+void TComponent::SetName(const QString& name) {
+    if (name == name_) return;
+    validateRename(name);
+    name_ = name;
+}
+
+int TComponent::ComponentIndex() const {
+    return owner_ ? int(owner_->components_.indexOf(const_cast<TComponent*>(this))) : -1;
+}
+
+TComponent* TComponent::FindComponent(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    for (TComponent* c : components_)
+        if (c->name_.compare(name, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+    if (!component || component->owner_ == this) return;
+    if (!component->name_.isEmpty() && FindComponent(component->name_))
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->name_));
+    if (component->owner_) component->owner_->RemoveComponent(component);
+    components_.append(component);
+    component->owner_ = this;
+    Notification(component, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+    if (!component || component->owner_ != this) return;
+    Notification(component, TOperation::opRemove);
+    components_.removeOne(component);
+    component->owner_ = nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+    if (!other || other == this) return;
+    if (!freeNotifies_.contains(other)) freeNotifies_.append(other);
+    if (!other->freeNotifies_.contains(this)) other->freeNotifies_.append(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+    if (!other) return;
+    freeNotifies_.removeAll(other);
+    other->freeNotifies_.removeAll(this);
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
