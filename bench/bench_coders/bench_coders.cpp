@@ -1,0 +1,148 @@
+// Throughput of the two coders against zlib level 1 on the same data: a
+// journal-like text with some noise, as signed copies look. The ratio is the
+// LZRW1/KH compression time over zlib's level-1 compression time.
+#include <QByteArray>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "signature/core/LZRW1KH.h"
+#include "signature/core/lzh.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> makeData(size_t n) {
+    std::mt19937 rng(42);
+    const char* words[] = {"Журнал", "запись", "оборудование", "подстанция", "ТП-110", "выключатель",
+                           "отключен", "включен", "дежурный", "RECID", "STATE", "2026"};
+    std::vector<uint8_t> v;
+    v.reserve(n);
+    while (v.size() < n) {
+        if (rng() % 20 == 0) {
+            for (int i = 0; i < 16; ++i) v.push_back(uint8_t(rng()));
+        } else {
+            const char* w = words[rng() % 12];
+            while (*w) v.push_back(uint8_t(*w++));
+            v.push_back(rng() % 7 ? ' ' : '\n');
+        }
+    }
+    v.resize(n);
+    return v;
+}
+
+// Best of several runs, in seconds.
+double best(int runs, const std::function<void()>& f) {
+    double b = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        b = std::min(b, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return b;
+}
+
+struct Result {
+    const char* name;
+    size_t packed;
+    double compress, expand;
+};
+}  // namespace
+
+int main() {
+    const size_t size = 8 * 1024 * 1024;
+    const std::vector<uint8_t> data = makeData(size);
+    std::vector<Result> results;
+
+    // LZRW1/KH, block by block as the container does.
+    {
+        TLZR lzr;
+        std::vector<uint8_t> packed(size + size / 32768 * 8 + 64);
+        std::vector<uint16_t> lens;
+        size_t total = 0;
+        const double c = best(5, [&] {
+            lens.clear();
+            total = 0;
+            for (size_t off = 0; off < size; off += 32768) {
+                const uint16_t n = uint16_t(std::min<size_t>(32768, size - off));
+                const uint16_t len = lzr.Compress(data.data() + off, packed.data() + total, n);
+                lens.push_back(len);
+                total += len;
+            }
+        });
+        std::vector<uint8_t> out(size);
+        const double e = best(5, [&] {
+            size_t in = 0, o = 0;
+            for (uint16_t len : lens) {
+                o += lzr.Decompress(packed.data() + in, out.data() + o, len);
+                in += len;
+            }
+        });
+        if (out != data) std::fprintf(stderr, "LZRW1/KH round trip failed\n");
+        results.push_back({"LZRW1/KH", total, c, e});
+    }
+    // zlib level 1, the baseline.
+    {
+        std::vector<uint8_t> packed(compressBound(uLong(size)));
+        uLongf total = 0;
+        const double c = best(5, [&] {
+            total = uLongf(packed.size());
+            compress2(packed.data(), &total, data.data(), uLong(size), 1);
+        });
+        std::vector<uint8_t> out(size);
+        const double e = best(5, [&] {
+            uLongf n = uLongf(size);
+            uncompress(out.data(), &n, packed.data(), total);
+        });
+        if (out != data) std::fprintf(stderr, "zlib round trip failed\n");
+        results.push_back({"zlib-1", size_t(total), c, e});
+    }
+    // LZHUF, byte by byte through callbacks as the container feeds it.
+    {
+        const size_t lzhSize = size / 4;
+        TLZH lzh;
+        std::vector<uint8_t> packed;
+        const double c = best(2, [&] {
+            packed.clear();
+            size_t pos = 0;
+            int64_t n = 0;
+            lzh.Encode(
+                n, [&](const uint8_t* b, uint16_t k, uint16_t& a) { packed.push_back(*b); a = k; },
+                [&](uint8_t* b, uint16_t, uint16_t& a) {
+                    a = pos < lzhSize ? 1 : 0;
+                    if (a) *b = data[pos++];
+                });
+        });
+        std::vector<uint8_t> out;
+        const double e = best(2, [&] {
+            out.clear();
+            size_t pos = 0;
+            lzh.Decode(
+                int64_t(lzhSize), [&](const uint8_t* b, uint16_t k, uint16_t& a) { out.push_back(*b); a = k; },
+                [&](uint8_t* b, uint16_t, uint16_t& a) {
+                    a = pos < packed.size() ? 1 : 0;
+                    if (a) *b = packed[pos++];
+                });
+        });
+        if (out != std::vector<uint8_t>(data.begin(), data.begin() + long(lzhSize)))
+            std::fprintf(stderr, "LZHUF round trip failed\n");
+        // Scaled to the full size for the table.
+        results.push_back({"LZHUF", packed.size() * 4, c * 4, e * 4});
+    }
+
+    std::printf("%-10s %12s %8s %14s %14s\n", "coder", "packed", "ratio%", "compress MB/s", "expand MB/s");
+    for (const Result& r : results)
+        std::printf("%-10s %12zu %8.1f %14.1f %14.1f\n", r.name, r.packed, 100.0 * double(r.packed) / double(size),
+                    double(size) / 1e6 / r.compress, double(size) / 1e6 / r.expand);
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("bench_coders: ratio %.3f peak_mib %.1f\n", results[0].compress / results[1].compress,
+                double(ru.ru_maxrss) / 1024.0);
+    return 0;
+}
