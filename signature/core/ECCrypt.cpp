@@ -1,0 +1,119 @@
+#include "signature/core/ECCrypt.h"
+
+#include "signature/core/ECCrypt_keys.h"
+#include "signature/core/ECCrypt_text.h"
+
+namespace {
+// The longest part of a signature or key text that can hold a value the
+// arithmetic accepts (19 digits as radix-64 or hex text); longer parts are
+// refused before decoding.
+constexpr qsizetype kMaxPartLength = 4 * 19 + 4;
+}  // namespace
+
+TEllipticCurve::TEllipticCurve(TComponent* owner) : TComponent(owner) {}
+
+TEllipticCurve::~TEllipticCurve() {
+    ClearKeys();
+    WipeString(passPhrase_);
+}
+
+void TEllipticCurve::replace(QString& field, const QString& text) {
+    WipeString(field);
+    field = text;
+}
+
+void TEllipticCurve::ClearKeys() {
+    valid_ = false;
+    WipeString(keySecret_);
+    WipeString(keyPublic_);
+    WipeString(exchangedValue_);
+    WipeString(keySession_);
+    WipeString(signature_);
+}
+
+QString TEllipticCurve::toText(const TvlPoint& v) const {
+    QString hex = VlToHex(v);
+    if (IOMode == TMode::Hex) return hex;
+    QString text = HexToBase64(hex);
+    WipeString(hex);
+    return text;
+}
+
+bool TEllipticCurve::fromText(const QString& text, TvlPoint& v) const {
+    if (text.size() > kMaxPartLength) return false;
+    if (IOMode == TMode::Hex) return HexToVl(text, v);
+    QString hex = Base64ToHex(text);
+    const bool ok = HexToVl(hex, v);
+    WipeString(hex);
+    return ok;
+}
+
+void TEllipticCurve::GenerateKeys() {
+    try {
+        TECCrypt::Init();
+        TPRNG prng;
+        prng.SetSecret(passPhrase_);
+        WipeString(passPhrase_);
+        TECCrypt secret;
+        prng.NextVl(secret);
+        TvlPoint pub;
+        secret.MakePublicKey(pub);
+        QString pubText = toText(pub);
+        QString secText = toText(secret);
+        ClearKeys();
+        keyPublic_ = pubText;
+        keySecret_ = secText;
+        WipeString(secText);  // shared with keySecret_: only drops the reference
+        valid_ = true;
+    } catch (...) {
+        ClearKeys();
+    }
+}
+
+void TEllipticCurve::Sign(const QByteArray& Digest) {
+    if (keySecret_.isEmpty() || Digest.size() != 20) {
+        ClearKeys();
+        return;
+    }
+    try {
+        TECCrypt::Init();
+        TECCrypt a;
+        TvlPoint e, k, r, s;
+        if (!fromText(keySecret_, a)) throw EECMathError("secret key text too long");
+        MessageNumber(reinterpret_cast<const uint8_t*>(Digest.constData()), e);
+        // A nonce that gives r = 0 (or k·G = 0) is drawn again.
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 64) throw EECMathError("no usable nonce");
+            TvlPoint::Random(k);
+            if (a.Sign(k, e, r, s)) break;
+        }
+        TvlPoint::Clear(k);
+        QString rText = toText(r), sText = toText(s);
+        replace(signature_, rText + QLatin1Char(':') + sText);
+    } catch (...) {
+        ClearKeys();
+    }
+}
+
+void TEllipticCurve::Verify(const QByteArray& Digest) {
+    if (keyPublic_.isEmpty() || signature_.isEmpty() || Digest.size() != 20) {
+        ClearKeys();
+        return;
+    }
+    try {
+        TECCrypt::Init();
+        const qsizetype colon = signature_.indexOf(QLatin1Char(':'));
+        const QString rText = colon < 0 ? QString() : signature_.left(colon);
+        const QString sText = colon < 0 ? signature_ : signature_.mid(colon + 1);
+        TECCrypt q;
+        TvlPoint r, s, e;
+        // The public key reads as its first 64 hex digits (16 digits).
+        QString pubHex = IOMode == TMode::Hex ? keyPublic_ : Base64ToHex(keyPublic_.left(kMaxPartLength));
+        const bool ok = fromText(rText, r) && fromText(sText, s) && HexToVl(pubHex.left(64), q);
+        if (!ok) throw EECMathError("text too long");
+        MessageNumber(reinterpret_cast<const uint8_t*>(Digest.constData()), e);
+        valid_ = q.Verify(e, r, s);
+    } catch (...) {
+        ClearKeys();
+    }
+}
