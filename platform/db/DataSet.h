@@ -186,6 +186,12 @@ public:
     virtual QVariant GetOldFieldValue(const TField* field) const;
     void DataEvent(TDataEvent event, const void* info = nullptr);
     const QList<TDataSource*>& DataSources() const { return dataSources_; }
+    // Changes with every opening, closing and write; lookup caches of other
+    // datasets read again when it moved.
+    quint64 Generation() const { return generation_; }
+
+    // The parsed Filter text (an implementation detail).
+    struct FilterExpr;
 
 protected:
     // --- record source: the subclass's part (see the top of this file) ---------------
@@ -275,11 +281,12 @@ private:
     bool defaultFields_ = false;
     bool appending_ = false;
     int disableCount_ = 0;
+    TDataSetState disableState_ = dsInactive;
+    quint64 generation_ = 1;
     bool pendingChange_ = false;  // an event was held back while disabled
     QString filterText_;
     bool filtered_ = false;
     TFilterOptions filterOptions_ = 0;
-    struct FilterExpr;
     std::shared_ptr<FilterExpr> filterExpr_;
     // The buffer whose values fields read while calculating or filtering.
     TRecordBuffer* current_ = nullptr;

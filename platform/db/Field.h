@@ -51,7 +51,7 @@ public:
     // 0 for calculated and lookup fields. Set when the dataset binds fields.
     int FieldNo() const { return fieldNo_; }
     // Position in the dataset's field list, from 0; -1 when unbound.
-    int Index() const;
+    int Index() const { return index_; }
     bool IsCalculated() const { return fieldKind_ == fkCalculated || fieldKind_ == fkLookup; }
     bool Lookup() const { return fieldKind_ == fkLookup; }
 
@@ -169,6 +169,8 @@ private:
     TFieldType dataType_;
     TFieldKind fieldKind_ = fkData;
     int fieldNo_ = 0;
+    int index_ = -1;
+    quint64 lookupGeneration_ = 0;  // the lookup dataset's generation the cache was read at
     int size_ = 0;
     int displayWidth_ = -1;
     TDataSet* lookupDataSet_ = nullptr;
