@@ -1,11 +1,18 @@
 #include "platform/classes/Component.h"
 
+JA_DEFINE_CLASS(TComponent, TPersistent, [](TClassBuilder<TComponent>& b) {
+    // Name is written in the object header, never as a property.
+    b.String("Name", &TComponent::Name, &TComponent::SetName).IsStored = [](const TPersistent*) { return false; };
+    b.Integer("Tag", &TComponent::Tag, 0);
+})
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
     destroying_ = true;
+    state_ |= csDestroying;
     // Partners first, so none of them keeps a dangling pointer to us.
     while (!freeNotifies_.isEmpty()) {
         TComponent* other = freeNotifies_.takeLast();
@@ -88,3 +95,13 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
+
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+    if (root != this) return;
+    for (TComponent* c : components_)
+        if (!c->HasParent()) proc(c);
+}
+
+void TComponent::Loaded() {
+    state_ &= ~unsigned(csLoading);
+}

@@ -3,7 +3,9 @@
 // has them. Stored forms, data modules, datasets and fields are components.
 #include <QList>
 #include <QString>
+#include <functional>
 
+#include "platform/classes/Persistent.h"
 #include "platform/core/Exception.h"
 
 class TComponent;
@@ -16,7 +18,13 @@ public:
     using Exception::Exception;
 };
 
-class TComponent {
+// Component state flags, as the class library keeps them.
+enum TComponentStateFlag : unsigned {
+    csLoading = 1, csReading = 2, csWriting = 4, csDestroying = 8, csDesigning = 16
+};
+
+class TComponent : public TPersistent {
+    JA_CLASS(TComponent)
 public:
     explicit TComponent(TComponent* owner = nullptr);
     // Frees every owned component (last first) and tells every component
@@ -25,8 +33,8 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    // The class name as stored in component streams ("TButton").
-    virtual QString ClassName() const { return QStringLiteral("TComponent"); }
+    // ClassName(): the class name as stored in component streams ("TButton");
+    // from TPersistent, overridden by JA_CLASS or by hand.
 
     const QString& Name() const { return name_; }
     // Validates: empty, or an identifier (letter or "_" first, then letters,
@@ -54,6 +62,24 @@ public:
 
     static bool IsValidIdent(const QString& ident);
 
+    unsigned ComponentState() const { return state_; }
+    void SetComponentStateFlag(unsigned flag, bool on) { state_ = on ? (state_ | flag) : (state_ & ~flag); }
+
+    // --- streaming hooks (the class library's) -------------------------------
+    // The components written as nested objects of this one while `root` is
+    // written. Default: for the root itself, every owned component without a
+    // parent (a data module). Controls (Control.h) give their child controls.
+    virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
+    // Parent/child, apart from ownership: a control placed on a panel has the
+    // panel as parent and the form as owner. The reader calls
+    // SetParentComponent with the object a child was nested in.
+    virtual bool HasParent() const { return false; }
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+    // Called once a stream has been read completely (references resolved);
+    // the default clears csLoading.
+    virtual void Loaded();
+
 protected:
     // Called on the owner when a component is inserted or removed, and on
     // every free-notification partner when one is destroyed.
@@ -67,4 +93,5 @@ private:
     QList<TComponent*> components_;
     QList<TComponent*> freeNotifies_;
     bool destroying_ = false;
+    unsigned state_ = 0;
 };

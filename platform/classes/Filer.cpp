@@ -1,0 +1,427 @@
+#include "platform/classes/Filer.h"
+
+#include <cstring>
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Collection.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/StreamBinary.h"
+#include "platform/classes/StreamText.h"
+#include "platform/core/Win1251.h"
+
+namespace {
+
+QByteArray bytesOf(const QString& s) { return cp1251::fromUnicode(s); }
+
+// --- writing --------------------------------------------------------------------
+
+class Writer {
+public:
+    explicit Writer(TComponent* root) : root_(root) {}
+
+    TStreamObject object(TComponent* c) {
+        TStreamObject obj;
+        obj.className = bytesOf(c->ClassName());
+        obj.name = bytesOf(c->Name());
+        c->SetComponentStateFlag(csWriting, true);
+        properties(c, QByteArray(), obj.properties);
+        c->SetComponentStateFlag(csWriting, false);
+        c->GetChildren([&](TComponent* child) { obj.children.push_back(object(child)); }, root_);
+        return obj;
+    }
+
+    void properties(const TPersistent* inst, const QByteArray& prefix, std::vector<TStreamProperty>& out) {
+        const TClassInfo* cls = inst->ClassType();
+        for (const TPropInfo* p : cls->Properties()) {
+            if (!p->stored(inst)) continue;
+            const QByteArray name = prefix + p->Name.toLatin1();
+            switch (p->Kind) {
+            case TPropKind::Object:
+            case TPropKind::Strings:
+                if (const TPersistent* sub = p->GetObject(inst)) properties(sub, name + '.', out);
+                break;
+            case TPropKind::Collection:
+                if (auto* coll = dynamic_cast<const TCollection*>(p->GetObject(inst))) {
+                    TStreamValue v;
+                    v.type = TValueType::vaCollection;
+                    for (int i = 0; i < coll->Count(); ++i) {
+                        TStreamItem item;
+                        properties(coll->Items(i), QByteArray(), item.properties);
+                        v.items.push_back(std::move(item));
+                    }
+                    out.push_back({name, std::move(v)});
+                }
+                break;
+            default:
+                if (auto v = value(inst, *p)) out.push_back({name, std::move(*v)});
+            }
+        }
+        for (const TPropInfo* p : cls->DefinedProperties()) {
+            if (!p->stored(inst)) continue;
+            const QByteArray name = prefix + p->Name.toLatin1();
+            if (p->Kind == TPropKind::Binary) {
+                const QByteArray data = p->GetBytes(inst);
+                if (!data.isEmpty()) out.push_back({name, TStreamValue::Binary(data)});
+            } else if (p->WriteValue) {
+                if (auto v = p->WriteValue(inst)) out.push_back({name, std::move(*v)});
+            }
+        }
+        for (const TStreamProperty& u : inst->UnknownProperties()) out.push_back({prefix + u.name, u.value});
+    }
+
+private:
+    std::optional<TStreamValue> value(const TPersistent* inst, const TPropInfo& p) {
+        switch (p.Kind) {
+        case TPropKind::Integer:
+        case TPropKind::IdentInteger:
+        case TPropKind::Enumeration:
+        case TPropKind::Set:
+        case TPropKind::Boolean:
+        case TPropKind::Char: {
+            const qint64 v = p.GetOrd(inst);
+            if (p.HasDefault && v == p.Default) return std::nullopt;
+            return ordinal(p, v);
+        }
+        case TPropKind::String: {
+            const QString s = p.GetStr(inst);
+            if (s.isEmpty()) return std::nullopt;
+            return TStreamValue::String(s);
+        }
+        case TPropKind::Float: {
+            const long double x = p.GetFloat(inst);
+            if (x == 0) return std::nullopt;
+            return TStreamValue::Extended(x);
+        }
+        case TPropKind::Component: {
+            const TComponent* c = p.GetComponent(inst);
+            if (!c) return std::nullopt;
+            const QString ref = ComponentReferenceName(c, root_);
+            if (ref.isEmpty()) return std::nullopt;
+            return TStreamValue::Ident(bytesOf(ref));
+        }
+        case TPropKind::Event: {
+            const QString s = p.GetStr(inst);
+            if (s.isEmpty()) return std::nullopt;
+            return TStreamValue::Ident(bytesOf(s));
+        }
+        default: return std::nullopt;
+        }
+    }
+
+    static TStreamValue ordinal(const TPropInfo& p, qint64 v) {
+        switch (p.Kind) {
+        case TPropKind::IdentInteger:
+            if (p.IdentMap)
+                if (auto ident = p.IdentMap->toIdent(int(v))) return TStreamValue::Ident(ident->toLatin1());
+            return TStreamValue::Integer(int(v));
+        case TPropKind::Enumeration:
+            if (v >= 0 && v < p.Identifiers.size()) return TStreamValue::Ident(p.Identifiers[int(v)].toLatin1());
+            return TStreamValue::Integer(v);
+        case TPropKind::Set: {
+            std::vector<QByteArray> idents;
+            for (int i = 0; i < p.Identifiers.size() && i < 64; ++i)
+                if (v & (qint64(1) << i)) idents.push_back(p.Identifiers[i].toLatin1());
+            return TStreamValue::Set(std::move(idents));
+        }
+        case TPropKind::Boolean: return TStreamValue::Boolean(v != 0);
+        case TPropKind::Char: return TStreamValue::String(QString(QChar(char16_t(v))));
+        default: return TStreamValue::Integer(int(v));
+        }
+    }
+
+    TComponent* root_;
+};
+
+// --- reading --------------------------------------------------------------------
+
+struct Fixup {
+    TPersistent* instance;
+    const TPropInfo* prop;
+    QByteArray relativeName;
+    TStreamValue value;
+};
+
+class Reader {
+public:
+    explicit Reader(TComponent* root) : root_(root) {}
+
+    void body(TComponent* c, const TStreamObject& obj) {
+        c->SetComponentStateFlag(csLoading | csReading, true);
+        loaded_.push_back(c);
+        current_ = c;
+        for (const TStreamProperty& p : obj.properties) apply(c, p.name, p.value);
+        for (const TStreamObject& child : obj.children) this->child(child, c);
+    }
+
+    TComponent* child(const TStreamObject& obj, TComponent* parent) {
+        const QString name = QString::fromLatin1(obj.name);
+        TComponent* c = nullptr;
+        if (obj.flags & ffInherited) {
+            c = root_->FindComponent(name);
+            if (!c) throw EReadError(QStringLiteral("Ancestor for '%1' not found").arg(name));
+        } else {
+            const TClassInfo& cls = componentClass(obj.className);
+            c = cls.CreateComponent(root_);
+            created_.push_back(c);
+            if (c->Owner() != root_) root_->InsertComponent(c);
+            c->SetName(name);
+        }
+        c->SetParentComponent(parent);
+        body(c, obj);
+        return c;
+    }
+
+    void finish() {
+        for (Fixup& f : fixups_) {
+            if (TComponent* target = resolve(f.value.bytes)) f.prop->SetComponent(f.instance, target);
+            else f.instance->UnknownProperties().push_back({f.relativeName, f.value});
+        }
+        for (TComponent* c : loaded_) c->SetComponentStateFlag(csReading, false);
+        for (TComponent* c : loaded_) c->Loaded();
+    }
+
+    // Frees what this reader created, children first.
+    void discardCreated() {
+        while (!created_.empty()) {
+            delete created_.back();
+            created_.pop_back();
+        }
+    }
+
+    static const TClassInfo& componentClass(const QByteArray& className) {
+        const QString n = QString::fromLatin1(className);
+        const TClassInfo* cls = GetClass(n);
+        if (!cls || !cls->IsComponentClass()) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(n));
+        return *cls;
+    }
+
+private:
+    [[noreturn]] void invalid(const QByteArray& name) const {
+        throw EReadError(QStringLiteral("Error reading %1.%2: Invalid property value")
+                             .arg(current_ ? current_->Name() : QString(), QString::fromLatin1(name)));
+    }
+
+    void apply(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
+        const qsizetype dot = name.indexOf('.');
+        const QByteArray head = dot < 0 ? name : name.left(dot);
+        const TClassInfo* cls = inst->ClassType();
+        const TPropInfo* p = cls->FindProperty(QString::fromLatin1(head));
+        if (dot >= 0) {
+            if (p && (p->Kind == TPropKind::Object || p->Kind == TPropKind::Strings))
+                if (TPersistent* sub = p->GetObject(inst)) {
+                    apply(sub, name.mid(dot + 1), v);
+                    return;
+                }
+            inst->UnknownProperties().push_back({name, v});
+            return;
+        }
+        if (!p) {
+            if (const TPropInfo* d = cls->FindDefined(QString::fromLatin1(head))) {
+                if (d->Kind == TPropKind::Binary) {
+                    if (v.type != TValueType::vaBinary) invalid(name);
+                    d->SetBytes(inst, v.bytes);
+                } else if (d->ReadValue) {
+                    try {
+                        d->ReadValue(inst, v);
+                    } catch (const EReadError&) {
+                        invalid(name);
+                    }
+                }
+                return;
+            }
+            inst->UnknownProperties().push_back({name, v});
+            return;
+        }
+        set(inst, *p, name, v);
+    }
+
+    void set(TPersistent* inst, const TPropInfo& p, const QByteArray& name, const TStreamValue& v) {
+        switch (p.Kind) {
+        case TPropKind::Integer:
+            if (!v.isInteger() || v.integer < INT32_MIN || v.integer > INT32_MAX) invalid(name);
+            p.SetOrd(inst, v.integer);
+            break;
+        case TPropKind::IdentInteger:
+            if (v.type == TValueType::vaIdent && p.IdentMap) {
+                auto i = p.IdentMap->toInt(QString::fromLatin1(v.bytes));
+                if (!i) invalid(name);
+                p.SetOrd(inst, *i);
+            } else {
+                if (!v.isInteger() || v.integer < INT32_MIN || v.integer > 0xFFFFFFFFll) invalid(name);
+                p.SetOrd(inst, int(uint32_t(v.integer)));
+            }
+            break;
+        case TPropKind::Enumeration: {
+            const QByteArray id = identOf(v);
+            const int i = indexOf(p.Identifiers, id);
+            if (i < 0) invalid(name);
+            p.SetOrd(inst, i);
+            break;
+        }
+        case TPropKind::Set: {
+            if (v.type != TValueType::vaSet) invalid(name);
+            qint64 mask = 0;
+            for (const QByteArray& id : v.set) {
+                const int i = indexOf(p.Identifiers, id);
+                if (i < 0 || i >= 64) invalid(name);
+                mask |= qint64(1) << i;
+            }
+            p.SetOrd(inst, mask);
+            break;
+        }
+        case TPropKind::Boolean:
+            if (v.type != TValueType::vaFalse && v.type != TValueType::vaTrue) invalid(name);
+            p.SetOrd(inst, v.type == TValueType::vaTrue ? 1 : 0);
+            break;
+        case TPropKind::Char: {
+            if (!v.isString()) invalid(name);
+            const QString s = v.toText();
+            if (s.size() != 1) invalid(name);
+            p.SetOrd(inst, s[0].unicode());
+            break;
+        }
+        case TPropKind::String:
+            if (!v.isString()) invalid(name);
+            p.SetStr(inst, v.toText());
+            break;
+        case TPropKind::Event:
+            if (v.type == TValueType::vaNil) p.SetStr(inst, QString());
+            else if (v.type == TValueType::vaIdent) p.SetStr(inst, QString::fromLatin1(v.bytes));
+            else invalid(name);
+            break;
+        case TPropKind::Float:
+            if (v.type == TValueType::vaExtended) p.SetFloat(inst, ExtendedFromBytes(v.bytes));
+            else if (v.type == TValueType::vaSingle) {
+                float f = 0;
+                std::memcpy(&f, v.bytes.constData(), 4);
+                p.SetFloat(inst, f);
+            } else if (v.type == TValueType::vaDate) {
+                double d = 0;
+                std::memcpy(&d, v.bytes.constData(), 8);
+                p.SetFloat(inst, d);
+            } else if (v.isInteger()) p.SetFloat(inst, (long double)v.integer);
+            else invalid(name);
+            break;
+        case TPropKind::Component:
+            if (v.type == TValueType::vaNil) p.SetComponent(inst, nullptr);
+            else if (v.type == TValueType::vaIdent) fixups_.push_back({inst, &p, name, v});
+            else invalid(name);
+            break;
+        case TPropKind::Collection: {
+            auto* coll = dynamic_cast<TCollection*>(p.GetObject(inst));
+            if (!coll || v.type != TValueType::vaCollection) invalid(name);
+            coll->BeginUpdate();
+            try {
+                coll->Clear();
+                for (const TStreamItem& it : v.items) {
+                    TCollectionItem* item = coll->Add();
+                    for (const TStreamProperty& ip : it.properties) apply(item, ip.name, ip.value);
+                }
+            } catch (...) {
+                coll->EndUpdate();
+                throw;
+            }
+            coll->EndUpdate();
+            break;
+        }
+        default: invalid(name);
+        }
+    }
+
+    static QByteArray identOf(const TStreamValue& v) {
+        switch (v.type) {
+        case TValueType::vaIdent: return v.bytes;
+        case TValueType::vaFalse: return "False";
+        case TValueType::vaTrue: return "True";
+        case TValueType::vaNil: return "nil";
+        default: return QByteArray();
+        }
+    }
+    static int indexOf(const QStringList& idents, const QByteArray& id) {
+        if (id.isEmpty()) return -1;
+        const QString s = QString::fromLatin1(id);
+        for (int i = 0; i < idents.size(); ++i)
+            if (idents[i].compare(s, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
+    TComponent* resolve(const QByteArray& ref) const {
+        const QStringList parts = QString::fromLatin1(ref).split(u'.');
+        TComponent* c = nullptr;
+        if (parts[0].compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0) c = root_;
+        else c = root_->FindComponent(parts[0]);
+        if (!c && parts[0].compare(root_->Name(), Qt::CaseInsensitive) == 0 && !root_->Name().isEmpty()) c = root_;
+        for (int i = 1; c && i < parts.size(); ++i) {
+            if (parts[i].compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0) c = c->Owner() ? c->Owner() : c;
+            else c = c->FindComponent(parts[i]);
+        }
+        return c;
+    }
+
+    TComponent* root_;
+    TComponent* current_ = nullptr;
+    std::vector<TComponent*> loaded_;
+    std::vector<TComponent*> created_;
+    std::vector<Fixup> fixups_;
+};
+
+}  // namespace
+
+QString ComponentReferenceName(const TComponent* component, const TComponent* root) {
+    if (!component) return QString();
+    if (root && component->Owner() == root) return component->Name();
+    if (component == root) return QStringLiteral("Owner");
+    const TComponent* owner = component->Owner();
+    if (owner && !owner->Name().isEmpty() && !component->Name().isEmpty())
+        return owner->Name() + u'.' + component->Name();
+    if (!component->Name().isEmpty()) return component->Name() + QStringLiteral(".Owner");
+    return QString();
+}
+
+TStreamObject ComponentToObject(TComponent* root) {
+    return Writer(root).object(root);
+}
+
+QByteArray WriteComponent(TComponent* root) {
+    return WriteObjectBinary(ComponentToObject(root));
+}
+
+QByteArray WriteComponentText(TComponent* root) {
+    return ObjectToText(ComponentToObject(root));
+}
+
+void ReadComponentInto(const TStreamObject& root, TComponent* instance) {
+    Reader reader(instance);
+    instance->SetName(QString::fromLatin1(root.name));
+    reader.body(instance, root);
+    reader.finish();
+}
+
+std::unique_ptr<TComponent> ReadComponentObject(const TStreamObject& root) {
+    const TClassInfo& cls = Reader::componentClass(root.className);
+    std::unique_ptr<TComponent> instance(cls.CreateComponent(nullptr));
+    ReadComponentInto(root, instance.get());
+    return instance;
+}
+
+std::unique_ptr<TComponent> ReadComponent(const QByteArray& binary) {
+    return ReadComponentObject(ReadObjectBinary(binary));
+}
+
+std::unique_ptr<TComponent> ReadComponentText(const QByteArray& text) {
+    return ReadComponentObject(ObjectFromText(text));
+}
+
+TComponent* ReadChildComponent(const TStreamObject& object, TComponent* owner, TComponent* parent) {
+    Reader reader(owner);
+    TStreamObject copy = object;
+    copy.flags &= ~uint8_t(ffInherited);
+    try {
+        TComponent* c = reader.child(copy, parent);
+        reader.finish();
+        return c;
+    } catch (...) {
+        reader.discardCreated();
+        throw;
+    }
+}

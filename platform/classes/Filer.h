@@ -1,0 +1,34 @@
+#pragma once
+// Components to and from component streams, driven by the published
+// property tables: values are written only where they differ from the
+// declared default, references by name, sub-objects as "Font.Name",
+// children nested by parent (GetChildren); reading creates each object
+// through the class registry, applies the stream's values, resolves
+// references at the end and calls Loaded(). Properties a class does not
+// model are kept on the object (UnknownProperties) and written back.
+#include <QByteArray>
+#include <memory>
+
+#include "platform/classes/StreamValue.h"
+
+class TComponent;
+
+TStreamObject ComponentToObject(TComponent* root);
+QByteArray WriteComponent(TComponent* root);          // binary, "TPF0"...
+QByteArray WriteComponentText(TComponent* root);      // the text form
+
+// A new root with no owner. Raises EReadError/EClassNotFound/EComponentError
+// (nothing is left allocated) for a stream that cannot be read.
+std::unique_ptr<TComponent> ReadComponent(const QByteArray& binary);
+std::unique_ptr<TComponent> ReadComponentText(const QByteArray& text);
+std::unique_ptr<TComponent> ReadComponentObject(const TStreamObject& root);
+// Reads the root's properties and children into an existing instance.
+void ReadComponentInto(const TStreamObject& root, TComponent* instance);
+// Reads one object as a new component owned by `owner` and placed on
+// `parent` (the designer's paste); references resolve against `owner`.
+TComponent* ReadChildComponent(const TStreamObject& object, TComponent* owner, TComponent* parent);
+
+// The name by which a stream refers to `component` from `root`'s stream:
+// its name when root owns it, "Owner" for the root itself, "Owner.Name"
+// for a component of another root.
+QString ComponentReferenceName(const TComponent* component, const TComponent* root);

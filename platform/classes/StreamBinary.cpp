@@ -1,0 +1,261 @@
+#include "platform/classes/StreamBinary.h"
+
+#include <cstring>
+
+namespace {
+
+const char kSignature[4] = {'T', 'P', 'F', '0'};
+
+class BinaryReader {
+public:
+    explicit BinaryReader(const QByteArray& data) : data_(data) {}
+
+    TStreamObject readRoot() {
+        if (data_.size() < 4 || std::memcmp(data_.constData(), kSignature, 4) != 0)
+            throw EReadError(QStringLiteral("Invalid stream format"));
+        pos_ = 4;
+        return readObject(0);
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const {
+        throw EReadError(QStringLiteral("Stream read error: %1 at offset %2").arg(what).arg(pos_));
+    }
+    void need(qint64 count, const char* what) const {
+        if (count < 0 || count > data_.size() - pos_)
+            fail(QStringLiteral("%1 of %2 bytes runs past the end (%3 bytes left)")
+                     .arg(QLatin1String(what)).arg(count).arg(data_.size() - pos_));
+    }
+    uint8_t byte() {
+        need(1, "value");
+        return uint8_t(data_[pos_++]);
+    }
+    uint8_t peek() const {
+        if (pos_ >= data_.size()) fail(QStringLiteral("unexpected end of stream"));
+        return uint8_t(data_[pos_]);
+    }
+    QByteArray bytes(qint64 count, const char* what) {
+        need(count, what);
+        QByteArray out = data_.mid(pos_, count);
+        pos_ += count;
+        return out;
+    }
+    qint64 le(int size) {
+        need(size, "number");
+        uint64_t v = 0;
+        for (int i = 0; i < size; ++i) v |= uint64_t(uint8_t(data_[pos_ + i])) << (8 * i);
+        pos_ += size;
+        // Sign-extend.
+        if (size < 8 && (v >> (8 * size - 1)) & 1) v |= ~uint64_t(0) << (8 * size);
+        return qint64(v);
+    }
+    qint64 length32(const char* what) {
+        const qint64 n = le(4);
+        if (n < 0) fail(QStringLiteral("negative %1 length").arg(QLatin1String(what)));
+        need(n, what);
+        return n;
+    }
+    QByteArray shortString(const char* what) {
+        const int n = byte();
+        return bytes(n, what);
+    }
+    void depth(int level) const {
+        if (level > kMaxStreamDepth) fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxStreamDepth));
+    }
+
+    TStreamObject readObject(int level) {
+        depth(level);
+        TStreamObject obj;
+        if ((peek() & 0xF0) == 0xF0) {
+            obj.flags = byte() & 0x0F;
+            if (obj.flags & ffChildPos) {
+                TStreamValue pos = readValue(level);
+                if (!pos.isInteger() || pos.type == TValueType::vaInt64) fail(QStringLiteral("invalid child position"));
+                obj.childPos = pos.integer;
+            }
+        }
+        obj.className = shortString("class name");
+        if (obj.className.isEmpty()) fail(QStringLiteral("empty class name"));
+        obj.name = shortString("component name");
+        while (peek() != 0) {
+            TStreamProperty prop;
+            prop.name = shortString("property name");
+            if (prop.name.isEmpty()) fail(QStringLiteral("empty property name"));
+            prop.value = readValue(level + 1);
+            obj.properties.push_back(std::move(prop));
+        }
+        ++pos_;
+        while (peek() != 0) obj.children.push_back(readObject(level + 1));
+        ++pos_;
+        return obj;
+    }
+
+    TStreamValue readValue(int level) {
+        depth(level);
+        TStreamValue v;
+        const uint8_t tag = byte();
+        if (tag > kLastValueType || tag == uint8_t(TValueType::vaNull))
+            fail(QStringLiteral("invalid value type %1").arg(tag));
+        v.type = TValueType(tag);
+        switch (v.type) {
+        case TValueType::vaList:
+            while (peek() != 0) v.list.push_back(readValue(level + 1));
+            ++pos_;
+            break;
+        case TValueType::vaInt8: v.integer = le(1); break;
+        case TValueType::vaInt16: v.integer = le(2); break;
+        case TValueType::vaInt32: v.integer = le(4); break;
+        case TValueType::vaInt64: v.integer = le(8); break;
+        case TValueType::vaCurrency: v.integer = le(8); break;
+        case TValueType::vaExtended: v.bytes = bytes(10, "extended"); break;
+        case TValueType::vaSingle: v.bytes = bytes(4, "single"); break;
+        case TValueType::vaDate: v.bytes = bytes(8, "date"); break;
+        case TValueType::vaString: v.bytes = shortString("string"); break;
+        case TValueType::vaIdent: v.bytes = shortString("identifier"); break;
+        case TValueType::vaLString:
+        case TValueType::vaUTF8String: v.bytes = bytes(length32("string"), "string"); break;
+        case TValueType::vaBinary: v.bytes = bytes(length32("binary data"), "binary data"); break;
+        case TValueType::vaWString: {
+            const qint64 units = le(4);
+            if (units < 0 || units > (data_.size() - pos_) / 2)
+                fail(QStringLiteral("wide string of %1 characters runs past the end").arg(units));
+            const QByteArray raw = bytes(units * 2, "wide string");
+            v.wide.resize(units);
+            for (qint64 i = 0; i < units; ++i)
+                v.wide[i] = QChar(char16_t(uint8_t(raw[2 * i]) | (uint8_t(raw[2 * i + 1]) << 8)));
+            break;
+        }
+        case TValueType::vaFalse: v.integer = 0; break;
+        case TValueType::vaTrue: v.integer = 1; break;
+        case TValueType::vaNil: break;
+        case TValueType::vaSet:
+            for (;;) {
+                QByteArray ident = shortString("set element");
+                if (ident.isEmpty()) break;
+                v.set.push_back(std::move(ident));
+            }
+            break;
+        case TValueType::vaCollection:
+            while (peek() != 0) {
+                TStreamItem item;
+                const uint8_t t = peek();
+                if (t == uint8_t(TValueType::vaInt8) || t == uint8_t(TValueType::vaInt16) ||
+                    t == uint8_t(TValueType::vaInt32)) {
+                    item.hasOrder = true;
+                    item.order = readValue(level + 1);
+                }
+                if (byte() != uint8_t(TValueType::vaList)) fail(QStringLiteral("collection item without a list"));
+                while (peek() != 0) {
+                    TStreamProperty prop;
+                    prop.name = shortString("property name");
+                    if (prop.name.isEmpty()) fail(QStringLiteral("empty property name"));
+                    prop.value = readValue(level + 2);
+                    item.properties.push_back(std::move(prop));
+                }
+                ++pos_;
+                v.items.push_back(std::move(item));
+            }
+            ++pos_;
+            break;
+        case TValueType::vaNull: break;
+        }
+        return v;
+    }
+
+    const QByteArray& data_;
+    qint64 pos_ = 0;
+};
+
+class BinaryWriter {
+public:
+    QByteArray out;
+
+    void object(const TStreamObject& obj) {
+        if (obj.flags) {
+            out += char(0xF0 | (obj.flags & 0x0F));
+            if (obj.flags & ffChildPos) value(TStreamValue::Integer(obj.childPos));
+        }
+        shortString(obj.className);
+        shortString(obj.name);
+        for (const TStreamProperty& p : obj.properties) property(p);
+        out += char(0);
+        for (const TStreamObject& child : obj.children) object(child);
+        out += char(0);
+    }
+
+    void property(const TStreamProperty& p) {
+        shortString(p.name);
+        value(p.value);
+    }
+
+    void value(const TStreamValue& v) {
+        out += char(v.type);
+        switch (v.type) {
+        case TValueType::vaList:
+            for (const TStreamValue& item : v.list) value(item);
+            out += char(0);
+            break;
+        case TValueType::vaInt8: le(v.integer, 1); break;
+        case TValueType::vaInt16: le(v.integer, 2); break;
+        case TValueType::vaInt32: le(v.integer, 4); break;
+        case TValueType::vaInt64:
+        case TValueType::vaCurrency: le(v.integer, 8); break;
+        case TValueType::vaExtended: fixed(v.bytes, 10); break;
+        case TValueType::vaSingle: fixed(v.bytes, 4); break;
+        case TValueType::vaDate: fixed(v.bytes, 8); break;
+        case TValueType::vaString:
+        case TValueType::vaIdent: shortString(v.bytes); break;
+        case TValueType::vaLString:
+        case TValueType::vaUTF8String:
+        case TValueType::vaBinary:
+            le(v.bytes.size(), 4);
+            out += v.bytes;
+            break;
+        case TValueType::vaWString:
+            le(v.wide.size(), 4);
+            for (QChar c : v.wide) le(c.unicode(), 2);
+            break;
+        case TValueType::vaSet:
+            for (const QByteArray& ident : v.set) shortString(ident);
+            out += char(0);
+            break;
+        case TValueType::vaCollection:
+            for (const TStreamItem& item : v.items) {
+                if (item.hasOrder) value(item.order);
+                out += char(TValueType::vaList);
+                for (const TStreamProperty& p : item.properties) property(p);
+                out += char(0);
+            }
+            out += char(0);
+            break;
+        default: break;
+        }
+    }
+
+private:
+    void le(qint64 v, int size) {
+        for (int i = 0; i < size; ++i) out += char(uint64_t(v) >> (8 * i));
+    }
+    void fixed(const QByteArray& b, int size) {
+        if (b.size() != size) throw EWriteError(QStringLiteral("Stream write error: value of %1 bytes where %2 are needed").arg(b.size()).arg(size));
+        out += b;
+    }
+    void shortString(const QByteArray& s) {
+        if (s.size() > 255) throw EWriteError(QStringLiteral("Stream write error: name longer than 255 bytes"));
+        out += char(s.size());
+        out += s;
+    }
+};
+
+}  // namespace
+
+TStreamObject ReadObjectBinary(const QByteArray& data) {
+    return BinaryReader(data).readRoot();
+}
+
+QByteArray WriteObjectBinary(const TStreamObject& root) {
+    BinaryWriter w;
+    w.out.append(kSignature, 4);
+    w.object(root);
+    return w.out;
+}
