@@ -133,6 +133,7 @@ type
     FColor: TColor; FLetter: Char; FBuddy: TComponent; FFont: TFont;
     FItems: TCollection; FLines: TStrings; FData: TMemoryStream;
     FOnChange: TNotifyEvent; FParentFixture: TFixture; FControls: TList;
+    FLeft, FTop, FWidth, FHeight: Integer;
     procedure SetLines(Value: TStrings);
     procedure SetFont(Value: TFont);
     procedure SetItems(Value: TCollection);
@@ -152,6 +153,11 @@ type
     procedure SetParentComponent(Value: TComponent); override;
     property Data: TMemoryStream read FData;
   published
+    { A control's position comes first, as the class library declares it. }
+    property Left: Integer read FLeft write FLeft;
+    property Top: Integer read FTop write FTop;
+    property Width: Integer read FWidth write FWidth;
+    property Height: Integer read FHeight write FHeight;
     property Number: Integer read FNumber write FNumber;
     property Count: Integer read FCount write FCount default 5;
     property Kind: TFixtureKind read FKind write FKind default fkFirst;
@@ -336,6 +342,7 @@ begin
   A := TFixture.Create(Root);
   A.Name := 'Panel1';
   A.SetParentFixture(Root);
+  A.Left := 8; A.Top := 16; A.Width := 481; A.Height := 250;
   A.Number := -1;
   A.Count := 32767;
   A.Ratio := -0.1;
@@ -350,6 +357,7 @@ begin
   B := TFixture.Create(Root);
   B.Name := 'Edit1';
   B.SetParentFixture(A);
+  B.Left := -5; B.Top := 300; B.Width := 121; B.Height := 21;
   B.Number := 70000;
   B.Count := -129;
   B.Ratio := 1234567.125;
