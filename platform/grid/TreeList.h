@@ -178,7 +178,7 @@ private:
 };
 
 class TdxTreeList : public QTreeWidget {
-    Q_OBJECT
+    // No Q_OBJECT: the tree adds no signals, and a build needs no moc run for it.
 public:
     explicit TdxTreeList(QWidget* parent = nullptr);
     ~TdxTreeList() override;

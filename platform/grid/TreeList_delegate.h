@@ -8,7 +8,6 @@ class TdxTreeList;
 class TdxTreeListColumn;
 
 class TreeListDelegate : public QStyledItemDelegate {
-    Q_OBJECT
 public:
     explicit TreeListDelegate(TdxTreeList* tree);
 

@@ -132,7 +132,7 @@ TdxTreeListNode* TdxTreeList::Items(int index) const {
 }
 
 TdxTreeListNode* TdxTreeList::TopNode() const {
-    if (auto* n = NodeFromIndex(indexAt(QPoint(0, 0)))) return n;
+    if (auto* n = GetNodeAt(0, 0)) return n;
     return FirstNode();
 }
 

@@ -23,7 +23,7 @@ Q_DECLARE_FLAGS(TGridOptions, TGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)
 
 class TStringGrid : public QTableView {
-    Q_OBJECT
+    // No Q_OBJECT: the grid adds no signals, and a build needs no moc run for it.
 public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
