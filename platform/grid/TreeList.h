@@ -245,6 +245,7 @@ public:
     bool Editing() const { return editing_; }
     void SetEditing(bool on);  // in-place editing of cells
     void SetImmediateEditor(bool on);  // the editor opens as soon as a cell is current
+    void SetAutoWidth(bool on);        // the columns share the tree's width
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
     void ShowEditor();  // opens the editor of the focused cell
     // Dragging started by the tree itself (the user drags selected nodes).

@@ -91,6 +91,10 @@ void TdxTreeList::SetImmediateEditor(bool on) {
     SetEditing(editing_);
 }
 
+void TdxTreeList::SetAutoWidth(bool on) {
+    header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
 void TdxTreeList::ShowEditor() {
     if (editing_ && currentIndex().isValid()) edit(currentIndex(), AllEditTriggers, nullptr);
 }
