@@ -272,6 +272,8 @@ int TCachedDataSet::GetRecNo() const {
 }
 
 void TCachedDataSet::InternalSetRecNo(int recNo) {
+    // Records not fetched yet are fetched up to the number asked for.
+    while (recNo > int(cache_.size()) && FetchNextRecord()) {}
     if (recNo >= 1 && recNo <= int(cache_.size())) cur_ = recNo - 1;
     else InternalGotoBookmark(ActiveBuffer().bookmark);
 }

@@ -1,0 +1,307 @@
+// The memory dataset: copying a source dataset, its filter and record count,
+// edits reaching the store, saving and loading through streams and files.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/db/Field.h"
+#include "signature/core/MemSet.h"
+#include "signature/core/MemSet_stream.h"
+#include "tests/signature/core/MemSetTestSource.h"
+#include "tests/support/QtPrint.h"
+
+namespace {
+void fill(TTestTable& t) {
+    t.columns = {{"ID", ftInteger}, {"NAME", ftString, 20, true}, {"PRICE", ftFloat}, {"WHEN", ftDateTime},
+                 {"DATA", ftBlob}};
+    for (int i = 1; i <= 6; ++i)
+        t.rows << QVariantList{i, QString::fromUtf8("Запись %1").arg(i), i * 1.25,
+                               QDateTime(QDate(2026, 1, i), QTime(i, 30)), QByteArray(i, char(i))};
+}
+
+QList<int> ids(TDataSet& ds) {
+    QList<int> out;
+    for (ds.First(); !ds.Eof(); ds.Next()) out << ds.FieldByName("ID")->AsInteger();
+    return out;
+}
+
+QString messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+QByteArray saved(TMemoryDataSet& ds) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    ds.SaveToStream(&b);
+    return out;
+}
+}  // namespace
+
+TEST(MemSet, CopiesStructureAndRecordsOfASource) {
+    TTestTable src;
+    fill(src);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    EXPECT_EQ(ds.SourceKind(), TMemoryDataSet::skDataSet);
+    ASSERT_EQ(ds.FieldCount(), 5);
+    EXPECT_EQ(ds.FieldByName("NAME")->DataType(), ftString);
+    EXPECT_EQ(ds.FieldByName("NAME")->Size(), 20);
+    EXPECT_TRUE(ds.FieldByName("NAME")->Required);
+    EXPECT_EQ(ds.FieldByName("DATA")->DataType(), ftBlob);
+    EXPECT_EQ(ds.RecordCount(), 6);
+    EXPECT_EQ(ids(ds), (QList<int>{1, 2, 3, 4, 5, 6}));
+    ds.SetRecNo(4);
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), QString::fromUtf8("Запись 4"));
+    EXPECT_EQ(ds.FieldByName("PRICE")->AsFloat(), 5.0);
+    EXPECT_EQ(ds.FieldByName("WHEN")->AsDateTime(), QDateTime(QDate(2026, 1, 4), QTime(4, 30)));
+    EXPECT_EQ(ds.FieldByName("DATA")->AsBytes(), QByteArray(4, char(4)));
+}
+
+TEST(MemSet, SourceKeepsItsPositionAndState) {
+    TTestTable src;
+    fill(src);
+    {
+        TMemoryDataSet ds;
+        ds.SetDataSet(&src);
+        ds.Open();
+        EXPECT_FALSE(src.Active());
+        EXPECT_FALSE(src.ControlsDisabled());
+    }
+    src.Open();
+    src.SetRecNo(3);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    EXPECT_TRUE(src.Active());
+    EXPECT_EQ(src.RecNo(), 3);
+    EXPECT_EQ(src.FieldByName("ID")->Value(), QVariant(3));
+    EXPECT_FALSE(src.ControlsDisabled());
+}
+
+TEST(MemSet, SourcePropertiesExcludeEachOther) {
+    TMemoryDataSet ds;
+    EXPECT_EQ(messageOf([&] { ds.SetDataSet(&ds); }),
+              "Value for the DataSet property must be different from the component itself");
+    auto* src = new TTestTable;
+    ds.SetDataSet(src);
+    ds.SetFileName("x.mem");
+    EXPECT_EQ(ds.DataSet(), nullptr);
+    ds.SetDataSet(src);
+    EXPECT_EQ(ds.FileName(), QString());
+    delete src;  // a destroyed source is forgotten
+    EXPECT_EQ(ds.DataSet(), nullptr);
+}
+
+TEST(MemSet, OpeningWithoutSource) {
+    TMemoryDataSet ds;
+    EXPECT_EQ(messageOf([&] { ds.Open(); }),
+              "Specify the fields of the dataset before opening it, or specify a dataset or file name from which to "
+              "retrieve data");
+    EXPECT_FALSE(ds.Active());
+    auto* f = new TIntegerField(&ds);
+    f->SetFieldName("N");
+    f->SetDataSet(&ds);
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecordCount(), 0);
+}
+
+TEST(MemSet, FilterHidesRecordsButNotFromTheCount) {
+    TTestTable src;
+    fill(src);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.OnFilterRecord = [](TDataSet* d, bool& accept) { accept = d->FieldByName("ID")->AsInteger() % 2 == 1; };
+    ds.Open();
+    ds.SetFiltered(true);
+    EXPECT_EQ(ids(ds), (QList<int>{1, 3, 5}));
+    EXPECT_EQ(ds.RecordCount(), 6);
+    EXPECT_TRUE(ds.Locate("ID", 5));
+    EXPECT_FALSE(ds.Locate("ID", 4));
+    EXPECT_EQ(ds.FieldByName("ID")->Value(), QVariant(5));
+    // What is saved is what the dataset shows.
+    TMemoryDataSet copy;
+    QByteArray bytes = saved(ds);
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    copy.LoadFromStream(&b);
+    EXPECT_EQ(ids(copy), (QList<int>{1, 3, 5}));
+    ds.SetFiltered(false);
+    EXPECT_EQ(ids(ds), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(MemSet, EditsReachTheStore) {
+    TTestTable src;
+    fill(src);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    ds.SetReadOnly(false);
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName("NAME")->SetValue("changed");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID")->SetValue(7);
+    ds.FieldByName("NAME")->SetValue("new");
+    ds.Post();
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(ds.RecordCount(), 6);
+    ASSERT_EQ(ds.Store().Count(), 6);
+    EXPECT_EQ(ds.Store().Items(0)->Buffer.Values.GetValue("NAME"), QVariant("changed"));
+    EXPECT_EQ(ds.Store().Items(5)->Buffer.Values.GetValue("ID"), QVariant(7));
+    // Refresh reads the store again, edits included.
+    ds.Refresh();
+    EXPECT_EQ(ids(ds), (QList<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(src.rows.size() == 6);  // the source is not touched
+}
+
+TEST(MemSet, DeletingTheOnlyRecordEmptiesTheStore) {
+    TTestTable src;
+    src.columns = {{"ID", ftInteger}};
+    src.rows = {{1}};
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    ds.SetReadOnly(false);
+    ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_EQ(ds.Store().Count(), 0);
+}
+
+TEST(MemSet, SavedCopyLoadsWithTheSameFieldsAndValues) {
+    TTestTable src;
+    src.columns = {{"S", ftString, 10}, {"SI", ftSmallint}, {"I", ftInteger}, {"W", ftWord}, {"B", ftBoolean},
+                   {"F", ftFloat}, {"C", ftCurrency}, {"BCD", ftBCD}, {"D", ftDate}, {"T", ftTime},
+                   {"DT", ftDateTime}, {"AI", ftAutoInc}, {"BL", ftBlob}, {"M", ftMemo}, {"L", ftLargeint}};
+    const QVariantList row{QString::fromUtf8("Ёлка"), -5, 123456, 65535, true, 2.5, 3.25, 1.5,
+                           QDate(2026, 2, 28), QTime(13, 14, 15), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+                           42, QByteArray("\x00\x01\x02", 3), QString::fromUtf8("заметка"), qint64(77)};
+    src.rows = {row, QVariantList{QVariant(), QVariant(), 1}};
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    const QByteArray bytes = saved(ds);
+    // BCD values are kept as currency: tag 3 and 1.5 * 10000.
+    EXPECT_TRUE(bytes.contains(QByteArray::fromHex("03" "983a000000000000")));
+
+    TMemoryDataSet back;
+    QByteArray in = bytes;
+    QBuffer b(&in);
+    b.open(QIODevice::ReadOnly);
+    back.LoadFromStream(&b);
+    EXPECT_EQ(back.SourceKind(), TMemoryDataSet::skNone);
+    // The large integer is described with type code 0: no field, value kept.
+    ASSERT_EQ(back.FieldCount(), 14);
+    EXPECT_EQ(back.FindField("L"), nullptr);
+    EXPECT_EQ(back.Store().Items(0)->Buffer.Values.GetValue("L"), QVariant(77));
+    ASSERT_EQ(back.RecordCount(), 2);
+    back.First();
+    for (int i = 0; i < back.FieldCount(); ++i) {
+        TField* f = back.Fields()[i];
+        TField* orig = ds.FieldByName(f->FieldName());
+        EXPECT_EQ(f->DataType(), orig->DataType()) << f->FieldName().toStdString();
+        EXPECT_EQ(f->Size(), orig->Size()) << f->FieldName().toStdString();
+    }
+    ds.First();
+    for (int i = 0; i < back.FieldCount(); ++i) {
+        TField* f = back.Fields()[i];
+        EXPECT_EQ(f->AsString(), ds.FieldByName(f->FieldName())->AsString()) << f->FieldName().toStdString();
+    }
+    back.Next();
+    EXPECT_TRUE(back.FieldByName("S")->IsNull());
+    EXPECT_EQ(back.FieldByName("I")->Value(), QVariant(1));
+    // Saved again, only the field without a type is gone.
+    TMemoryDataSet again;
+    QByteArray second = saved(back);
+    QBuffer b2(&second);
+    b2.open(QIODevice::ReadOnly);
+    again.LoadFromStream(&b2);
+    EXPECT_EQ(saved(again).toHex(), second.toHex());
+    // its descriptor (14 bytes) and its values: an integer (5) and a null (1)
+    EXPECT_EQ(second.size(), bytes.size() - 14 - 5 - 1);
+}
+
+TEST(MemSet, EmptyDatasetWritesTheStructureOnly) {
+    TTestTable src;
+    src.columns = {{"ID", ftInteger}};
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    const QByteArray bytes = saved(ds);
+    EXPECT_EQ(bytes.toHex(), (QByteArray("RADICAL FILE") +
+                              QByteArray::fromHex("01000000" "02000000") + "ID" +
+                              QByteArray::fromHex("03000000" "00000000" "00" "00000000")).toHex());
+    TMemoryDataSet back;
+    QByteArray in = bytes;
+    QBuffer b(&in);
+    b.open(QIODevice::ReadOnly);
+    back.LoadFromStream(&b);
+    EXPECT_TRUE(back.Active());
+    EXPECT_EQ(back.FieldCount(), 1);
+    EXPECT_TRUE(back.IsEmpty());
+}
+
+TEST(MemSet, SaveToFileAndOpenByFileName) {
+    QTemporaryDir dir;
+    TTestTable src;
+    fill(src);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    const QString name = dir.filePath("copy.mem");
+    ds.SaveToFile(name);
+    TMemoryDataSet back;
+    back.SetFileName(name);
+    back.Open();
+    EXPECT_EQ(back.SourceKind(), TMemoryDataSet::skFile);
+    EXPECT_EQ(ids(back), (QList<int>{1, 2, 3, 4, 5, 6}));
+    back.Close();
+
+    QFile bad(dir.filePath("bad.mem"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("NOT A RADICAL FILE AT ALL");
+    bad.close();
+    back.SetFileName(bad.fileName());
+    EXPECT_EQ(messageOf([&] { back.Open(); }), "Invalid file format");
+    EXPECT_FALSE(back.Active());
+    back.SetFileName(dir.filePath("missing.mem"));
+    EXPECT_EQ(messageOf([&] { back.Open(); }), "Cannot open file \"" + dir.filePath("missing.mem") + "\"");
+}
+
+TEST(MemSet, LoadFromStreamReplacesAnOpenCopy) {
+    TTestTable src;
+    fill(src);
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    QByteArray bytes = saved(ds);
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TMemoryDataSet other;
+    other.SetDataSet(&src);
+    other.Open();
+    other.SetDataSet(nullptr);
+    other.LoadFromStream(&b);
+    EXPECT_EQ(other.RecordCount(), 6);
+    EXPECT_EQ(other.SourceKind(), TMemoryDataSet::skDataSet);  // the kind is put back
+    // A damaged stream leaves the dataset closed with the reader's message.
+    QByteArray cut = bytes.left(bytes.size() - 3);
+    QBuffer c(&cut);
+    c.open(QIODevice::ReadOnly);
+    EXPECT_EQ(messageOf([&] { other.LoadFromStream(&c); }),
+              "Invalid stream data: byte count runs past the end of the stream");
+    EXPECT_FALSE(other.Active());
+}
