@@ -196,12 +196,17 @@ public:
     }
 
 private:
-    [[noreturn]] void invalid(const QByteArray& name) const {
+    [[noreturn]] void invalid(const QByteArray&) const {
         throw EReadError(QStringLiteral("Error reading %1.%2: Invalid property value")
-                             .arg(current_ ? current_->Name() : QString(), QString::fromLatin1(name)));
+                             .arg(current_ ? current_->Name() : QString(), QString::fromLatin1(fullName_)));
     }
 
     void apply(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
+        fullName_ = name;
+        applyPart(inst, name, v);
+    }
+
+    void applyPart(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
         const qsizetype dot = name.indexOf('.');
         const QByteArray head = dot < 0 ? name : name.left(dot);
         const TClassInfo* cls = inst->ClassType();
@@ -209,7 +214,7 @@ private:
         if (dot >= 0) {
             if (p && (p->Kind == TPropKind::Object || p->Kind == TPropKind::Strings))
                 if (TPersistent* sub = p->GetObject(inst)) {
-                    apply(sub, name.mid(dot + 1), v);
+                    applyPart(sub, name.mid(dot + 1), v);
                     return;
                 }
             inst->UnknownProperties().push_back({name, v});
@@ -315,7 +320,9 @@ private:
                 coll->Clear();
                 for (const TStreamItem& it : v.items) {
                     TCollectionItem* item = coll->Add();
+                    const QByteArray outer = fullName_;
                     for (const TStreamProperty& ip : it.properties) apply(item, ip.name, ip.value);
+                    fullName_ = outer;
                 }
             } catch (...) {
                 coll->EndUpdate();
@@ -360,6 +367,7 @@ private:
 
     TComponent* root_;
     TComponent* current_ = nullptr;
+    QByteArray fullName_;
     std::vector<TComponent*> loaded_;
     std::vector<TComponent*> created_;
     std::vector<Fixup> fixups_;

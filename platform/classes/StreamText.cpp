@@ -284,7 +284,7 @@ private:
             next();
             return v;
         case Tok::Ident:
-            if (text_ == "False" || text_.compare("false", Qt::CaseInsensitive) == 0) v = TStreamValue::Boolean(false);
+            if (text_.compare("false", Qt::CaseInsensitive) == 0) v = TStreamValue::Boolean(false);
             else if (text_.compare("true", Qt::CaseInsensitive) == 0) v = TStreamValue::Boolean(true);
             else if (text_.compare("nil", Qt::CaseInsensitive) == 0) v = TStreamValue::Nil();
             else {
@@ -383,7 +383,9 @@ private:
         if (negative) t.prepend('-');
         char* endp = nullptr;
         const long double x = std::strtold(t.constData(), &endp);
-        if (!endp || *endp) error(QStringLiteral("Invalid floating point value"));
+        if (!endp || *endp || !std::isfinite(x)) error(QStringLiteral("Invalid floating point value"));
+        if ((suffix == 's' && !std::isfinite(float(x))) || (suffix == 'd' && !std::isfinite(double(x))))
+            error(QStringLiteral("Invalid floating point value"));
         if (suffix == 's') {
             v.type = TValueType::vaSingle;
             const float f = float(x);

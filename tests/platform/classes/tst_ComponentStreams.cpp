@@ -1,0 +1,396 @@
+// Component streams through our classes: defaults, unknown properties,
+// references, refused classes and malformed input.
+#include <gtest/gtest.h>
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/StreamBinary.h"
+#include "platform/classes/StreamText.h"
+#include "tests/platform/classes/FixtureClasses.h"
+#include "tests/support/QtPrint.h"
+
+namespace {
+
+class Streams : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterFixtureClasses(); }
+    void SetUp() override { alive_ = TFixture::Alive; }
+    void TearDown() override { EXPECT_EQ(TFixture::Alive, alive_) << "components leaked or freed twice"; }
+
+    static std::vector<QByteArray> names(const std::vector<TStreamProperty>& props) {
+        std::vector<QByteArray> out;
+        for (const auto& p : props) out.push_back(p.name);
+        return out;
+    }
+    static TStreamProperty prop(const char* name, TStreamValue v) { return {name, std::move(v)}; }
+
+    int alive_ = 0;
+};
+
+TEST_F(Streams, DefaultsAreLeftOutAndComeBackOnReading) {
+    TFixture f;
+    f.SetName("F");
+    // Setting a property to its declared default writes nothing either.
+    f.Count = 5;
+    f.Kind = fkFirst;
+    f.Enabled = true;
+    f.Color = clWindow;
+    const TStreamObject obj = ComponentToObject(&f);
+    // Properties without a declared default are always written.
+    EXPECT_EQ(names(obj.properties),
+              (std::vector<QByteArray>{"Left", "Top", "Width", "Height", "Number", "Font.Charset", "Font.Color",
+                                       "Font.Height", "Font.Name", "Font.Style", "Items"}));
+
+    TStreamObject bare;
+    bare.className = "TFixture";
+    bare.name = "Bare";
+    std::unique_ptr<TComponent> read = ReadComponentObject(bare);
+    auto* r = dynamic_cast<TFixture*>(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Count, 5);
+    EXPECT_EQ(r->Options, 1u << foAlpha);
+    EXPECT_TRUE(r->Enabled);
+    EXPECT_EQ(r->Color, clWindow);
+    EXPECT_EQ(r->Letter, QChar(u'A'));
+    EXPECT_EQ(r->Font.Name(), "MS Sans Serif");
+    EXPECT_EQ(r->Font.Height(), -11);
+    EXPECT_EQ(r->Items.Count(), 0);
+}
+
+TEST_F(Streams, NonDefaultValuesSurviveAWriteAndRead) {
+    TFixture f;
+    f.SetName("F");
+    f.Count = 0;               // differs from the default 5
+    f.Options = 0;             // an empty set differs from [foAlpha]
+    f.Flag = true;
+    f.Letter = u'Ж';
+    f.Font.SetSize(12);
+    std::unique_ptr<TComponent> read = ReadComponent(WriteComponent(&f));
+    auto* r = dynamic_cast<TFixture*>(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Count, 0);
+    EXPECT_EQ(r->Options, 0u);
+    EXPECT_TRUE(r->Flag);
+    EXPECT_EQ(r->Letter, QChar(u'Ж'));
+    EXPECT_EQ(r->Font.Size(), 12);
+    EXPECT_EQ(r->Font.Height(), -16);
+}
+
+TEST_F(Streams, UnknownPropertiesSurviveALoadAndSave) {
+    TFixture f;
+    f.SetName("Form");
+    f.Items.Add();
+    auto* child = new TFixture(&f);
+    child->SetName("Edit");
+    child->SetParent(&f);
+    TStreamObject obj = ComponentToObject(&f);
+
+    // Where our writer puts them back: after the known properties of the
+    // object (or sub-object) that holds them.
+    auto at = [&](std::vector<TStreamProperty>& props, const char* after, TStreamProperty p) {
+        for (size_t i = 0; i < props.size(); ++i)
+            if (props[i].name == after) {
+                props.insert(props.begin() + qsizetype(i) + 1, std::move(p));
+                return;
+            }
+        FAIL() << after;
+    };
+    TStreamValue list;
+    list.type = TValueType::vaList;
+    list.list = {TStreamValue::Integer(1), TStreamValue::String("два")};
+    at(obj.properties, "Font.Style", prop("Font.Weight", TStreamValue::Integer(700)));
+    obj.properties.push_back(prop("Unmodelled", TStreamValue::String("значение")));
+    obj.properties.push_back(prop("Gizmo.Size", list));
+    obj.properties.push_back(prop("Buddy", TStreamValue::Ident("OtherForm.Thing")));
+    for (auto& p : obj.properties)
+        if (p.name == "Items") p.value.items[0].properties.push_back(prop("Tint", TStreamValue::Ident("clRed")));
+    obj.children[0].properties.push_back(prop("OnDblClick", TStreamValue::Ident("EditDblClick")));
+    const QByteArray bytes = WriteObjectBinary(obj);
+
+    std::unique_ptr<TComponent> read = ReadComponent(bytes);
+    auto* r = dynamic_cast<TFixture*>(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(names(r->UnknownProperties()), (std::vector<QByteArray>{"Unmodelled", "Gizmo.Size", "Buddy"}));
+    EXPECT_EQ(names(r->Font.UnknownProperties()), (std::vector<QByteArray>{"Weight"}));
+    EXPECT_EQ(names(r->Item(0)->UnknownProperties()), (std::vector<QByteArray>{"Tint"}));
+    EXPECT_EQ(r->Buddy(), nullptr);  // unresolved: kept verbatim, not guessed
+    EXPECT_EQ(WriteComponent(r).toHex(' '), bytes.toHex(' '));
+    // And through the text form.
+    EXPECT_EQ(ObjectTextToBinary(WriteComponentText(r)).toHex(' '), bytes.toHex(' '));
+}
+
+TEST_F(Streams, ReferencesResolveAfterTheWholeStream) {
+    // The first child refers to one read after it, to the root and to itself.
+    const QByteArray text =
+        "object Root: TFixtureRoot\n"
+        "  Buddy = Later\n"
+        "  object First: TFixture\n"
+        "    Buddy = Owner\n"
+        "  end\n"
+        "  object Later: TFixture\n"
+        "    Buddy = Later\n"
+        "  end\n"
+        "end\n";
+    std::unique_ptr<TComponent> read = ReadComponentText(text);
+    auto* root = dynamic_cast<TFixture*>(read.get());
+    ASSERT_NE(root, nullptr);
+    auto* first = dynamic_cast<TFixture*>(root->FindComponent("First"));
+    auto* later = dynamic_cast<TFixture*>(root->FindComponent("Later"));
+    ASSERT_TRUE(first && later);
+    EXPECT_EQ(root->Buddy(), later);
+    EXPECT_EQ(first->Buddy(), root);
+    EXPECT_EQ(later->Buddy(), later);
+    // Freeing the referenced component clears the reference.
+    delete later;
+    EXPECT_EQ(root->Buddy(), nullptr);
+}
+
+TEST_F(Streams, AStreamNamingAnUnregisteredClassFailsWithTheClassLibrarysMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"object X: TdxDBDateEdit\nend\n", "Class TdxDBDateEdit not found"},
+        {"object X: TFixtureRoot\n  object A: TFixture\n    object B: TFixture\n    end\n  end\n"
+         "  object C: TUnknownThing\n  end\nend\n",
+         "Class TUnknownThing not found"},
+        // Known to the program but not a component class.
+        {"object X: TFont\nend\n", "Class TFont not found"},
+    };
+    RegisterClass(TFont::StaticClass());
+    for (const Case& c : cases) {
+        try {
+            ReadComponentText(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const EClassNotFound& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+    }
+    UnRegisterClass(TFont::StaticClass());
+}
+
+TEST_F(Streams, ReadErrorsFreeWhatWasCreated) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"object X: TFixtureRoot\n  object A: TFixture\n  end\n  object a: TFixture\n  end\nend\n",
+         "A component named a already exists"},
+        {"object X: TFixtureRoot\n  object A: TFixture\n    Count = 'many'\n  end\nend\n",
+         "Error reading A.Count: Invalid property value"},
+        {"object X: TFixtureRoot\n  Kind = fkFourth\nend\n", "Error reading X.Kind: Invalid property value"},
+        {"object X: TFixtureRoot\n  Options = [foAlpha, foOmega]\nend\n",
+         "Error reading X.Options: Invalid property value"},
+        {"object X: TFixtureRoot\n  Count = 4294967296\nend\n", "Error reading X.Count: Invalid property value"},
+        {"object X: TFixtureRoot\n  Letter = 'ab'\nend\n", "Error reading X.Letter: Invalid property value"},
+        {"object X: TFixtureRoot\n  Lines.Strings = (1 2)\nend\n",
+         "Error reading X.Lines.Strings: Invalid property value"},
+        {"object 1X: TFixtureRoot\nend\n", "Identifier expected on line 1"},
+        {"object X: TFixtureRoot\n  object Bad-Name: TFixture\n  end\nend\n", "Identifier expected on line 2"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadComponentText(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.text;
+        }
+    }
+}
+
+TEST_F(Streams, EveryTruncationOfAStreamFailsCleanly) {
+    const QByteArray whole = FixtureFile("kinds.bin");
+    ASSERT_FALSE(whole.isEmpty());
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        EXPECT_THROW(ReadComponent(whole.left(n)), EReadError) << n;
+    EXPECT_NO_THROW(ReadComponent(whole));
+}
+
+TEST_F(Streams, MalformedBinaryStreamsFailWithAClearError) {
+    auto header = [](QByteArray rest) { return QByteArray("TPF0\x06TFixed\x01X", 13) + rest; };
+    auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    QByteArray deep = header(QByteArray("\x01P", 2));
+    for (int i = 0; i < 100000; ++i) deep += char(TValueType::vaList);
+    struct Case {
+        QByteArray data;
+        const char* contains;
+    } cases[] = {
+        {QByteArray(), "Invalid stream format"},
+        {"TPF1\x01X\x00\x00\x00", "Invalid stream format"},
+        {header(QByteArray("\x01P\x0C", 3) + i32(-1)), "negative string length"},
+        {header(QByteArray("\x01P\x0C", 3) + i32(1 << 30) + "abc"), "runs past the end"},
+        {header(QByteArray("\x01P\x12", 3) + i32(0x7FFFFFFF) + "ab"), "runs past the end"},
+        {header(QByteArray("\x01P\x0A", 3) + i32(12) + "short"), "runs past the end"},
+        {header(QByteArray("\x01P\x19", 3)), "invalid value type 25"},
+        {header(QByteArray("\x01P\x00\x00\x00", 5)), "invalid value type 0"},
+        {QByteArray("TPF0\x00\x01X\x00\x00", 9), "empty class name"},
+        {deep, "nesting deeper than"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadObjectBinary(c.data);
+            ADD_FAILURE() << c.contains;
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.contains))) << e.message().toStdString() << " / " << c.contains;
+        }
+    }
+}
+
+// Every value encoding the class library has goes binary -> text -> binary
+// unchanged.
+TEST_F(Streams, EveryValueEncodingSurvivesTheTextForm) {
+    auto raw = [](TValueType t, QByteArray b) {
+        TStreamValue v;
+        v.type = t;
+        v.bytes = std::move(b);
+        return v;
+    };
+    float single = 2.5f;
+    double date = 40000.25;
+    TStreamValue cur;
+    cur.type = TValueType::vaCurrency;
+    cur.integer = -123456789;
+    TStreamValue wide;
+    wide.type = TValueType::vaWString;
+    wide.wide = QStringLiteral("Жa\u4E2D'");
+    TStreamValue nested;
+    nested.type = TValueType::vaList;
+    TStreamValue inner;
+    inner.type = TValueType::vaList;
+    inner.list = {TStreamValue::Integer(5), TStreamValue::Ident("abc"), TStreamValue()};
+    inner.list[2].type = TValueType::vaList;
+    nested.list = {inner, TStreamValue::String("x"), TStreamValue::Binary(QByteArray(70, '\x5A')),
+                   TStreamValue::Set({}), TStreamValue::Nil(), TStreamValue::Boolean(true)};
+    TStreamValue coll;
+    coll.type = TValueType::vaCollection;
+    coll.items.resize(2);
+    coll.items[0].hasOrder = true;
+    coll.items[0].order = TStreamValue::Integer(3);
+    coll.items[0].properties = {{"A", TStreamValue::Integer(-70000)}, {"Sub", coll}};
+    coll.items[1].properties = {{"B.C", TStreamValue::Set({"x", "y"})}};
+
+    TStreamObject obj;
+    obj.className = "TAny";
+    obj.name = "Any";
+    obj.properties = {
+        {"I8", TStreamValue::Integer(-128)},
+        {"I16", TStreamValue::Integer(32767)},
+        {"I32", TStreamValue::Integer(-32769)},
+        {"I64", TStreamValue::Integer(qint64(1) << 40)},
+        {"I64Min", TStreamValue::Integer(INT64_MIN)},
+        {"Ext", TStreamValue::Extended(-1.0E-4000L)},
+        {"Zero", TStreamValue::Extended(0)},
+        {"Sgl", raw(TValueType::vaSingle, QByteArray(reinterpret_cast<const char*>(&single), 4))},
+        {"Dt", raw(TValueType::vaDate, QByteArray(reinterpret_cast<const char*>(&date), 8))},
+        {"Cur", cur},
+        {"Str", TStreamValue::RawString(QByteArray("a\x00\x7f\x98\xff 'q'", 11))},
+        {"Long", TStreamValue::RawString(QByteArray(300, '\xC0'))},
+        {"Empty", TStreamValue::RawString(QByteArray())},
+        {"Wide", wide},
+        {"Id", TStreamValue::Ident("clBtnFace")},
+        {"F", TStreamValue::Boolean(false)},
+        {"List", nested},
+        {"Coll", coll},
+        {"EmptyColl", TStreamValue()},
+    };
+    obj.properties.back().value.type = TValueType::vaCollection;
+    TStreamObject child;
+    child.flags = ffInherited | ffChildPos;
+    child.childPos = 300;
+    child.className = "TKid";
+    child.name = "Kid";
+    TStreamObject anonymous;
+    anonymous.flags = ffInline;
+    anonymous.className = "TKid";
+    obj.children = {child, anonymous};
+
+    const QByteArray bin = WriteObjectBinary(obj);
+    const QByteArray text = ObjectBinaryToText(bin);
+    EXPECT_EQ(ObjectTextToBinary(text).toHex(' '), bin.toHex(' ')) << text.toStdString();
+    EXPECT_EQ(WriteObjectBinary(ReadObjectBinary(bin)), bin);
+}
+
+TEST_F(Streams, TextReaderTakesTheClassLibrarysOwnLayout) {
+    // Long strings split with "+", raw code page bytes in quotes, "$" hex,
+    // blanks before a child position, an item order, CR LF line ends.
+    const QByteArray text =
+        "object Root: TFixtureRoot\r\n"
+        "  Caption = 'Жур' +\r\n"
+        "    'нал'#33\r\n"
+        "  Count = $FF\r\n"
+        "  Color = $00FF0000\r\n"
+        "  Ratio = 1.5\r\n"
+        "  Items = <\r\n"
+        "    item [0]\r\n"
+        "      Caption = 'x'\r\n"
+        "    end>\r\n"
+        "  object Panel: TFixture [1]\r\n"
+        "    Number = -7\r\n"
+        "  end\r\n"
+        "end\r\n";
+    // Raw 1251 bytes, as a Windows editor leaves them.
+    QByteArray cp = text;
+    cp.replace("Жур", "\xC6\xF3\xF0").replace("нал", "\xED\xE0\xEB");
+    std::unique_ptr<TComponent> read = ReadComponentText(cp);
+    auto* r = dynamic_cast<TFixtureRoot*>(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Caption, QStringLiteral("Журнал!"));
+    EXPECT_EQ(r->Count, 255);
+    EXPECT_EQ(r->Color, clBlue);
+    EXPECT_EQ(r->Ratio, 1.5L);
+    ASSERT_EQ(r->Items.Count(), 1);
+    EXPECT_EQ(r->Item(0)->Caption, "x");
+    auto* panel = dynamic_cast<TFixture*>(r->FindComponent("Panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Number, -7);
+}
+
+TEST_F(Streams, TextParseErrorsNameTheLine) {
+    const char* cases[][2] = {
+        {"", "'object' expected on line 1"},
+        {"object A: TX\n  P = 'open\nend\n", "Unterminated string on line 2"},
+        {"object A: TX\n  P = {0G}\nend\n", "Invalid binary value on line 2"},
+        {"object A: TX\n  P = {ABC}\nend\n", "Invalid binary value on line 2"},
+        {"object A: TX\n  P = #\nend\n", "Invalid string constant on line 2"},
+        {"object A: TX\n\n  P = (1 2\n", "')' expected on line 4"},
+        {"object A: TX\n  P = 1e99999\nend\n", "Invalid floating point value on line 2"},
+        {"object A: TX\n  P = 99999999999999999999\nend\n", "Invalid integer value on line 2"},
+        {"object A: TX\n  P = <item end\n", "'item' expected on line 3"},
+        {"object A: TX\nend\nextra", "End of file expected on line 3"},
+    };
+    for (auto& c : cases) {
+        try {
+            ObjectFromText(c[0]);
+            ADD_FAILURE() << c[0];
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c[1])) << c[0];
+        }
+    }
+}
+
+TEST_F(Streams, PastedObjectsJoinAnExistingForm) {
+    TFixtureRoot form;
+    form.SetName("Form");
+    auto* panel = new TFixture(&form);
+    panel->SetName("Panel");
+    panel->SetParent(&form);
+    const TStreamObject pasted = ObjectFromText(
+        "object Edit: TFixture\n  Buddy = Panel\n  object Inner: TFixture\n  end\nend\n");
+    TComponent* edit = ReadChildComponent(pasted, &form, panel);
+    auto* e = dynamic_cast<TFixture*>(edit);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Owner(), &form);
+    EXPECT_EQ(e->Parent(), panel);
+    EXPECT_EQ(e->Buddy(), panel);
+    auto* inner = dynamic_cast<TFixture*>(form.FindComponent("Inner"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Parent(), e);
+    // A second paste of the same names fails and leaves the form as it was.
+    const int before = form.ComponentCount();
+    EXPECT_THROW(ReadChildComponent(ObjectFromText("object Other: TFixture\n  object Inner: TFixture\n  end\nend\n"),
+                                     &form, panel),
+                 EComponentError);
+    EXPECT_EQ(form.ComponentCount(), before);
+    EXPECT_EQ(form.FindComponent("Other"), nullptr);
+}
+
+}  // namespace
