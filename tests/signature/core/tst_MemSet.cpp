@@ -88,6 +88,38 @@ TEST(MemSet, SourceKeepsItsPositionAndState) {
     EXPECT_FALSE(src.ControlsDisabled());
 }
 
+TEST(MemSet, CalculatedSourceFieldsAreCopiedAsValues) {
+    TTestTable src;
+    src.columns = {{"ID", ftInteger}, {"PRICE", ftFloat}};
+    src.rows = {{1, 2.0}, {2, 3.5}};
+    auto* id = new TIntegerField(&src);
+    id->SetFieldName("ID");
+    id->SetDataSet(&src);
+    auto* price = new TFloatField(&src);
+    price->SetFieldName("PRICE");
+    price->SetDataSet(&src);
+    auto* total = new TFloatField(&src);
+    total->SetFieldName("TOTAL");
+    total->SetFieldKind(fkCalculated);
+    total->SetDataSet(&src);
+    src.OnCalcFields = [&](TDataSet*) { total->SetValue(price->AsFloat() * 2); };
+    TMemoryDataSet ds;
+    ds.SetDataSet(&src);
+    ds.Open();
+    TField* copy = ds.FieldByName("TOTAL");
+    EXPECT_EQ(copy->FieldKind(), fkInternalCalc);
+    ds.Last();
+    EXPECT_EQ(copy->AsFloat(), 7.0);
+    // The copy is a value of its own now: it is saved and read back.
+    QByteArray bytes = saved(ds);
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TMemoryDataSet back;
+    back.LoadFromStream(&b);
+    back.Last();
+    EXPECT_EQ(back.FieldByName("TOTAL")->AsFloat(), 7.0);
+}
+
 TEST(MemSet, SourcePropertiesExcludeEachOther) {
     TMemoryDataSet ds;
     EXPECT_EQ(messageOf([&] { ds.SetDataSet(&ds); }),
