@@ -95,6 +95,7 @@ public:
     TFields& Fields() { return fields_; }
     const TFields& Fields() const { return fields_; }
     TFieldDefs& FieldDefs() { return fieldDefs_; }
+    const TFieldDefs& FieldDefs() const { return fieldDefs_; }
     int FieldCount() const { return fields_.Count(); }
     TField* FindField(const QString& name) const { return fields_.FindField(name); }
     TField* FieldByName(const QString& name) const { return fields_.FieldByName(name); }

@@ -72,9 +72,10 @@ public:
 
     bool CachedUpdates() const { return cachedUpdates_; }
     void SetCachedUpdates(bool on);
-    // Writes every cached change in one transaction (all or nothing); the
-    // cache keeps them until CommitUpdates.
+    // Writes every cached change in one transaction (all or nothing); after
+    // success the rows count as unchanged (OldValue = the written values).
     void ApplyUpdates();
+    // Takes the cached values as the rows' values without writing them.
     void CommitUpdates();
     // Drops every cached change: rows as read again.
     void CancelUpdates();

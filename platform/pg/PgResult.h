@@ -29,7 +29,7 @@ public:
     const char* RawValue(int row, int column) const;
     int RawLength(int row, int column) const;
     // The value converted by column type (see ConvertValue).
-    QVariant Value(int row, int column) const;
+    QVariant Value(int row, int column, bool trimFixedChar = true) const;
     // Rows affected by an INSERT/UPDATE/DELETE.
     int AffectedRows() const;
 
@@ -41,7 +41,7 @@ public:
 
     // Text-format value of a type oid to QVariant (char values without their
     // trailing blanks, bytea hex decoded, times to the millisecond).
-    static QVariant ConvertValue(unsigned typeOid, const char* data, int length);
+    static QVariant ConvertValue(unsigned typeOid, const char* data, int length, bool trimFixedChar = true);
 
 private:
     pg_result* res_;

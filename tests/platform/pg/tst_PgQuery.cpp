@@ -1,0 +1,400 @@
+// Queries and tables over the server: value round trips through parameters
+// and results, typing of result fields, writing rows of keyless tables,
+// cached updates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/db/DataSource.h"
+#include "platform/pg/PgQuery.h"
+#include "tests/platform/pg/PgTestConnection.h"
+
+namespace {
+
+class PgQueryTest : public DbSuite {
+protected:
+    void SetUp() override { conn = ConnectTo(db()); }
+    std::unique_ptr<TPgQuery> Query(const QString& sql) {
+        auto q = std::make_unique<TPgQuery>();
+        q->SetConnection(conn.get());
+        q->SetSQL(sql);
+        return q;
+    }
+    std::unique_ptr<TPgConnection> conn;
+};
+
+QByteArray AllBytes() {
+    QByteArray b;
+    for (int i = 0; i < 256; ++i) b.append(char(i));
+    return b;
+}
+
+struct RoundTrip {
+    const char* name;
+    const char* column;   // column type
+    QVariant value;       // sent as a parameter
+    QVariant expected;    // read back (invalid: same as value)
+    TFieldType fieldType;
+    int size;
+};
+
+class RoundTripTest : public PgQueryTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTripTest, ValueComesBackAsSent) {
+    const RoundTrip& c = GetParam();
+    db().exec(QStringLiteral("drop table if exists rt; create table rt (v %1)").arg(QString::fromLatin1(c.column)));
+    auto ins = Query("insert into rt values (:v)");
+    ins->ParamByName("V").Value = c.value;
+    ins->ExecSQL();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+
+    auto q = Query("select v from rt");
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    TField* f = q->FieldByName("v");
+    EXPECT_EQ(f->DataType(), c.fieldType) << FieldTypeIdent(f->DataType()).toStdString();
+    EXPECT_EQ(f->Size(), c.size);
+    QVariant expected = c.expected.isValid() ? c.expected : c.value;
+    QVariant got = f->Value();
+    if (expected.isNull()) {
+        EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+    } else {
+        EXPECT_EQ(got.typeId(), expected.typeId()) << got.typeName();
+        EXPECT_EQ(got, expected);
+    }
+    // Matching by the same parameter finds the row.
+    if (!c.value.isNull() && QByteArray(c.column) != "float8") {
+        auto m = Query("select count(*) from rt where v = :v");
+        m->ParamByName("v").Value = c.value;
+        m->Open();
+        EXPECT_EQ(m->Fields()[0]->AsInteger(), 1);
+    }
+}
+
+const QDateTime Stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundTripTest,
+    ::testing::Values(
+        RoundTrip{"CyrillicText", "text", QStringLiteral("Журнал №5: ёЁ «кавычки»"), {}, ftMemo, 0},
+        RoundTrip{"CyrillicVarchar", "varchar(40)", QStringLiteral("Щит и меч"), {}, ftString, 40},
+        RoundTrip{"EmptyIsNotNull", "varchar(10)", QString(""), QString(""), ftString, 10},
+        RoundTrip{"Null", "varchar(10)", QVariant(), QVariant(), ftString, 10},
+        RoundTrip{"CharTrimmed", "char(10)", QStringLiteral("ab"), {}, ftString, 10},
+        RoundTrip{"CharKeepsLeadingBlanks", "char(6)", QStringLiteral("  Я"), {}, ftString, 6},
+        RoundTrip{"Smallint", "int2", -32768, {}, ftSmallint, 0},
+        RoundTrip{"Integer", "int4", 2147483647, {}, ftInteger, 0},
+        RoundTrip{"Largeint", "int8", qint64(-9223372036854775807LL), {}, ftLargeint, 0},
+        RoundTrip{"Float", "float8", 0.1, {}, ftFloat, 0},
+        RoundTrip{"FloatHuge", "float8", -1.5e300, {}, ftFloat, 0},
+        RoundTrip{"Numeric", "numeric(12,2)", 12345.67, {}, ftBCD, 0},
+        RoundTrip{"Boolean", "bool", true, {}, ftBoolean, 0},
+        RoundTrip{"Bit", "bit(1)", QStringLiteral("1"), true, ftBoolean, 0},
+        RoundTrip{"TimestampMs", "timestamp", Stamp, {}, ftDateTime, 0},
+        RoundTrip{"Date", "date", QDate(1999, 12, 31), {}, ftDate, 0},
+        RoundTrip{"Time", "time", QTime(7, 8, 9, 10), {}, ftTime, 0},
+        RoundTrip{"ByteaEveryByte", "bytea", AllBytes(), {}, ftBlob, 0},
+        RoundTrip{"ByteaEmpty", "bytea", QByteArray(""), QByteArray(""), ftBlob, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PgQueryTest, CyrillicIsStoredAsCyrillicOnTheServer) {
+    db().exec("drop table if exists cy; create table cy (t text)");
+    auto q = Query("insert into cy values (:t)");
+    q->ParamByName("t").Value = QStringLiteral("Привет, мир");
+    q->ExecSQL();
+    // The fixture reads in UTF-8: the text was converted, not stored as 1251 bytes.
+    EXPECT_EQ(db().scalar("select t from cy"), QStringLiteral("Привет, мир"));
+    EXPECT_EQ(db().scalar("select length(t) from cy"), "11");
+}
+
+TEST_F(PgQueryTest, SpecialCharactersAreStoredAndMatchedAsThemselves) {
+    db().exec("drop table if exists sp; create table sp (v text)");
+    const QString value = QStringLiteral("O'Neil \\ 100% a_b");
+    for (const QString& v : {value, QStringLiteral("O'Neil \\ 100x aXb"), QStringLiteral("O'Neil \\\\ 100% a_b")}) {
+        auto ins = Query("insert into sp values (:v)");
+        ins->ParamByName("v").Value = v;
+        ins->ExecSQL();
+    }
+    EXPECT_EQ(db().scalar("select count(*) from sp where v = 'O''Neil \\ 100% a_b'"), "1");
+    auto q = Query("select v from sp where v = :v");
+    q->ParamByName("v").Value = value;
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("v")->AsString(), value);
+    // An exact prefix test, as the journal paths need.
+    auto p = Query("select count(*) from sp where left(v, length(:p)) = :p");
+    p->ParamByName("p").Value = QStringLiteral("O'Neil \\ 100%");
+    p->Open();
+    EXPECT_EQ(p->Fields()[0]->AsInteger(), 1);
+    // The dataset's own search compares the text as well.
+    auto all = Query("select v from sp");
+    all->Open();
+    EXPECT_TRUE(all->Locate("v", value, 0));
+    EXPECT_EQ(all->RecNo(), 1);
+}
+
+TEST_F(PgQueryTest, FieldNamesAreTheServersAndLookupIgnoresCase) {
+    auto q = Query("select 1 as \"MixedCase\", 2 as lower, 3 as lower");
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_EQ(q->Fields()[0]->FieldName(), QStringLiteral("MixedCase"));
+    EXPECT_EQ(q->Fields()[1]->FieldName(), QStringLiteral("lower"));
+    EXPECT_EQ(q->Fields()[2]->FieldName(), QStringLiteral("lower_1"));
+    EXPECT_EQ(q->FieldByName("LOWER")->AsInteger(), 2);
+    EXPECT_EQ(q->FieldByName("mixedcase")->AsInteger(), 1);
+}
+
+TEST(PgQueryParams, MarkersBecomeNumberedParameters) {
+    struct Case { const char* sql; const char* out; QStringList names; };
+    const Case cases[] = {
+        {"select * from t where a = :A and b = :b and c = :a", "select * from t where a = $1 and b = $2 and c = $1", {"A", "b"}},
+        {"select ':x', \":y\" from t where d = :d", "select ':x', \":y\" from t where d = $1", {"d"}},
+        {"select a::int, '2024-01-01 10:00'::timestamp from t", "select a::int, '2024-01-01 10:00'::timestamp from t", {}},
+        {"select 1 -- :c\n, :e /* :f */", "select 1 -- :c\n, $1 /* :f */", {"e"}},
+        {"select $q$ :g $q$, E'\\' :h', arr[1:n]", "select $q$ :g $q$, E'\\' :h', arr[1:n]", {}},
+        {"select 'it''s :x' || :v", "select 'it''s :x' || $1", {"v"}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        EXPECT_EQ(TPgQuery::ParseParams(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.out)) << c.sql;
+        EXPECT_EQ(names, c.names) << c.sql;
+    }
+    TPgQuery q;
+    q.SetSQL("select :a, :b");
+    q.ParamByName("a").Value = 5;
+    q.SetSQL("select :b, :a, :c");  // values of kept names survive
+    EXPECT_EQ(q.Params().Count(), 3);
+    EXPECT_EQ(q.ParamByName("A").Value, QVariant(5));
+    EXPECT_THROW(q.ParamByName("zz"), EDatabaseError);
+}
+
+TEST_F(PgQueryTest, KeylessTableWithIdenticalRowsChangesExactlyOneRow) {
+    db().exec("drop table if exists dup; create table dup (a int, b char(5));"
+              "insert into dup values (1, 'x'), (1, 'x'), (2, 'y')");
+    TPgTable t;
+    t.SetConnection(conn.get());
+    t.SetTableName("dup");
+    t.OrderFields = "a";
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.FieldByName("b")->Size(), 5);
+    t.Edit();
+    t.FieldByName("b")->SetAsString("z");
+    t.Post();
+    EXPECT_EQ(db().column("select b from dup order by a, b"), (QStringList{"x    ", "z    ", "y    "}));
+    EXPECT_EQ(t.FieldByName("b")->AsString(), QStringLiteral("z"));
+    // Edited twice: the row is still found (its new ctid was read back).
+    t.Edit();
+    t.FieldByName("a")->SetAsInteger(7);
+    t.Post();
+    EXPECT_EQ(db().scalar("select count(*) from dup where a = 7 and b = 'z'"), "1");
+    t.First();  // the edited row keeps its place
+    EXPECT_EQ(t.FieldByName("a")->AsInteger(), 7);
+    t.Next();
+    ASSERT_EQ(t.FieldByName("a")->AsInteger(), 1);
+    t.Delete();
+    EXPECT_EQ(db().scalar("select count(*) from dup"), "2");
+    EXPECT_EQ(db().scalar("select count(*) from dup where a = 1"), "0");
+    t.Append();
+    t.FieldByName("a")->SetAsInteger(1);
+    t.FieldByName("b")->SetAsString("x");
+    t.Post();
+    EXPECT_EQ(db().scalar("select count(*) from dup where a = 1"), "1");
+    t.Edit();
+    t.FieldByName("b")->SetAsString("w");
+    t.Post();
+    EXPECT_EQ(db().scalar("select count(*) from dup where b = 'w'"), "1");
+}
+
+TEST_F(PgQueryTest, SingleTableQueryIsWritableAndJoinIsNot) {
+    db().exec("drop table if exists w1, w2; create table w1 (id int, name text); create table w2 (id int);"
+              "insert into w1 values (1, 'a'), (1, 'a'); insert into w2 values (1)");
+    auto q = Query("SELECT * FROM w1 x WHERE id = :id");
+    q->ParamByName("id").Value = 1;
+    q->Open();
+    EXPECT_TRUE(q->CanModify());
+    q->Edit();
+    q->FieldByName("NAME")->SetAsString(QStringLiteral("б"));
+    q->Post();
+    EXPECT_EQ(db().column("select name from w1 order by name"), (QStringList{"a", QStringLiteral("б")}));
+
+    auto j = Query("select w1.id, name from w1 join w2 on w1.id = w2.id");
+    j->Open();
+    EXPECT_EQ(j->RecordCount(), 2);
+    EXPECT_FALSE(j->CanModify());
+    EXPECT_THROW(j->Edit(), EDatabaseError);
+    auto agg = Query("select count(*) from w1");
+    agg->Open();
+    EXPECT_FALSE(agg->CanModify());
+    EXPECT_EQ(agg->Fields()[0]->AsInteger(), 2);
+}
+
+TEST_F(PgQueryTest, RowChangedByAnotherSessionIsNotOverwritten) {
+    db().exec("drop table if exists cc; create table cc (v int); insert into cc values (1)");
+    auto q = Query("select v from cc");
+    q->Open();
+    db().exec("update cc set v = 2");
+    q->Edit();
+    q->FieldByName("v")->SetAsInteger(3);
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
+    EXPECT_EQ(db().scalar("select v from cc"), "2");
+}
+
+TEST_F(PgQueryTest, CachedUpdatesKeepOldValuesUntilApplied) {
+    db().exec("drop table if exists cu; create table cu (id int, s text, d timestamp);"
+              "insert into cu values (1, 'one', null), (2, 'two', null), (3, 'three', null)");
+    auto q = Query("select * from cu order by id");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->Edit();
+    q->FieldByName("s")->SetAsString("uno");
+    EXPECT_EQ(q->FieldByName("s")->OldValue(), QVariant("one"));
+    q->Post();
+    EXPECT_EQ(q->UpdateStatus(), usModified);
+    EXPECT_EQ(q->FieldByName("s")->OldValue(), QVariant("one"));
+    EXPECT_EQ(q->FieldByName("s")->AsString(), QStringLiteral("uno"));
+    q->Next();
+    q->Delete();
+    q->Append();
+    q->FieldByName("id")->SetAsInteger(4);
+    q->FieldByName("d")->SetAsDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    q->Post();
+    EXPECT_EQ(q->UpdateStatus(), usInserted);
+    EXPECT_TRUE(q->FieldByName("s")->OldValue().isNull());
+    EXPECT_TRUE(q->UpdatesPending());
+    // Nothing reached the table yet.
+    EXPECT_EQ(db().column("select s from cu order by id"), (QStringList{"one", "two", "three"}));
+
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(db().column("select id || ':' || coalesce(s, '-') from cu order by id"),
+              (QStringList{"1:uno", "3:three", "4:-"}));
+    q->First();
+    EXPECT_EQ(q->FieldByName("s")->OldValue(), QVariant("uno"));
+
+    // CancelUpdates brings back the rows as they are in the table.
+    q->Edit();
+    q->FieldByName("s")->SetAsString("x");
+    q->Post();
+    q->Last();
+    q->Delete();
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    QStringList seen;
+    for (q->First(); !q->Eof(); q->Next()) seen << q->FieldByName("s")->AsString();
+    EXPECT_EQ(seen, (QStringList{"uno", "three", ""}));
+}
+
+TEST_F(PgQueryTest, FailedApplyWritesNothingAndKeepsTheCache) {
+    db().exec("drop table if exists ca; create table ca (id int, n int check (n < 10));"
+              "insert into ca values (1, 1), (2, 2)");
+    auto q = Query("select * from ca order by id");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->Edit();
+    q->FieldByName("n")->SetAsInteger(5);
+    q->Post();
+    q->Next();
+    q->Edit();
+    q->FieldByName("n")->SetAsInteger(50);  // refused by the check
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL();
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("23514"));
+    }
+    EXPECT_EQ(db().column("select n from ca order by id"), (QStringList{"1", "2"}));
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_FALSE(conn->InTransaction());
+    q->Edit();
+    q->FieldByName("n")->SetAsInteger(6);
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_EQ(db().column("select n from ca order by id"), (QStringList{"5", "6"}));
+}
+
+TEST_F(PgQueryTest, JoinedRowsCanBeCachedButNotApplied) {
+    db().exec("drop table if exists j1, j2; create table j1 (id int); create table j2 (id int, t text);"
+              "insert into j1 values (1); insert into j2 values (1, 'a')");
+    auto q = Query("select j1.id, t from j1 left join j2 on j1.id = j2.id");
+    q->SetCachedUpdates(true);
+    q->Open();
+    EXPECT_TRUE(q->CanModify());
+    q->Append();
+    q->FieldByName("id")->SetAsInteger(2);
+    q->Post();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+    q->CancelUpdates();
+    EXPECT_EQ(q->RecordCount(), 1);
+}
+
+TEST_F(PgQueryTest, PersistentFieldsFromDefinitionsWithLookupAndCalculated) {
+    db().exec("drop table if exists rec, refs; create table rec (recid int, state int);"
+              "create table refs (acode int, avalue char(50));"
+              "insert into rec values (1, 1), (2, 2), (3, null); insert into refs values (1, 'Открыт'), (2, 'Закрыт')");
+    TComponent owner;
+    auto* ref = new TPgTable(&owner);
+    ref->SetName("RefDSrefs");
+    ref->SetConnection(conn.get());
+    ref->SetTableName("refs");
+    ref->Open();
+    auto* q = new TPgQuery(&owner);
+    q->SetConnection(conn.get());
+    // Definitions from an empty result, then persistent fields from them.
+    q->SetSQL("select * from rec where recid = 0");
+    q->Open();
+    q->Close();
+    ASSERT_EQ(q->FieldDefs().Count(), 2);
+    for (int i = 0; i < q->FieldDefs().Count(); ++i) q->FieldDefs()[i].CreateField(q, q);
+    auto* s = new TStringField(q);
+    s->SetFieldName("S_STATE");
+    s->SetSize(150);
+    s->SetFieldKind(fkLookup);
+    s->SetLookupDataSet(ref);
+    s->SetLookupCache(true);
+    s->KeyFields = "state";
+    s->LookupKeyFields = "ACODE";
+    s->LookupResultField = "AVALUE";
+    s->SetDataSet(q);
+    auto* calc = new TIntegerField(q);
+    calc->SetFieldName("DOUBLED");
+    calc->SetFieldKind(fkCalculated);
+    calc->SetDataSet(q);
+    q->OnCalcFields = [](TDataSet* d) {
+        d->FieldByName("DOUBLED")->SetAsInteger(d->FieldByName("RECID")->AsInteger() * 2);
+    };
+    q->SetSQL("select * from rec order by recid");
+    q->Open();
+    QStringList states;
+    QList<int> doubled;
+    for (q->First(); !q->Eof(); q->Next()) {
+        states << s->AsString();
+        doubled << calc->AsInteger();
+    }
+    EXPECT_EQ(states, (QStringList{"Открыт", "Закрыт", ""}));
+    EXPECT_EQ(doubled, (QList<int>{2, 4, 6}));
+    q->Close();
+    EXPECT_EQ(q->FieldCount(), 4);  // persistent fields stay
+}
+
+TEST_F(PgQueryTest, FilterAndDataSourceOverAQuery) {
+    db().exec("drop table if exists fl; create table fl (path char(20));"
+              "insert into fl values ('A`'), ('A`B`'), ('AxB`'), ('A_B`')");
+    auto q = Query("select path from fl");
+    TDataSource src;
+    src.SetDataSet(q.get());
+    int changes = 0;
+    src.OnDataChange = [&](TDataSource*, TField*) { ++changes; };
+    q->Open();
+    q->SetFilter("PATH = 'A_B`'");
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("path")->AsString(), QStringLiteral("A_B`"));
+    EXPECT_GT(changes, 0);
+}
+
+}  // namespace
