@@ -288,7 +288,7 @@ TGetResult TDataSet::fetch(TRecordBuffer& buffer, TGetMode mode) {
         TGetResult r = GetRecord(buffer, mode);
         if (r != grOK) return r;
         CalculateFields(buffer);
-        if (FilterAccepts(buffer)) return grOK;
+        if (FiltersRecords() || FilterAccepts(buffer)) return grOK;
         if (mode == gmCurrent) mode = gmNext;
     }
 }

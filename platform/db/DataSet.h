@@ -25,7 +25,10 @@
 //                   then stands on it); InternalDelete: remove the current
 //                   record (the cursor then stands on the record that
 //                   followed it, or on the last one).
-// and may override GetRecordCount, GetRecNo/SetRecNo, GetCanModify,
+// A subclass closes itself in its own destructor (Close() needs its
+// InternalClose). It may override FiltersRecords (answer true when
+// GetRecord already applies Filter/OnFilterRecord through FilterAccepts),
+// GetRecordCount, GetRecNo/SetRecNo, GetCanModify,
 // InternalInitRecord (defaults for a new record), InternalEdit,
 // InternalInsert, InternalCancel, InternalRefresh, GetOldFieldValue (values
 // before a cached change), CreateBlobStream, LocateRecord and DoLookup.
@@ -223,6 +226,9 @@ protected:
     virtual bool LocateRecord(const QList<TField*>& keys, const QVariantList& values, TLocateOptions options);
     // Reads the field definitions without opening (FieldDefs().Update()).
     virtual void InternalInitFieldDefs() {}
+    // True when GetRecord hands out only records that passed the filter, so
+    // the base does not test them again.
+    virtual bool FiltersRecords() const { return false; }
 
     // --- helpers for subclasses ------------------------------------------------------------
     // The active record (the one fields read and write).

@@ -182,7 +182,7 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
         // statement again that may have written.
         QString lost = decodeMessage(PQerrorMessage(d->get()), false);
         TRetryMode mode = rmRaise;
-        if (OnConnectionLost) OnConnectionLost(this, component, clExecute, mode);
+        if (OnConnectionLost && Options.LocalFailover) OnConnectionLost(this, component, clExecute, mode);
         if (mode == rmRaise) {
             d->conn.reset();
             throw EPgConnectionLost(QStringLiteral("Connection to the server lost: %1").arg(lost), false);

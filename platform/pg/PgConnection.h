@@ -64,6 +64,8 @@ struct PgParam {
 
 struct TPgConnectionOptions {
     QString Charset = QStringLiteral("WIN1251");
+    // OnConnectionLost is asked only with local failover on; otherwise a
+    // lost connection is always reported (rmRaise).
     bool LocalFailover = true;
 };
 
