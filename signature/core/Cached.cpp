@@ -102,6 +102,10 @@ TCollectionRecord* TCachedDataSet::CurrentCached() const {
 }
 
 int TCachedDataSet::IndexOfBookmark(qint64 bookmark) const {
+    // Nearly every look-up is for the record at the cursor or next to it;
+    // trying those first keeps walks through large copies linear.
+    for (int i = cur_ - 1; i <= cur_ + 1; ++i)
+        if (i >= 0 && i < int(cache_.size()) && cache_[size_t(i)]->Buffer.Bookmark == bookmark) return i;
     for (size_t i = 0; i < cache_.size(); ++i)
         if (cache_[i]->Buffer.Bookmark == bookmark) return int(i);
     return -1;

@@ -10,7 +10,7 @@ namespace {
 // A descriptor is at least a name length, a type code, a size and a flag.
 constexpr qint64 MinDescriptorBytes = 13;
 // Records without fields take no bytes, so their count has a fixed bound.
-constexpr qint64 MaxRecordsWithoutFields = 1 << 20;
+constexpr qint64 MaxRecordsWithoutFields = 1 << 16;
 
 [[noreturn]] void invalid(const QString& what) { throw Exception(QStringLiteral("Invalid stream data: ") + what); }
 
