@@ -282,7 +282,7 @@ TEST_F(Streams, EveryValueEncodingSurvivesTheTextForm) {
         {"Sgl", raw(TValueType::vaSingle, QByteArray(reinterpret_cast<const char*>(&single), 4))},
         {"Dt", raw(TValueType::vaDate, QByteArray(reinterpret_cast<const char*>(&date), 8))},
         {"Cur", cur},
-        {"Str", TStreamValue::RawString(QByteArray("a\x00\x7f\x98\xff 'q'", 11))},
+        {"Str", TStreamValue::RawString(QByteArray("a\x00\x7f\x98\xff 'q'", 9))},
         {"Long", TStreamValue::RawString(QByteArray(300, '\xC0'))},
         {"Empty", TStreamValue::RawString(QByteArray())},
         {"Wide", wide},

@@ -100,6 +100,71 @@ std::unique_ptr<TFixtureRoot> BuildDefaults() {
     return root;
 }
 
+// A stream of every value encoding the fpc converter knows (no classes),
+// written by our writer; data/values.txt is fpc's text conversion of
+// data/values.bin (fpc/convert.pas b2t).
+TStreamObject BuildValues() {
+    TStreamValue wide;
+    wide.type = TValueType::vaWString;
+    wide.wide = QStringLiteral("Жa\u4E2D'#");
+    TStreamValue inner;
+    inner.type = TValueType::vaList;
+    inner.list = {TStreamValue::Integer(5), TStreamValue::Ident("abc"), TStreamValue::String("s"), TStreamValue()};
+    inner.list[3].type = TValueType::vaList;
+    TStreamValue list;
+    list.type = TValueType::vaList;
+    list.list = {inner, TStreamValue::Binary(QByteArray(40, '\x5A')), TStreamValue::Set({}), TStreamValue::Nil(),
+                 TStreamValue::Boolean(true), TStreamValue::Extended(-2.5L)};
+    list.list.push_back(TStreamValue());
+    list.list.back().type = TValueType::vaCollection;
+    TStreamValue coll;
+    coll.type = TValueType::vaCollection;
+    coll.items.resize(2);
+    coll.items[0].properties = {{"A", TStreamValue::Integer(-70000)}, {"Sub", coll}, {"L", inner}};
+    coll.items[1].properties = {{"B.C", TStreamValue::Set({"x", "y"})}};
+
+    TStreamObject obj;
+    obj.className = "TAny";
+    obj.name = "Values";
+    obj.properties = {
+        {"I8", TStreamValue::Integer(-128)},
+        {"I16", TStreamValue::Integer(32767)},
+        {"I32", TStreamValue::Integer(-32769)},
+        {"I64", TStreamValue::Integer(qint64(1) << 40)},
+        {"Ext", TStreamValue::Extended(-1.0E-4000L)},
+        {"Str", TStreamValue::RawString(QByteArray("a\x00\x7f\x98\xff 'q'", 9))},
+        {"Long", TStreamValue::String(QString(300, QChar(u'ё')))},
+        {"Wide", wide},
+        {"Id", TStreamValue::Ident("clBtnFace")},
+        {"F", TStreamValue::Boolean(false)},
+        {"List", list},
+        {"Coll", coll},
+    };
+    TStreamObject child;
+    child.flags = ffInherited | ffChildPos;
+    child.childPos = 300;
+    child.className = "TKid";
+    child.name = "Kid";
+    child.properties = {{"Font.Name", TStreamValue::String("Arial")}};
+    TStreamObject anonymous;
+    anonymous.flags = ffInline;
+    anonymous.className = "TKid";
+    anonymous.children = {child};
+    obj.children = {child, anonymous};
+    return obj;
+}
+
+TEST(FixtureValues, FpcsTextOfOurBinaryIsOurText) {
+    const QByteArray bin = WriteObjectBinary(BuildValues());
+    if (qEnvironmentVariableIsSet("JA_DUMP_VALUES")) {
+        QFile f(qEnvironmentVariable("JA_DUMP_VALUES"));
+        if (f.open(QIODevice::WriteOnly)) f.write(bin);
+    }
+    EXPECT_EQ(bin.toHex(' '), FixtureFile("values.bin").toHex(' '));
+    EXPECT_EQ(QString::fromLatin1(ObjectBinaryToText(bin)), QString::fromLatin1(FixtureFile("values.txt")));
+    EXPECT_EQ(ObjectTextToBinary(FixtureFile("values.txt")).toHex(' '), bin.toHex(' '));
+}
+
 class Fixtures : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() { RegisterFixtureClasses(); }
