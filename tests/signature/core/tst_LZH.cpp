@@ -66,6 +66,10 @@ TEST(LZH, SixtyOneEqualBytesAreALiteralAndOneLongCopy) {
     // update of the tree) and position 0 (3 + 6 bits): at most 4 bytes.
     EXPECT_LE(coded.size(), 4);
     EXPECT_EQ(decode(coded, 61), in);
+    // One literal first, then a single copy of exactly 60 bytes: any size
+    // from 2 to 60 stops inside that copy.
+    EXPECT_EQ(decode(coded, 1), QByteArray("x"));
+    for (int size : {2, 30, 60}) EXPECT_THROW(decode(coded, size), ElzhException) << size;
 }
 
 TEST(LZH, RoundTripsIncludingTreeRebuild) {

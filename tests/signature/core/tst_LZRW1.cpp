@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <random>
 
@@ -307,6 +308,35 @@ TEST(LZRW1, AdviseThresholdBoundaryIsGood) {
         StreamRun r(in);
         r.lz.SetThreshold(th);
         EXPECT_EQ(r.lz.Advise(), expected) << "threshold " << th << " C " << c;
+    }
+}
+
+TEST(LZRW1, AdviseAtExactlyFortyPercentIsGood) {
+    // Pieces of k noise bytes and then zeros; two of them whose blocks come
+    // to exactly 40 % of the 65536 sampled bytes (26214 bytes).
+    const QByteArray noise = randomBytes(32768, 21);
+    TLZR lzr;
+    QByteArray block(32768 + 16, 0);
+    auto piece = [&](int k) { return noise.left(k) + QByteArray(32768 - k, 0); };
+    auto length = [&](int k) {
+        const QByteArray p = piece(k);
+        return int(lzr.Compress(reinterpret_cast<const uint8_t*>(p.constData()),
+                                reinterpret_cast<uint8_t*>(block.data()), 32768));
+    };
+    QMap<int, int> kOfLength;
+    for (int k = 11000; k < 12500; ++k) kOfLength.insert(length(k), k);
+    int k1 = -1, k2 = -1;
+    for (auto it = kOfLength.begin(); it != kOfLength.end() && k1 < 0; ++it)
+        if (kOfLength.contains(26214 - it.key()) && kOfLength.contains(26213 - it.key())) {
+            k1 = it.value();
+            k2 = kOfLength.value(26214 - it.key());
+        }
+    ASSERT_GE(k1, 0) << "no pair of pieces found";
+    const int k3 = kOfLength.value(26213 - length(k1));
+    for (const auto& [second, expected] : {std::pair{k2, TCompressMode::Good}, {k3, TCompressMode::Fast}}) {
+        StreamRun r(QByteArray(32768, 7) + piece(k1) + piece(second));
+        EXPECT_EQ(r.lz.Threshold(), 40);
+        EXPECT_EQ(r.lz.Advise(), expected) << "C = " << length(k1) + length(second);
     }
 }
 
