@@ -150,6 +150,7 @@ void TDataSet::Refresh() {
     notify(BeforeRefresh);
     TBookmark where = GetBookmark();
     InternalRefresh();
+    bindFields();  // the source may have new definitions
     ++generation_;
     if (!where.isNull() && BookmarkValid(where)) {
         InternalGotoBookmark(where);
@@ -168,7 +169,6 @@ void TDataSet::Refresh() {
 void TDataSet::InternalRefresh() {
     InternalClose();
     InternalOpen();
-    bindFields();
 }
 
 // --- fields ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/pg/PgQuery.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -222,7 +223,18 @@ void TPgDataSet::InternalSetRecNo(int recNo) {
 
 void TPgDataSet::InternalRefresh() {
     auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this);
+    // A row read again keeps its bookmark (found by its ctid); every other
+    // row gets a new one, so no old bookmark names a different row.
+    QHash<QByteArray, qint64> byCtid;
+    for (const Row& r : d->rows)
+        if (!r.ctid.isEmpty()) byCtid.insert(r.ctid, r.id);
+    const qint64 first = d->nextId;
     readResult(result, -1);
+    qint64 next = first;
+    for (Row& r : d->rows) r.id = r.ctid.isEmpty() ? next++ : byCtid.value(r.ctid, -1);
+    for (Row& r : d->rows)
+        if (r.id < 0) r.id = next++;
+    d->nextId = next;
 }
 
 bool TPgDataSet::GetCanModify() const {
@@ -336,7 +348,9 @@ void TPgQuery::SetSQL(const QString& text) {
         }
     }
     params_ = std::move(fresh);
-    FieldDefs().Clear();
+    // The definitions stay readable (persistent fields are made from them
+    // after the text changes); they are read again at the next opening.
+    FieldDefs().SetUpdated(false);
 }
 
 void TPgQuery::AddSQL(const QString& line) {
@@ -428,7 +442,7 @@ void TPgTable::SetTableName(const QString& name) {
     if (name == tableName_) return;
     CheckInactive();
     tableName_ = name;
-    FieldDefs().Clear();
+    FieldDefs().SetUpdated(false);
 }
 
 QString TPgTable::SelectSQL() const {

@@ -344,10 +344,12 @@ TEST_F(PgQueryTest, PersistentFieldsFromDefinitionsWithLookupAndCalculated) {
     ref->Open();
     auto* q = new TPgQuery(&owner);
     q->SetConnection(conn.get());
-    // Definitions from an empty result, then persistent fields from them.
+    // Definitions from an empty result; the text changes; then persistent
+    // fields from the definitions read before.
     q->SetSQL("select * from rec where recid = 0");
     q->Open();
     q->Close();
+    q->SetSQL("select * from rec order by recid");
     ASSERT_EQ(q->FieldDefs().Count(), 2);
     for (int i = 0; i < q->FieldDefs().Count(); ++i) q->FieldDefs()[i].CreateField(q, q);
     auto* s = new TStringField(q);
@@ -367,7 +369,6 @@ TEST_F(PgQueryTest, PersistentFieldsFromDefinitionsWithLookupAndCalculated) {
     q->OnCalcFields = [](TDataSet* d) {
         d->FieldByName("DOUBLED")->SetAsInteger(d->FieldByName("RECID")->AsInteger() * 2);
     };
-    q->SetSQL("select * from rec order by recid");
     q->Open();
     QStringList states;
     QList<int> doubled;
@@ -379,6 +380,30 @@ TEST_F(PgQueryTest, PersistentFieldsFromDefinitionsWithLookupAndCalculated) {
     EXPECT_EQ(doubled, (QList<int>{2, 4, 6}));
     q->Close();
     EXPECT_EQ(q->FieldCount(), 4);  // persistent fields stay
+}
+
+TEST_F(PgQueryTest, RefreshReadsAgainAndStaysOnTheSameRow) {
+    db().exec("drop table if exists rf; create table rf (n int); insert into rf values (1), (2), (3)");
+    auto q = Query("select n from rf order by n");
+    q->Open();
+    q->Next();
+    TBookmark two = q->GetBookmark();
+    db().exec("insert into rf values (0); delete from rf where n = 3");
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
+    EXPECT_EQ(q->RecNo(), 3);  // 0 came in before it
+    q->First();
+    q->GotoBookmark(two);
+    EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
+    // A row that is gone takes its bookmark with it.
+    q->Last();
+    TBookmark last = q->GetBookmark();
+    db().exec("delete from rf where n = 2");
+    q->Refresh();
+    EXPECT_FALSE(q->BookmarkValidFor(last));
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName("n")->AsInteger(), 0);
 }
 
 TEST_F(PgQueryTest, FilterAndDataSourceOverAQuery) {
