@@ -390,6 +390,10 @@ TStreamObject ComponentToObject(TComponent* root) {
     return Writer(root).object(root);
 }
 
+TStreamObject ComponentToObject(TComponent* component, TComponent* root) {
+    return Writer(root).object(component);
+}
+
 QByteArray WriteComponent(TComponent* root) {
     return WriteObjectBinary(ComponentToObject(root));
 }

@@ -14,6 +14,9 @@
 class TComponent;
 
 TStreamObject ComponentToObject(TComponent* root);
+// One component of a root (the designer's copy of a selected control): its
+// properties and the children it places, references named from `root`.
+TStreamObject ComponentToObject(TComponent* component, TComponent* root);
 QByteArray WriteComponent(TComponent* root);          // binary, "TPF0"...
 QByteArray WriteComponentText(TComponent* root);      // the text form
 

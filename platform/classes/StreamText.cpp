@@ -200,6 +200,12 @@ public:
         return root;
     }
 
+    std::vector<TStreamObject> parseList() {
+        std::vector<TStreamObject> out;
+        while (tok_ != Tok::End) out.push_back(object(0));
+        return out;
+    }
+
 private:
     [[noreturn]] void error(const QString& what) const {
         throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line_));
@@ -604,6 +610,16 @@ QByteArray ObjectToText(const TStreamObject& root) {
 
 TStreamObject ObjectFromText(const QByteArray& text) {
     return TextParser(text).parse();
+}
+
+QByteArray ObjectListToText(const std::vector<TStreamObject>& objects) {
+    TextWriter w;
+    for (const TStreamObject& obj : objects) w.object(obj, 0);
+    return w.out;
+}
+
+std::vector<TStreamObject> ObjectListFromText(const QByteArray& text) {
+    return TextParser(text).parseList();
 }
 
 QByteArray ObjectBinaryToText(const QByteArray& binary) {

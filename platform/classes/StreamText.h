@@ -13,6 +13,11 @@ QByteArray ObjectToText(const TStreamObject& root);
 // Raises EParserError ("... on line N") for text that is not a component.
 TStreamObject ObjectFromText(const QByteArray& text);
 
+// Several objects one after another (the designer's clipboard). An empty
+// or blank text gives none.
+QByteArray ObjectListToText(const std::vector<TStreamObject>& objects);
+std::vector<TStreamObject> ObjectListFromText(const QByteArray& text);
+
 // The class library's converters: binary stream <-> text form.
 QByteArray ObjectBinaryToText(const QByteArray& binary);
 QByteArray ObjectTextToBinary(const QByteArray& text);

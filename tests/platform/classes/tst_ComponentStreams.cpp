@@ -384,6 +384,18 @@ TEST_F(Streams, PastedObjectsJoinAnExistingForm) {
     auto* inner = dynamic_cast<TFixture*>(form.FindComponent("Inner"));
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->Parent(), e);
+    // Copy and paste through the clipboard's text: a control with the
+    // controls it holds, references named from the form.
+    const QByteArray clip = ObjectListToText({ComponentToObject(e, &form)});
+    EXPECT_EQ(clip, "object Edit: TFixture\n  Left = 0\n  Top = 0\n  Width = 0\n  Height = 0\n  Number = 0\n"
+                    "  Buddy = Panel\n  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n"
+                    "  Font.Height = -11\n  Font.Name = 'MS Sans Serif'\n  Font.Style = []\n  Items = <>\n"
+                    "  object Inner: TFixture\n    Left = 0\n    Top = 0\n    Width = 0\n    Height = 0\n"
+                    "    Number = 0\n    Font.Charset = DEFAULT_CHARSET\n    Font.Color = clWindowText\n"
+                    "    Font.Height = -11\n    Font.Name = 'MS Sans Serif'\n    Font.Style = []\n    Items = <>\n"
+                    "  end\nend\n");
+    EXPECT_EQ(ObjectListFromText(clip + clip).size(), 2u);
+    EXPECT_TRUE(ObjectListFromText(" \r\n").empty());
     // A second paste of the same names fails and leaves the form as it was.
     const int before = form.ComponentCount();
     EXPECT_THROW(ReadChildComponent(ObjectFromText("object Other: TFixture\n  object Inner: TFixture\n  end\nend\n"),
