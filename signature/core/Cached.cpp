@@ -269,6 +269,9 @@ void TCachedDataSet::InternalInitRecord(TRecordBuffer& buffer) {
 }
 
 int TCachedDataSet::GetRecNo() const {
+    // The cache holds hidden records too: with a filter, positions count
+    // only the records it lets through, as the base counts them.
+    if (Filtered()) return TDataSet::GetRecNo();
     if (cache_.empty()) return 0;
     const int i = IndexOfBookmark(ActiveBuffer().bookmark.value);
     if (i >= 0) return i + 1;
@@ -276,6 +279,10 @@ int TCachedDataSet::GetRecNo() const {
 }
 
 void TCachedDataSet::InternalSetRecNo(int recNo) {
+    if (Filtered()) {
+        TDataSet::InternalSetRecNo(recNo);
+        return;
+    }
     // Records not fetched yet are fetched up to the number asked for.
     while (recNo > int(cache_.size()) && FetchNextRecord()) {}
     if (recNo >= 1 && recNo <= int(cache_.size())) cur_ = recNo - 1;

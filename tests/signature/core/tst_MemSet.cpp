@@ -161,6 +161,10 @@ TEST(MemSet, FilterHidesRecordsButNotFromTheCount) {
     EXPECT_TRUE(ds.Locate("ID", 5));
     EXPECT_FALSE(ds.Locate("ID", 4));
     EXPECT_EQ(ds.FieldByName("ID")->Value(), QVariant(5));
+    // Record numbers count the records shown.
+    EXPECT_EQ(ds.RecNo(), 3);
+    ds.SetRecNo(2);
+    EXPECT_EQ(ds.FieldByName("ID")->Value(), QVariant(3));
     // What is saved is what the dataset shows.
     TMemoryDataSet copy;
     QByteArray bytes = saved(ds);
