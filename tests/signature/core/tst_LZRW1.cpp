@@ -192,6 +192,12 @@ TEST(LZRW1, TruncatedStreamKeepsTheExpandedBlocks) {
     EXPECT_EQ(r.out, in.left(65536));
 }
 
+TEST(LZRW1, InputsOverTheReadersLimitAreRefused) {
+    StreamRun r(QByteArray(Tlzrw1::MaxUncompressedSize + 1, 0), TCompressMode::Fast);
+    EXPECT_EQ(messageOf([&] { r.lz.Compress(); }), "Lzrw1 compression : input larger than 64 MiB !");
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
 TEST(LZRW1, StreamPreparationFailures) {
     Tlzrw1 lz;
     lz.SetUseStream(true);
