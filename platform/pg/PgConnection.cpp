@@ -112,6 +112,9 @@ void TPgConnection::Connect() {
     if (!conn) throw EPgError(QStringLiteral("Out of memory while connecting"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw EPgError(decodeMessage(PQerrorMessage(conn.get()), false), QStringLiteral("08001"));
+    // Server notices ("table does not exist, skipping") are not errors and
+    // would otherwise go to stderr; they are dropped.
+    PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
     d->conn = std::move(conn);
     d->savepoints = 0;
     if (AfterConnect) AfterConnect(this);

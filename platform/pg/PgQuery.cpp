@@ -390,18 +390,23 @@ bool singleTableSelect(const QString& sql, SingleTable* out) {
                        "(?:\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*))?\\s*(?:$|;|where\\b|order\\b|limit\\b|offset\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression refused(
-        QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|distinct|window|"
-                       "count|sum|avg|min|max|string_agg|array_agg|bool_and|bool_or|every)\\b"),
+        QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|window)\\b|"
+                       "^\\s*select\\s+distinct\\b|"
+                       "\\b(count|sum|avg|min|max|string_agg|array_agg|bool_and|bool_or|every)\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
+    // Quoted texts say nothing about the statement's form.
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
     static const QStringList keywords = {"where", "order", "limit", "offset", "left", "right", "inner",
                                          "full", "cross", "natural", "join", "group", "having", "union",
                                          "for", "window", "fetch", "on", "using"};
     auto m = form.match(sql);
     if (!m.hasMatch()) return false;
-    if (refused.match(sql).hasMatch()) return false;
+    QString bare = sql;
+    bare.replace(literal, QStringLiteral("''"));
+    if (refused.match(bare).hasMatch()) return false;
     QString alias = m.captured(3);
     if (!alias.isEmpty() && keywords.contains(alias.toLower())) return false;
-    if (sql.contains(u';') && !sql.trimmed().endsWith(u';')) return false;
+    if (bare.contains(u';') && !bare.trimmed().endsWith(u';')) return false;
     out->table = m.captured(2);
     out->qualifier = alias.isEmpty() ? out->table : alias;
     out->selectEnd = m.capturedStart(1);

@@ -227,6 +227,23 @@ TEST_F(PgQueryTest, SingleTableQueryIsWritableAndJoinIsNot) {
     agg->Open();
     EXPECT_FALSE(agg->CanModify());
     EXPECT_EQ(agg->Fields()[0]->AsInteger(), 2);
+
+    const std::pair<const char*, bool> forms[] = {
+        {"select * from w1", true},
+        {"select name from w1 where name = 'max(1) join x; y'", true},
+        {"Select ID, NAME from W1 as t order by id limit 5", true},
+        {"select max(id) from w1", false},
+        {"select distinct id from w1", false},
+        {"select w1.id from w1, w2", false},
+        {"select * from w1 union select * from w1", false},
+        {"select id, count(*) from w1 group by id", false},
+        {"select * from (select * from w1) s", false},
+    };
+    for (const auto& [sql, writable] : forms) {
+        auto f = Query(QString::fromUtf8(sql));
+        f->Open();
+        EXPECT_EQ(f->CanModify(), writable) << sql;
+    }
 }
 
 TEST_F(PgQueryTest, RowChangedByAnotherSessionIsNotOverwritten) {
