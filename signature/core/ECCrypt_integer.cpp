@@ -147,9 +147,9 @@ void TvlPoint::Remainder(TvlPoint& a, const TvlPoint& m) {
     if (NumBits(m) == 0) throw EECMathError("division by zero");
     TvlPoint t = m;
     int j = 0;
-    while (Greater(a, t)) {
-        // a fits the capacity, so t never needs more than one bit beyond it.
-        if (NumBits(t) >= 16 * kCapacity) throw EECMathError("integer overflow");
+    // t stops doubling at the top of the capacity: a is then below 2t, so
+    // one subtraction brings it below t.
+    while (Greater(a, t) && NumBits(t) < 16 * kCapacity) {
         ShiftLeft(t, 1);
         ++j;
     }

@@ -19,37 +19,27 @@ void Compress(uint32_t h[5], const uint8_t block[64], bool sha0) {
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
                uint32_t(block[4 * i + 2]) << 8 | uint32_t(block[4 * i + 3]);
+    const int rot = sha0 ? 0 : 1;
+    auto next = [&](int t) {
+        const uint32_t x = w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15];
+        return w[t & 15] = rot ? rol(x, 1) : x;
+    };
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 80; ++t) {
-        uint32_t wt;
-        if (t < 16) {
-            wt = w[t];
-        } else {
-            wt = w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15];
-            if (!sha0) wt = rol(wt, 1);
-            w[t & 15] = wt;
-        }
-        uint32_t f, k;
-        if (t < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (t < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
+    auto round = [&](uint32_t f, uint32_t k, uint32_t wt) {
         const uint32_t tmp = rol(a, 5) + f + e + k + wt;
         e = d;
         d = c;
         c = rol(b, 30);
         b = a;
         a = tmp;
-    }
+    };
+    // Four groups of 20 rounds, each with its own round function, so the
+    // loops carry no branch on the round number.
+    for (int t = 0; t < 16; ++t) round((b & c) | (~b & d), 0x5A827999, w[t]);
+    for (int t = 16; t < 20; ++t) round((b & c) | (~b & d), 0x5A827999, next(t));
+    for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ED9EBA1, next(t));
+    for (int t = 40; t < 60; ++t) round((b & c) | (b & d) | (c & d), 0x8F1BBCDC, next(t));
+    for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xCA62C1D6, next(t));
     h[0] += a;
     h[1] += b;
     h[2] += c;
@@ -87,6 +77,14 @@ void TSHA::Update(const void* Buffer, uint32_t Count) {
     countLo_ += uint32_t(bits);
     countHi_ += uint32_t(bits >> 32) + (countLo_ < oldLo ? 1 : 0);
     while (Count > 0) {
+        if (fill == 0 && Count >= 64) {
+            // Whole blocks straight from the input: the same as passing
+            // them through the buffer, without the copy.
+            sha_detail::Compress(h_, in, HashType == THashType::htSHA);
+            in += 64;
+            Count -= 64;
+            continue;
+        }
         const uint32_t take = std::min<uint32_t>(Count, 64 - fill);
         std::memcpy(block_ + fill, in, take);
         fill += take;
