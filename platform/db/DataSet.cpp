@@ -13,6 +13,12 @@ bool isInternalState(TDataSetState s) {
 }
 }  // namespace
 
+JA_DEFINE_CLASS(TDataSet, TComponent, [](TClassBuilder<TDataSet>& b) {
+    b.Boolean("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::AutoCalcFields, true);
+    b.String("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+    b.Boolean("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered, false);
+})
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fields_(this), fieldDefs_(this) {}
 
 TDataSet::~TDataSet() {

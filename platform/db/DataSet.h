@@ -70,11 +70,13 @@ struct TRecordBuffer {
     qint64 recordId = -1;     // the subclass's own number for the record
 };
 
+// Published properties: AutoCalcFields, Filter, Filtered (subclasses add
+// their own by class name only).
 class TDataSet : public TComponent {
+    JA_CLASS(TDataSet)
 public:
     explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;
-    QString ClassName() const override { return QStringLiteral("TDataSet"); }
 
     // --- state -----------------------------------------------------------
     TDataSetState State() const { return state_; }

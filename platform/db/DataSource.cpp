@@ -4,6 +4,14 @@
 
 // --- TDataSource ------------------------------------------------------------------
 
+JA_DEFINE_CLASS(TDataSource, TComponent, [](TClassBuilder<TDataSource>& b) {
+    b.Boolean("AutoEdit", &TDataSource::AutoEdit, &TDataSource::AutoEdit, true);
+    b.Component(
+        "DataSet", [](const TDataSource& s) -> TComponent* { return s.DataSet(); },
+        [](TDataSource& s, TComponent* c) { s.SetDataSet(dynamic_cast<TDataSet*>(c)); });
+    b.Boolean("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true);
+})
+
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {

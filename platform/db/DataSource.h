@@ -88,11 +88,12 @@ private:
     TField* field_ = nullptr;
 };
 
+// Published (streamed) properties: AutoEdit, DataSet, Enabled.
 class TDataSource : public TComponent {
+    JA_CLASS(TDataSource)
 public:
     explicit TDataSource(TComponent* owner = nullptr);
     ~TDataSource() override;
-    QString ClassName() const override { return QStringLiteral("TDataSource"); }
 
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);

@@ -544,3 +544,24 @@ TEST(DataSet, BlobStreamWritesIntoTheField) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DataSource, PublishedPropertiesDriveRunTimeLookUp) {
+    TComponent owner;
+    auto* ds = new MemoryTestDataSet({{"ID", ftInteger, 0}}, &owner);
+    ds->SetName("GRQuery");
+    auto* src = new TDataSource(&owner);
+    EXPECT_EQ(src->ClassName(), QStringLiteral("TDataSource"));
+    EXPECT_TRUE(src->ClassType()->InheritsFrom(QStringLiteral("TComponent")));
+    for (const char* name : {"AutoEdit", "DataSet", "Enabled"})
+        EXPECT_TRUE(IsPublishedProp(src, QString::fromLatin1(name))) << name;
+    SetPropValue(src, "DataSet", QVariant::fromValue(static_cast<TComponent*>(ds)));
+    EXPECT_EQ(src->DataSet(), ds);
+    SetPropValue(src, "Enabled", false);
+    EXPECT_FALSE(src->Enabled());
+    EXPECT_EQ(GetPropValue(src, "AutoEdit"), QVariant(true));
+    SetPropValue(ds, "Filter", QStringLiteral("ID = 1"));
+    EXPECT_EQ(ds->Filter(), QStringLiteral("ID = 1"));
+    EXPECT_EQ(ds->ClassName(), QStringLiteral("MemoryTestDataSet"));
+}
+}  // namespace
