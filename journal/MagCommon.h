@@ -2,10 +2,13 @@
 // The state the whole tool shares about the journal being worked on, and the
 // small helpers every part uses: comma lists, identifier rules, paths.
 #include <QList>
+#include <QRect>
 #include <QString>
 
-class TdxTreeListNode;
-class TdxTreeList;
+#include "platform/grid/TreeList.h"
+
+class TDataSet;
+class TStringGrid;
 
 struct TSQLWords {
     QString SQL92;     // standard type name
@@ -56,6 +59,62 @@ QString RootPathOf(const QString& path);
 // True when prefix is the beginning of path, compared exactly.
 bool PathHasPrefix(const QString& path, const QString& prefix);
 
+// The record on every journal-tree node.
+struct TInfo : TNodeRecord {
+    QString FullDescription;
+    QString ExtTable;  // the root journal's column table
+    QString Rights;    // "FIELD=items" lines, CR LF ended
+};
+
+// The record on every equipment-tree node.
+struct TEQInfo : TNodeRecord {
+    QString FullDescription;
+    QString Code;
+};
+
+// FullDescription of a node's record of either kind; "" without one.
+QString NodeFullDescription(const TdxTreeListNode* node);
+QString NodeFullPath(const TdxTreeListNode* node);
+
+// --- look-ups on the open journal and its settings -------------------------
+QString GetFieldCaption(const QString& fieldName);
+bool FieldExists(const QString& fieldName, const QString& tableName);
+bool QueryHasField(const QString& fieldName);
+bool HasLookupField(const QString& fieldName);
+
+// --- trees --------------------------------------------------------------------
+QString GetRootPath(const TdxTreeListNode* node);
+TdxTreeListNode* FindNodeByPath(TdxTreeListNode* startNode, const QString& path);
+TdxTreeListNode* FindPathOwner(TdxTreeListNode* node, const QString& path);
+// Usable as the last level of fullPath in the equipment tree; says why not.
+bool CheckEquipIdent(const QString& ident, const QString& fullPath, bool reportDuplicate);
+// The rights item of the field (or of "ALL") that begins with mode.
+QString CheckPermission(TdxTreeListNode* root, const QString& fullPath, const QString& fieldName,
+                        const QString& mode);
+
+// --- per-connection reference datasets ---------------------------------------------
+void CreateRefList();
+void FreeRefList();
+
 // Value of the line "name=value" among CR/LF separated lines, name matched
 // ignoring case; the first matching line counts.
 QString NameValue(const QString& lines, const QString& name);
+
+// --- tree builders ----------------------------------------------------------------
+// Builds the journal tree from MAGS with each node's record, badge and the
+// current user's merged field rights; joins whatever the tree holds.
+void FillMagTree(TdxTreeList* tree);
+void SetMagTreeImages(TdxTreeList* tree);
+// Empties the tree and fills it from the equipment dataset "RefDSEQRef".
+void FillEquipTree(TdxTreeList* tree);
+int EquipImageIndex(int level, TdxTreeList* tree = nullptr);
+void SetEquipNodeImages(TdxTreeListNode* node);
+// The rectangle of the 32 x 32 badge square a w x h picture is drawn into.
+QRect BadgeRect(int w, int h);
+// The rights lines of one journal: U<user>, else G<group>, else ALL of
+// each settings row, merged with the parent's lines field by field.
+QString MergeRights(const QList<QPair<QString, QString>>& fieldPermissions, const QString& parentRights,
+                    bool hasParent);
+
+// Empties columns 0 to 4 of the rows from fromRow on and leaves two rows.
+void ClearGrid(TStringGrid* grid, int fromRow);

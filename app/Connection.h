@@ -1,0 +1,40 @@
+#pragma once
+// The connection dialog: reads the command line, connects the data module's
+// connection and loads what the journal tool needs, or disconnects.
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFormStorage;
+class THistoryEdit;
+
+class TConnect : public QDialog {
+public:
+    explicit TConnect(QWidget* parent = nullptr);
+
+    QPushButton* btnOpen;
+    QPushButton* btnClose;
+    QLabel* Label7;
+    THistoryEdit* editAddress;
+    THistoryEdit* editAlias;
+    QLineEdit* editUserId;
+    QLineEdit* editPassword;
+    TFormStorage* FormStorage1;
+
+    // The program's arguments (the first is the program itself).
+    QStringList Arguments;
+
+    void FormShow();
+    void OpenConnection();
+    void btnOpenClick();
+    void btnCloseClick();
+    void EnabledButtons(bool enable);
+    void FormStorage1RestorePlacement();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+extern TConnect* Connect;

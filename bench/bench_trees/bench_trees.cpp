@@ -1,0 +1,172 @@
+// The connect sequence on a database of 2,000 journals and 50,000 equipment
+// rows (type map, reference datasets, settings, users, the journal tree and
+// both equipment trees) against the same SELECTs through raw libpq in the
+// same run. The server comes from PGHOST/PGPORT/PGUSER/PGPASSWORD.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/core/Trace.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+QString env(const char* name, const char* fallback = "") {
+    const char* v = std::getenv(name);
+    return QString::fromLocal8Bit(v && *v ? v : fallback);
+}
+
+void configure(TPgConnection& c, const QString& database) {
+    c.Server = env("PGHOST", "127.0.0.1");
+    c.Port = env("PGPORT", "5432").toInt();
+    c.Username = env("PGUSER");
+    c.Password = env("PGPASSWORD");
+    c.Database = database;
+}
+
+class Silent : public MessageBoxHandler {
+public:
+    int Show(const MessageRequest&) override { return mrOk; }
+};
+
+const char* Selects[] = {
+    "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind = 'r' and "
+    "n.nspname not in ('pg_catalog', 'information_schema')",
+    "Select * from SQLTOKENS",
+    "select * from refs",
+    "Select FULLPATH, DESCRIPTION, CODE, FULLDESCRIPTION from Equipment order by FULLPATH",
+    "select * from CONFORMS",
+    "select * from PERSONS",
+    "SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\"",
+};
+
+double rawLibpq(const QString& database) {
+    const QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
+                              .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
+                                   env("PGPASSWORD"), database)
+                              .toUtf8();
+    QElapsedTimer t;
+    t.start();
+    PGconn* conn = PQconnectdb(ci.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+        std::exit(1);
+    }
+    long long sum = 0;
+    for (const char* sql : Selects) {
+        PGresult* r = PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int c = 0; c < PQnfields(r); ++c) sum += PQgetlength(r, i, c);
+        PQclear(r);
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    PQfinish(conn);
+    if (sum == 0) std::exit(1);
+    return ms;
+}
+
+double ours(const QString& database, int& journals, int& equipment) {
+    TDM dm;
+    configure(*dm.Server, database);
+    TdxTreeList magTree, equipTree, picker;
+    magTree.CreateColumn();
+    for (int i = 0; i < 3; ++i) equipTree.CreateColumn();
+    picker.CreateColumn();
+    QElapsedTimer t;
+    t.start();
+    dm.Server->Connect();
+    if (!dm.DBIsCorrect()) std::exit(1);
+    LoadSqlTokens();
+    CreateRefList();
+    dm.ConformsTable->Open();
+    dm.UsersTable->Open();
+    MagTreeCtl = &magTree;
+    FillMagTree(&magTree);
+    magTree.FullExpand();
+    EquipTreeCtl = &equipTree;
+    FillEquipTree(&equipTree);
+    FillEquipTree(&picker);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    journals = magTree.AbsoluteCount();
+    equipment = equipTree.AbsoluteCount();
+    FreeRefList();
+    MagTreeCtl = EquipTreeCtl = nullptr;
+    return ms;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    SetTraceSink([](const QString&) {});
+    const QString database = QStringLiteral("bench_trees_%1").arg(getpid());
+    TPgConnection admin;
+    configure(admin, QStringLiteral("postgres"));
+    try {
+        admin.Connect();
+        admin.ExecSQL(QStringLiteral("create database ") + database);
+        {
+            TDM setup;
+            configure(*setup.Server, database);
+            setup.Server->Connect();
+            CreateDBTables(setup.Server);
+            // 40 roots, each with 49 sub-journals in two levels: 2,000 journals.
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into mags (fullpath, description, fulldescription) "
+                "select 'R' || r || '`', 'Журнал ' || r, 'Журнал ' || r || '`' from generate_series(1, 40) r"));
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into mags (fullpath, description, fulldescription) "
+                "select 'R' || r || '`S' || s || '`', 'Смена ' || s, 'Журнал ' || r || '`Смена ' || s || '`' "
+                "from generate_series(1, 40) r, generate_series(1, 7) s"));
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into mags (fullpath, description, fulldescription) "
+                "select 'R' || r || '`S' || s || '`T' || x || '`', 'Участок ' || x, "
+                "'Журнал ' || r || '`Смена ' || s || '`Участок ' || x || '`' "
+                "from generate_series(1, 40) r, generate_series(1, 7) s, generate_series(1, 6) x"));
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into conforms select fullpath, 'F1', 'Поле', NULL, E'ALL=r\\r\\nU-1=r,w' from mags"));
+            // 50 stations x 10 bays x 99 cells plus their parents: 50,000 rows.
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into equipment select 'P' || p || '`', 'Подстанция ' || p || '`', 'Подстанция ' || p, "
+                "'K' || p from generate_series(1, 50) p"));
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into equipment select 'P' || p || '`B' || b || '`', '', 'Ячейка ' || b, ' ' "
+                "from generate_series(1, 50) p, generate_series(1, 10) b"));
+            setup.Server->ExecSQL(QStringLiteral(
+                "insert into equipment select 'P' || p || '`B' || b || '`C' || c || '`', 'x', 'Выключатель ' || c, "
+                "'Q' || c from generate_series(1, 50) p, generate_series(1, 10) b, generate_series(1, 99) c"));
+            setup.Server->ExecSQL(QStringLiteral("insert into persons values (1, 0, 'Иванов', NULL, NULL)"));
+        }
+        int journals = 0, equipment = 0;
+        // The first run repairs the empty descriptions; time the later ones.
+        ours(database, journals, equipment);
+        double raw = 1e18, our = 1e18;
+        for (int i = 0; i < 3; ++i) {
+            raw = std::min(raw, rawLibpq(database));
+            our = std::min(our, ours(database, journals, equipment));
+        }
+        admin.ExecSQL(QStringLiteral("drop database ") + database + QStringLiteral(" with (force)"));
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("libpq SELECTs: %.1f ms, connect sequence: %.1f ms (%d journals, %d equipment rows, best of 3)\n",
+                    raw, our, journals, equipment);
+        std::printf("bench_trees: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_trees: %s\n", e.what());
+        try {
+            admin.ExecSQL(QStringLiteral("drop database if exists ") + database + QStringLiteral(" with (force)"));
+        } catch (...) {
+        }
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "journal/DBCreate.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "journal/DMUnit.h"
+
+TfrmDBCreate* frmDBCreate = nullptr;
+
+TfrmDBCreate::TfrmDBCreate(QWidget* parent) : QDialog(parent) {
+    frmDBCreate = this;
+    setObjectName(QStringLiteral("frmDBCreate"));
+    setWindowTitle(QStringLiteral("Создание БД"));
+    Image1 = new QLabel(this);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
+    Label1 = new QLabel(QStringLiteral("   Диалект языка SQL"), this);
+    auto* group = new QGroupBox(this);
+    RadioGroup1PostgreSQL = new QRadioButton(QStringLiteral("PostgreSQL"), group);
+    RadioGroup1PostgreSQL->setChecked(true);
+    (new QVBoxLayout(group))->addWidget(RadioGroup1PostgreSQL);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* head = new QHBoxLayout;
+    head->addWidget(Image1);
+    head->addWidget(Label1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(head);
+    top->addWidget(group);
+    top->addLayout(buttons);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        BitBtn1Click();
+        accept();
+    });
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDBCreate::BitBtn1Click() { CreateDBTables(DM->Server); }

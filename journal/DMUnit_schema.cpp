@@ -1,0 +1,222 @@
+// Schema: the ten system tables, the type map, column tables.
+#include "journal/DMUnit.h"
+
+#include "platform/core/Exception.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+// Column lists of the system tables in creation order; the standard type
+// names DATETIME and BLOB go through the type map.
+struct TableDef {
+    const char* name;
+    QList<QPair<const char*, const char*>> columns;
+};
+
+const QList<TableDef>& systemTables() {
+    static const QList<TableDef> tables = {
+        {"MAGS", {{"FULLPATH", "CHAR (100)"}, {"FULLDESCRIPTION", "CHAR (150)"}, {"DESCRIPTION", "CHAR (20)"},
+                  {"EXTTABLE", "CHAR (8)"}, {"SIGN", "BLOB"}}},
+        {"SQLTOKENS", {{"SQL92", "CHAR (20)"}, {"CURRENTV", "CHAR (20)"}}},
+        {"CORETABLE", {{"RECID", "INT"}, {"FULLPATH", "CHAR (100)"}, {"DATECREATE", "DATETIME"},
+                       {"DATE1", "DATETIME"}, {"DATE2", "DATETIME"}, {"OBJECT", "CHAR (50)"},
+                       {"COMMENT", "TEXT"}, {"NUM", "INT"}, {"STATE", "INT"}}},
+        {"EQUIPMENT", {{"FULLPATH", "CHAR (100)"}, {"FULLDESCRIPTION", "CHAR (100)"},
+                       {"DESCRIPTION", "CHAR (50)"}, {"CODE", "CHAR (50)"}}},
+        {"HISTORY", {{"IDX", "INT"}, {"RECID", "INT"}, {"DATECREATE", "DATETIME"}, {"UID", "INT"},
+                     {"KIND", "INT"}, {"COMMENT", "TEXT"}, {"RECCONTEXT", "TEXT"}, {"SIGNATURE", "TEXT"}}},
+        {"PERSONS", {{"UID", "INT"}, {"GID", "INT"}, {"FIO", "CHAR (50)"}, {"PWDHASH", "TEXT"},
+                     {"PUBLICKEY", "TEXT"}}},
+        {"REFS", {{"NAME", "CHAR (50)"}, {"REFERENCETABLE", "CHAR (10)"}}},
+        {"CONFORMS", {{"FULLPATH", "CHAR (100)"}, {"FIELDNAME", "CHAR (20)"}, {"RUSNAME", "CHAR (20)"},
+                      {"REFNAME", "CHAR (50)"}, {"PERMISSIONS", "TEXT"}}},
+        {"NEXTNUMS", {{"FULLPATH", "CHAR (100)"}, {"FIELDNAME", "CHAR (20)"}, {"NEXTNUM", "INT"}}},
+        {"USERFORMS", {{"FULLPATH", "CHAR (100)"}, {"RTYPE", "INT"}, {"SEQID", "INT"},
+                       {"FORMNAME", "CHAR (100)"}, {"FORMBLOB", "TEXT"}}},
+    };
+    return tables;
+}
+
+const QList<TSQLWords>& creationTokens() {
+    static const QList<TSQLWords> tokens = {{QStringLiteral("TEXT"), QStringLiteral("TEXT")},
+                                            {QStringLiteral("DATETIME"), QStringLiteral("TIMESTAMP")},
+                                            {QStringLiteral("BLOB"), QStringLiteral("BYTEA")},
+                                            {QStringLiteral("BIT"), QStringLiteral("BIT")}};
+    return tokens;
+}
+
+bool validIdent(const QString& name) {
+    try {
+        TPgConnection::CheckIdentifier(name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+QStringList DBCreateScript(const QList<TSQLWords>& tokens) {
+    QStringList script;
+    for (const TableDef& t : systemTables()) {
+        QStringList cols;
+        for (const auto& c : t.columns)
+            cols << QString::fromLatin1(c.first).leftJustified(16) + QString::fromLatin1(c.second);
+        QString stmt = QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(t.name), cols.join(u','));
+        for (const TSQLWords& w : tokens) stmt.replace(u' ' + w.SQL92, u' ' + w.CurrentV);
+        script << stmt;
+    }
+    return script;
+}
+
+bool TDM::TableExist(const QString& name) {
+    const QString wanted = name.toUpper();
+    for (const QString& t : Server->GetTableNames())
+        if (t.toUpper() == wanted) return true;
+    return false;
+}
+
+bool TDM::DBIsCorrect() {
+    QStringList present;
+    for (const QString& t : Server->GetTableNames()) present << t.toUpper();
+    for (int i = 0; i < 10; ++i)
+        if (!present.contains(GetCommaItem(i, kSystemTables))) return false;
+    return true;
+}
+
+bool TDM::UTExist(const QString& name) {
+    if (name.isEmpty() || !validIdent(name)) return false;
+    try {
+        auto q = NewQuery(QStringLiteral("Select RECID from ") + name + QStringLiteral(" where RECID=0"));
+        q->Open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TDM::CreateUT(const QString& name) {
+    TPgConnection::CheckIdentifier(name);
+    Query->Close();
+    Query->SetSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (RecID   INTEGER)"));
+    Query->ExecSQL();
+}
+
+void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString& path) {
+    {
+        TPgTransaction tr(Server);
+        Query->Close();
+        Query->SetSQL(QStringLiteral("ALTER TABLE ") + clause);
+        Query->ExecSQL();
+        if (!path.isEmpty())
+            Server->ExecSQL(QStringLiteral("Delete from Conforms Where FullPath=$1 and FieldName=$2"),
+                            {{NullIfEmpty(path)}, {NullIfEmpty(fieldName)}});
+        tr.Commit();
+    }
+    if (ConformsTable->Active()) ConformsTable->Refresh();
+}
+
+void TDM::OpenTable(const QString& name) {
+    TPgConnection::CheckIdentifier(name);
+    Query->Close();
+    Query->SetSQL(QStringLiteral("SELECT * from ") + name + QStringLiteral(" where recid=0"));
+    Query->Open();
+}
+
+void TDM::UTclear(const QString& name, const QStringList& formerRoots) {
+    if (name.isEmpty()) return;
+    auto q = NewQuery(QStringLiteral("Select * from  mags where ExtTable=:ExtTable"));
+    q->ParamByName(QStringLiteral("ExtTable")).SetAsString(name);
+    q->Open();
+    if (!q->IsEmpty()) return;
+    if (MessageBoxes::Show(QStringLiteral(" Таблица ") + name +
+                               QStringLiteral(" не привязана к другим журналам. Удалить?"),
+                           kCaptionWarning, MsgIcon::Question, MsgButtons::OkCancel) == mrOk)
+        DeleteUT(name, formerRoots);
+}
+
+void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
+    TPgConnection::CheckIdentifier(name);
+    {
+        TPgTransaction tr(Server);
+        Query->Close();
+        Query->SetSQL(QStringLiteral("Select * from ") + name + QStringLiteral(" where recid=0"));
+        Query->Open();
+        QStringList columns;
+        for (TField* f : Query->Fields()) columns << f->FieldName();
+        Query->Close();
+        // Only the settings of the journals that used this table go: other
+        // journals may have columns of the same names.
+        for (const QString& root : formerRoots)
+            for (const QString& column : columns)
+                Server->ExecSQL(QStringLiteral("DELETE FROM conforms WHERE fullpath = $1 AND upper(fieldname) = upper($2)"),
+                                {{root}, {column}});
+        Query->SetSQL(QStringLiteral("DROP TABLE ") + name);
+        Query->ExecSQL();
+        tr.Commit();
+    }
+    if (ConformsTable->Active()) ConformsTable->Refresh();
+}
+
+void GetTableFields(const QString& table, QString& fields) {
+    TPgConnection::CheckIdentifier(table);
+    TPgQuery* q = DM->Query;
+    q->Close();
+    q->SetSQL(QStringLiteral("Select * from ") + table + QStringLiteral(" where RECID=0"));
+    q->Open();
+    const int n = q->FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const QString name = q->Fields()[i]->FieldName().trimmed();
+        if (name.toUpper() == QStringLiteral("RECID")) continue;
+        fields += name + (i == n - 1 ? QStringLiteral(" ") : QStringLiteral(", "));
+    }
+    q->Close();
+}
+
+void LoadSqlTokens() {
+    SqlTokens.clear();
+    if (DM->TableExist(QStringLiteral("SQLTOKENS"))) {
+        TPgQuery* q = DM->Query;
+        q->Close();
+        q->SetSQL(QStringLiteral("Select * from SQLTOKENS"));
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next())
+            SqlTokens << TSQLWords{q->FieldByName(QStringLiteral("SQL92"))->AsString(),
+                                   q->FieldByName(QStringLiteral("Currentv"))->AsString()};
+        q->Close();
+    } else {
+        for (const char* w : {"TEXT", "DATETIME", "BLOB", "BIT"})
+            SqlTokens << TSQLWords{QString::fromLatin1(w), QString::fromLatin1(w)};
+    }
+}
+
+void CreateDBTables(TPgConnection* connection) {
+    const QStringList script = DBCreateScript(creationTokens());
+    QString last;
+    try {
+        QStringList present;
+        for (const QString& t : connection->GetTableNames()) present << t.toUpper();
+        // All or nothing: a failure leaves the database as it was.
+        TPgTransaction tr(connection);
+        for (int i = 0; i < 10; ++i) {
+            if (present.contains(GetCommaItem(i, kSystemTables))) continue;
+            last = script[i];
+            connection->ExecSQL(last);
+        }
+        connection->ExecSQL(QStringLiteral("delete from SQLTOKENS where SQL92<>''"));
+        for (const TSQLWords& w : creationTokens()) {
+            last = QStringLiteral("INSERT INTO  SQLTOKENS VALUES  ('%1' , '%2')").arg(w.SQL92, w.CurrentV);
+            connection->ExecSQL(QStringLiteral("INSERT INTO  SQLTOKENS VALUES  ($1 , $2)"),
+                                {{w.SQL92}, {w.CurrentV}});
+        }
+        tr.Commit();
+    } catch (const std::exception& e) {
+        MessageBoxes::Show(ExceptionText(e) + QStringLiteral("\n\rв строке \"") + last, kCaptionError,
+                           MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    MessageBoxes::Show(QStringLiteral("Создана новая база данных"), kCaptionInfo, MsgIcon::Information,
+                       MsgButtons::Ok);
+    if (EnabledButtonsHook) EnabledButtonsHook(true);
+    LoadSqlTokens();
+}

@@ -1,0 +1,247 @@
+// Journal, reference and equipment structure statements. Values always go
+// as parameters; an empty value is sent as NULL where the data-entry program
+// expects NULL. Path prefixes are compared exactly, never with LIKE, since
+// identifiers may hold "_".
+#include "journal/DMUnit.h"
+
+#include "journal/MagCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+const QString kSubtree = QStringLiteral("left(fullpath, length($1)) = $1");
+const QString kEquipmentBinding = QStringLiteral("Equipment (Оборудование)");
+
+void refresh(TDataSet* ds) {
+    if (ds && ds->Active()) ds->Refresh();
+}
+}  // namespace
+
+int TDM::MaxID(const QString& table, const QString& field) {
+    TPgConnection::CheckIdentifier(table);
+    TPgConnection::CheckIdentifier(field);
+    const QVariant v =
+        Server->ExecScalar(QStringLiteral("SELECT MAX(") + field + QStringLiteral(") as  MaxId from ") + table);
+    if (v.isNull()) return 1;
+    const qint64 max = v.toLongLong();
+    return max < 1 ? 1 : int(max + 1);
+}
+
+void TDM::InsertMags(const QString& description, const QString& fullPath, const QString& fullDescription,
+                     int level) {
+    {
+        TPgTransaction tr(Server);
+        Server->ExecSQL(QStringLiteral("INSERT INTO Mags (Description,FullPath,FULLDESCRIPTION) VALUES ($1, $2, $3)"),
+                        {{NullIfEmpty(description)}, {NullIfEmpty(fullPath)}, {NullIfEmpty(fullDescription)}});
+        if (level == 0)
+            // Every new root journal's OBJECT field is bound to the equipment tree.
+            Server->ExecSQL(QStringLiteral("INSERT INTO Conforms VALUES ($1, 'OBJECT', $2, $3, null)"),
+                            {{NullIfEmpty(fullPath)}, {QStringLiteral("Объект")}, {kEquipmentBinding}});
+        tr.Commit();
+    }
+    if (level == 0) refresh(ConformsTable);
+}
+
+void TDM::UpdateMags(const QString& fullPath, const QString& description, const QString& extTable) {
+    Server->ExecSQL(QStringLiteral("UPDATE mags SET Description=$1, ExtTable=$2 Where (fullpath=$3)"),
+                    {{NullIfEmpty(description)}, {NullIfEmpty(extTable)}, {NullIfEmpty(fullPath)}});
+}
+
+void TDM::CascadingDelete(const QString& fullPath, const QString& extTable) {
+    if (fullPath.isEmpty()) return;
+    {
+        TPgTransaction tr(Server);
+        Server->ExecSQL(QStringLiteral("DELETE FROM history WHERE recid IN (SELECT recid FROM coretable WHERE ") +
+                            kSubtree + u')',
+                        {{fullPath}});
+        Server->ExecSQL(QStringLiteral("DELETE FROM coretable WHERE ") + kSubtree, {{fullPath}});
+        Server->ExecSQL(QStringLiteral("DELETE FROM conforms WHERE fullpath = $1"), {{fullPath}});
+        if (!extTable.isEmpty() && TableExist(extTable)) {
+            // Another journal outside the subtree may still use the table.
+            const QVariant others = Server->ExecScalar(
+                QStringLiteral("SELECT count(*) FROM mags WHERE upper(trim(exttable)) = upper($2) AND NOT ") +
+                    kSubtree,
+                {{fullPath}, {extTable}});
+            if (others.toInt() == 0)
+                Server->ExecSQL(QStringLiteral("DROP TABLE ") + TPgConnection::CheckIdentifier(extTable));
+        }
+        Server->ExecSQL(QStringLiteral("DELETE FROM mags WHERE ") + kSubtree, {{fullPath}});
+        tr.Commit();
+    }
+    refresh(ConformsTable);
+}
+
+void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
+    TPgConnection::CheckIdentifier(table);
+    Query->Close();
+    Query->SetSQL(QStringLiteral("SELECT FullPath as FP from ") + table + QStringLiteral(" order by FullPath"));
+    Query->Open();
+    TPgTransaction tr(Server);
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        const QString fp = Query->FieldByName(QStringLiteral("FP"))->AsString();
+        TdxTreeListNode* node = FindNodeByPath(tree ? tree->FirstNode() : nullptr, fp);
+        if (!node) continue;
+        const QString desc = NodeFullDescription(node);
+        Server->ExecSQL(QStringLiteral("UPDATE  ") + table + QStringLiteral(" SET FullDescription=$1 Where (fullpath=$2)"),
+                        {{NullIfEmpty(desc)}, {NullIfEmpty(fp)}});
+    }
+    tr.Commit();
+    Query->Close();
+}
+
+void TDM::DeleteConforms(const QString& fieldName) {
+    try {
+        Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and FIELDNAME=$2"),
+                        {{GetRootPath(CurMagNode)}, {fieldName}});
+    } catch (const std::exception&) {
+    }
+    refresh(ConformsTable);
+}
+
+void TDM::OpenRefQuery() {
+    if (!Refs->Active()) return;
+    const QString table = Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
+    ARef->Close();
+    ARef->SetSQL(QStringLiteral("Select * from ") + TPgConnection::CheckIdentifier(table));
+    ARef->Open();
+}
+
+bool TDM::RefExist(const QString& table) {
+    if (table.isEmpty()) return false;
+    try {
+        TPgConnection::CheckIdentifier(table);
+        auto q = NewQuery(QStringLiteral("Select * from ") + table + QStringLiteral(" where aCode=0"));
+        q->Open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TDM::AddReference(const QString& table, const QString& name) {
+    try {
+        TPgConnection::CheckIdentifier(table);
+        TPgTransaction tr(Server);
+        Server->ExecSQL(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (aCode INTEGER, aValue Char(50))"));
+        Server->ExecSQL(QStringLiteral("INSERT INTO refs (ReferenceTable, Name) VALUES ($1, $2)"),
+                        {{NullIfEmpty(table)}, {NullIfEmpty(name)}});
+        tr.Commit();
+    } catch (const std::exception&) {
+        // Nothing was created, so no dataset is made for the book either.
+        MessageBoxes::Error(QStringLiteral("Невозможно добавить справочник"));
+        throw EAbort();
+    }
+    refresh(Refs);
+    const QString dsName = QStringLiteral("RefDS") + table;
+    auto* q = dynamic_cast<TPgQuery*>(FindComponent(dsName));
+    if (!q) {
+        q = new TPgQuery(this);
+        q->SetName(dsName);
+    }
+    q->Close();
+    q->SetSQL(QStringLiteral("Select * from  ") + table);
+    q->SetConnection(Server);
+    q->SetReadOnly(false);
+    q->Open();
+}
+
+namespace {
+// CONFORMS rows bound to a book: REFNAME is its table, a blank and its name
+// in parentheses. The equipment binding and books whose table names merely
+// begin alike are not matched.
+const QString kBoundToBook =
+    QStringLiteral("upper(split_part(trim(refname), ' ', 1)) = upper($1) AND position(' (' in trim(refname)) = "
+                   "length($1) + 1 AND trim(refname) <> 'Equipment (Оборудование)'");
+}  // namespace
+
+void TDM::DeleteReference(const QString& table) {
+    ARef->Close();
+    try {
+        TPgConnection::CheckIdentifier(table);
+        TPgTransaction tr(Server);
+        Server->ExecSQL(QStringLiteral("DROP TABLE ") + table);
+        Server->ExecSQL(QStringLiteral("UPDATE conforms SET refname = NULL WHERE ") + kBoundToBook, {{table}});
+        Server->ExecSQL(QStringLiteral("Delete from Refs WHERE trim(ReferenceTable)=$1"), {{table}});
+        tr.Commit();
+    } catch (const std::exception&) {
+    }
+    refresh(ConformsTable);
+    if (TComponent* c = FindComponent(QStringLiteral("RefDS") + table)) {
+        RemoveComponent(c);
+        delete c;
+    }
+    refresh(Refs);
+}
+
+void TDM::UpdateConforms(const QString& table, const QString& name) {
+    try {
+        Server->ExecSQL(QStringLiteral("UPDATE conforms SET refname = $2 WHERE ") + kBoundToBook,
+                        {{table}, {NullIfEmpty(table + QStringLiteral(" (") + name + u')')}});
+    } catch (const std::exception&) {
+    }
+    refresh(ConformsTable);
+}
+
+TDataSet* TDM::GetStateLookup(const QString& fullPath, QString& caption) {
+    ConformsTable->SetFiltered(false);
+    ConformsTable->SetFilter(QString());
+    if (!ConformsTable->Active()) return nullptr;
+    ConformsTable->First();
+    const QString root = RootPathOf(fullPath);
+    if (!ConformsTable->Locate(QStringLiteral("FULLPATH;FIELDNAME"), QVariantList{root, QStringLiteral("STATE")}))
+        return nullptr;
+    TField* ref = ConformsTable->FieldByName(QStringLiteral("REFNAME"));
+    if (ref->IsNull()) return nullptr;
+    caption = ConformsTable->FieldByName(QStringLiteral("RUSNAME"))->AsString();
+    const QString book = ref->AsString().trimmed().section(u' ', 0, 0);
+    return dynamic_cast<TDataSet*>(FindComponent(QStringLiteral("RefDS") + book));
+}
+
+void TDM::AddEquipment(const QString& description, const QString& fullPath, const QString& fullDescription,
+                       const QString& code) {
+    auto* ds = dynamic_cast<TDataSet*>(FindComponent(QStringLiteral("RefDSEQRef")));
+    if (!ds) return;
+    ds->Append();
+    ds->FieldByName(QStringLiteral("FullPath"))->SetAsString(fullPath);
+    ds->FieldByName(QStringLiteral("FullDescription"))->SetAsString(fullDescription);
+    ds->FieldByName(QStringLiteral("Description"))->SetAsString(description);
+    ds->FieldByName(QStringLiteral("Code"))->SetAsString(code);
+    ds->Post();
+}
+
+void TDM::UpdateEquipment(const QString& oldPath, const QString& newPath, const QString& fullDescription,
+                          const QString& description, const QString& code) {
+    auto* ds = dynamic_cast<TDataSet*>(FindComponent(QStringLiteral("RefDSEQRef")));
+    if (ds && ds->Active() && ds->Locate(QStringLiteral("FULLPATH"), oldPath)) {
+        // One write that also keeps the cached row in step: the dataset
+        // names the row exactly. Empty texts are stored as NULL.
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("FullPath"))->SetValue(NullIfEmpty(newPath));
+        ds->FieldByName(QStringLiteral("FullDescription"))->SetValue(NullIfEmpty(fullDescription));
+        ds->FieldByName(QStringLiteral("Description"))->SetValue(NullIfEmpty(description));
+        ds->FieldByName(QStringLiteral("Code"))->SetValue(NullIfEmpty(code));
+        ds->Post();
+        return;
+    }
+    Server->ExecSQL(QStringLiteral("UPDATE Equipment SET FullPath=$1, FullDescription=$2, Description=$3, Code=$4 "
+                                   "Where (fullpath =$5)"),
+                    {{NullIfEmpty(newPath)}, {NullIfEmpty(fullDescription)}, {NullIfEmpty(description)},
+                     {NullIfEmpty(code)}, {NullIfEmpty(oldPath)}});
+}
+
+void TDM::DeleteEquipment(const QString& fullPath) {
+    if (fullPath.isEmpty()) return;
+    Server->ExecSQL(QStringLiteral("DELETE FROM equipment WHERE ") + kSubtree, {{fullPath}});
+}
+
+void TDM::OpenUFormQuery(const QString& fullPath, int rType) {
+    Query->Close();
+    Query->SetSQL(QStringLiteral("Select * from UserForms where Fullpath=:FullPath and SeqID=1 and rType=:RType"));
+    Query->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
+    Query->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
+    Query->Open();
+}

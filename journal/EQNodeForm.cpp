@@ -1,0 +1,139 @@
+#include "journal/EQNodeForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/grid/TreeList.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/MessageBox.h"
+
+TEQNodeForm* EQNodeForm = nullptr;
+TEQRefForm* EQRefForm = nullptr;
+
+TEQNodeForm::TEQNodeForm(QWidget* parent) : QDialog(parent) {
+    EQNodeForm = this;
+    setObjectName(QStringLiteral("EQNodeForm"));
+    setWindowTitle(QStringLiteral("Добавить/изменить "));
+    Panel1 = new QWidget(this);
+    Label1 = new QLabel(QStringLiteral("Наименование"), Panel1);
+    Label2 = new QLabel(QStringLiteral("Идентификатор"), Panel1);
+    Label3 = new QLabel(QStringLiteral("Доп.Инфо"), Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit3 = new QLineEdit(Panel1);
+    Edit2 = new QLineEdit(Panel1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
+    CheckBox1->setChecked(true);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* grid = new QGridLayout(Panel1);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Edit3, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(Edit2, 2, 1);
+    grid->addWidget(CheckBox1, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Panel1);
+    top->addLayout(buttons);
+    FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("TEQNodeForm"));
+    // No dialog result of its own: a refused input keeps the dialog open.
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+}
+
+void TEQNodeForm::Edit1Change() {
+    if (CheckBox1->isChecked()) Edit3->setText(MakeIdent(Edit1->text()));
+}
+
+void TEQNodeForm::BitBtn1Click() {
+    if (NodeEditMode == QStringLiteral("Append")) AppendEquip();
+}
+
+TdxTreeListNode* TEQNodeForm::AddNode(TdxTreeListNode* parentNode, const QString& fullPath,
+                                      const QString& fullDescription, const QString&) {
+    auto info = std::make_shared<TEQInfo>();
+    info->FullPath = fullPath;
+    info->FullDescription = fullDescription;
+    info->Code = Edit2->text();
+    TdxTreeListNode* node = parentNode ? parentNode->AddChild() : EquipTreeCtl->Add();
+    node->Data = info;
+    node->SetValues(0, Edit1->text());
+    node->SetValues(1, Edit3->text());
+    node->SetValues(2, Edit2->text());
+    const int image = EquipImageIndex(node->Level(), EquipTreeCtl);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
+    return node;
+}
+
+void TEQNodeForm::AppendEquip() {
+    try {
+        const QString name = Edit1->text();
+        if (name.isEmpty()) {
+            MessageBoxes::Show(QStringLiteral("Не указано название объекта"), kCaptionWarning, MsgIcon::Warning,
+                               MsgButtons::Ok);
+            return;
+        }
+        const QString ident = Edit3->text();
+        TdxTreeListNode* parent =
+            EquipTreeCtl && EquipTreeCtl->SelectionCount() > 0 ? EquipTreeCtl->Selections(0) : nullptr;
+        auto* parentInfo = parent ? parent->DataAs<TEQInfo>() : nullptr;
+        const QString path = (parentInfo ? parentInfo->FullPath : QString()) + ident + u'`';
+        const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
+        if (!CheckEquipIdent(ident, path, true)) return;
+        const QString code = Edit2->text().isEmpty() ? QStringLiteral(" ") : Edit2->text();
+        DM->AddEquipment(name, path, fullDesc, code);
+        AddNode(parent, path, fullDesc);
+        if (EQRefForm && EquipTreeCtl) EQRefForm->TreeView1->Assign(*EquipTreeCtl);
+        accept();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        MessageBoxes::Error(QStringLiteral("Невозможно добавить объект"));
+        reject();
+    }
+}
+
+TEQRefForm::TEQRefForm(QWidget* parent) : QDialog(parent) {
+    EQRefForm = this;
+    setObjectName(QStringLiteral("EQRefForm"));
+    setWindowTitle(QStringLiteral("Справочник"));
+    setWindowFlag(Qt::Tool);
+    setMinimumWidth(205);
+    TreeView1 = new TdxTreeList(this);
+    TreeView1Column1 = TreeView1->CreateColumn();
+    TreeView1Column1->SetCaption(QStringLiteral("Наименование"));
+    TreeView1->SetMultiSelect(true);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(TreeView1);
+    top->addLayout(buttons);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    TreeView1->OnDblClick = [this](TdxTreeList*) { TreeView1DblClick(); };
+}
+
+void TEQRefForm::TreeView1DblClick() {
+    if (ClosePopupAccept) ClosePopupAccept();
+}

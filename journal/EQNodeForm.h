@@ -1,0 +1,57 @@
+#pragma once
+// The equipment node dialog (TEQNodeForm) and the equipment picker
+// (TEQRefForm), whose tree serves as the drop-down of the equipment editor
+// of stored forms. One instance of each lives for the whole run.
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TFormStorage;
+class TdxTreeList;
+class TdxTreeListColumn;
+class TdxTreeListNode;
+
+class TEQNodeForm : public QDialog {
+public:
+    explicit TEQNodeForm(QWidget* parent = nullptr);
+
+    QWidget* Panel1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QLabel* Label3;
+    TFormStorage* FormStorage1;
+    QLineEdit* Edit1;  // name
+    QLineEdit* Edit3;  // identifier
+    QLineEdit* Edit2;  // extra text
+    QCheckBox* CheckBox1;
+
+    void BitBtn1Click();
+    void AppendEquip();
+    TdxTreeListNode* AddNode(TdxTreeListNode* parentNode, const QString& fullPath, const QString& fullDescription,
+                             const QString& code = QString());
+    void Edit3Change() {}
+    void FormShow() {}
+    void Edit1Change();
+};
+
+class TEQRefForm : public QDialog {
+public:
+    explicit TEQRefForm(QWidget* parent = nullptr);
+    TdxTreeList* TreeView1;
+    TdxTreeListColumn* TreeView1Column1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    void TreeView1DblClick();
+    // Set while the tree serves as a popup editor's drop-down: closes it
+    // with acceptance.
+    std::function<void()> ClosePopupAccept;
+};
+
+extern TEQNodeForm* EQNodeForm;
+extern TEQRefForm* EQRefForm;

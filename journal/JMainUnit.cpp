@@ -1,0 +1,509 @@
+#include "journal/JMainUnit.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "journal/DBCreate.h"
+#include "journal/DBPictureEdit.h"
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "journal/NodeForm.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringGrid.h"
+
+TfrmJournalMain* frmJournalMain = nullptr;
+
+namespace {
+const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+
+QToolButton* flatButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+QToolButton* barButton(QWidget* parent, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setFixedSize(45, 45);
+    b->setIconSize(QSize(32, 32));
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+QLabel* barCaption(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("color: white"));
+    return l;
+}
+
+TImageList* treeImages(TComponent* owner, QWidget* w, int count) {
+    auto* list = new TImageList(owner, 16, 16);
+    const QStyle::StandardPixmap pics[] = {QStyle::SP_DirIcon,       QStyle::SP_DirOpenIcon,
+                                           QStyle::SP_FileIcon,      QStyle::SP_DriveHDIcon,
+                                           QStyle::SP_ComputerIcon,  QStyle::SP_DriveNetIcon,
+                                           QStyle::SP_DesktopIcon,   QStyle::SP_FileLinkIcon};
+    for (int i = 0; i < count; ++i) list->Add(w->style()->standardIcon(pics[i % 8]).pixmap(16, 16));
+    return list;
+}
+}  // namespace
+
+// The window's own non-visual components (data source, image lists).
+static TComponent* ownComponents() {
+    static TComponent owner;
+    return &owner;
+}
+
+TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
+    frmJournalMain = this;
+    setObjectName(QStringLiteral("frmJournalMain"));
+    setWindowTitle(QStringLiteral("Настройка оперативных журналов"));
+    resize(804, 593);
+
+    DataSource1 = new TDataSource(ownComponents());
+    ImageList1 = treeImages(ownComponents(), this, 3);
+    ImageList2 = treeImages(ownComponents(), this, 8);
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setFixedWidth(84);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setStyleSheet(QStringLiteral("background: palette(dark)"));
+    auto* bar = new QVBoxLayout(Panel1);
+    SpeedButton5 = barButton(Panel1, QStyle::SP_DirIcon);
+    SpeedButton6 = barButton(Panel1, QStyle::SP_FileDialogDetailedView);
+    SpeedButton1 = barButton(Panel1, QStyle::SP_FileDialogContentsView);
+    SpeedButton11 = barButton(Panel1, QStyle::SP_DirHomeIcon);
+    Label4 = barCaption(Panel1, QStringLiteral("Пользователи"));
+    const QList<QPair<QToolButton*, QLabel*>> barItems = {
+        {SpeedButton5, barCaption(Panel1, QStringLiteral("Структура\nжурналов"))},
+        {SpeedButton6, barCaption(Panel1, QStringLiteral("Справочники"))},
+        {SpeedButton1, barCaption(Panel1, QStringLiteral("SQL\nредактор"))},
+        {SpeedButton11, Label4}};
+    for (const auto& [button, caption] : barItems) {
+        bar->addWidget(button, 0, Qt::AlignHCenter);
+        bar->addWidget(caption);
+    }
+    bar->addStretch();
+    row->addWidget(Panel1);
+
+    Panel100 = new QWidget(central);
+    auto* area = new QVBoxLayout(Panel100);
+    area->setContentsMargins(0, 0, 0, 0);
+    panels = new QStackedWidget(Panel100);
+    area->addWidget(panels);
+    row->addWidget(Panel100, 1);
+    setCentralWidget(central);
+
+    buildStructurePanel();
+    buildReferencesPanel();
+    buildSqlAndUsersPanels();
+    buildMenus();
+
+    StatusBar1 = new QLabel(QString(20, u' '), this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(StatusBar1, 1);
+
+    QObject::connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    QObject::connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    QObject::connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    QObject::connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
+
+    FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TfrmJournalMain"));
+    FormStorage1->AddProperty(QStringLiteral("EquipTreeColumn1.Width"), [this] { return EquipTreeColumn1->Width(); },
+                              [this](const QVariant& v) { EquipTreeColumn1->SetWidth(v.toInt()); });
+    FormStorage1->AddProperty(QStringLiteral("EquipTreeColumn1.ColIndex"),
+                              [this] { return EquipTreeColumn1->ColIndex(); },
+                              [this](const QVariant& v) { EquipTreeColumn1->SetColIndex(v.toInt()); });
+    FormStorage1->AddProperty(QStringLiteral("gbFormsList.Height"), [this] { return gbFormsList->height(); },
+                              [this](const QVariant& v) { gbFormsList->resize(gbFormsList->width(), v.toInt()); });
+}
+
+TfrmJournalMain::~TfrmJournalMain() {
+    if (frmJournalMain == this) frmJournalMain = nullptr;
+}
+
+QWidget* TfrmJournalMain::makePanel(const QString& header) {
+    auto* panel = new QWidget(panels);
+    auto* lay = new QVBoxLayout(panel);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* h = new QLabel(header, panel);
+    h->setAutoFillBackground(true);
+    h->setStyleSheet(QStringLiteral("background: palette(dark); color: white; font-weight: bold; font-size: 15px"));
+    lay->addWidget(h);
+    panels->addWidget(panel);
+    return panel;
+}
+
+void TfrmJournalMain::buildStructurePanel() {
+    pnlStructure = makePanel(QStringLiteral("  Структура журналов"));
+    auto* split = new QSplitter(pnlStructure);
+    pnlStructure->layout()->addWidget(split);
+
+    auto* left = new QTabWidget(split);
+    auto* treePage = new QWidget(left);
+    auto* treeLay = new QVBoxLayout(treePage);
+    MagTree = new TdxTreeList(treePage);
+    MagTree->setObjectName(QStringLiteral("MagTree"));
+    MagTreeColumn1 = MagTree->CreateColumn();
+    MagTree->setHeaderHidden(true);
+    MagTree->SetMultiSelect(true);
+    MagTree->SetAutoSort(true);
+    MagTree->SetImages(ImageList1);
+    treeLay->addWidget(MagTree);
+    auto* buttons = new QHBoxLayout;
+    SpeedButton2 = flatButton(treePage, QStringLiteral("Добавить журнал"), QStyle::SP_FileDialogNewFolder);
+    SpeedButton9 = flatButton(treePage, QStringLiteral("Изменить свойства"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton10 = flatButton(treePage, QStringLiteral("Удалить журнал"), QStyle::SP_TrashIcon);
+    btnPermissionsMag = flatButton(treePage, QStringLiteral("Права доступа"), QStyle::SP_VistaShield);
+    SpeedButton14 = flatButton(treePage, QStringLiteral("Обновить имена"), QStyle::SP_BrowserReload);
+    for (QToolButton* b : {SpeedButton2, SpeedButton9, SpeedButton10, btnPermissionsMag}) buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(SpeedButton14);
+    treeLay->addLayout(buttons);
+    left->addTab(treePage, QStringLiteral("Дерево"));
+
+    PageControl2 = new QTabWidget(split);
+    auto* formsPage = new QWidget(PageControl2);
+    auto* formsLay = new QVBoxLayout(formsPage);
+    gbFormsList = new QWidget(formsPage);
+    auto* gbLay = new QVBoxLayout(gbFormsList);
+    StringGrid2 = new TStringGrid(gbFormsList);
+    gbLay->addWidget(StringGrid2);
+    StringGrid3 = new TStringGrid(formsPage);
+    StringGrid3->SetColCount(7);
+    formsLay->addWidget(gbFormsList);
+    formsLay->addWidget(StringGrid3);
+    PageControl2->addTab(formsPage, QStringLiteral("Формы просмотра/редактирования"));
+
+    auto* tablePage = new QWidget(PageControl2);
+    auto* tableLay = new QVBoxLayout(tablePage);
+    auto* tableRow = new QHBoxLayout;
+    tblEdit = new QLineEdit(tablePage);
+    bitbtn1 = new QPushButton(QStringLiteral("Создать"), tablePage);
+    bitbtn3 = new QPushButton(QStringLiteral("Удалить"), tablePage);
+    tableRow->addWidget(tblEdit);
+    tableRow->addWidget(bitbtn1);
+    tableRow->addWidget(bitbtn3);
+    StringGrid1 = new TStringGrid(tablePage);
+    StringGrid1->SetColCount(3);
+    tableLay->addLayout(tableRow);
+    tableLay->addWidget(StringGrid1);
+    PageControl2->addTab(tablePage, QStringLiteral("Таблица расширения"));
+    // The column table page's commands come with their own page.
+    bitbtn1->setEnabled(false);
+    bitbtn3->setEnabled(false);
+
+    QObject::connect(SpeedButton2, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    QObject::connect(SpeedButton9, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    QObject::connect(SpeedButton10, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    QObject::connect(btnPermissionsMag, &QToolButton::clicked, this, [this] { btnPermissionsMagClick(); });
+    QObject::connect(SpeedButton14, &QToolButton::clicked, this, [this] { SpeedButton14Click(); });
+    MagTree->OnClick = [this](TdxTreeList*) { MagTreeClick(); };
+    MagTree->OnKeyUp = [this](TdxTreeList*, int&, Qt::KeyboardModifiers) { MagTreeKeyUp(); };
+}
+
+void TfrmJournalMain::buildReferencesPanel() {
+    pnlReferences = makePanel(QStringLiteral("  Справочники"));
+    PageControl3 = new QTabWidget(pnlReferences);
+    pnlReferences->layout()->addWidget(PageControl3);
+
+    auto* common = new QWidget(PageControl3);
+    auto* commonLay = new QVBoxLayout(common);
+    auto* refButtons = new QHBoxLayout;
+    AddRefButton = flatButton(common, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    DelRefButton = flatButton(common, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    RenameRefButton = flatButton(common, QStringLiteral("Переименовать"), QStyle::SP_FileDialogDetailedView);
+    for (QToolButton* b : {AddRefButton, DelRefButton, RenameRefButton}) refButtons->addWidget(b);
+    refButtons->addStretch();
+    commonLay->addLayout(refButtons);
+    commonLay->addStretch();
+    PageControl3->addTab(common, QStringLiteral("Общие"));
+
+    auto* equip = new QWidget(PageControl3);
+    auto* equipLay = new QVBoxLayout(equip);
+    EquipTree = new TdxTreeList(equip);
+    EquipTree->setObjectName(QStringLiteral("EquipTree"));
+    EquipTreeColumn1 = EquipTree->CreateColumn();
+    EquipTreeColumn1->SetCaption(QStringLiteral("Наименование"));
+    EquipTreeColumn2 = EquipTree->CreateColumn();
+    EquipTreeColumn2->SetCaption(QStringLiteral("Идентификатор"));
+    EquipTreeColumn3 = EquipTree->CreateColumn();
+    EquipTreeColumn3->SetCaption(QStringLiteral("Доп.инфо"));
+    EquipTree->SetMultiSelect(true);
+    EquipTree->SetAutoSort(true);
+    EquipTree->SetImages(ImageList2);
+    equipLay->addWidget(EquipTree);
+    auto* eqButtons = new QHBoxLayout;
+    SpeedButton4 = flatButton(equip, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    SpeedButton7 = flatButton(equip, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    SpeedButton13 = flatButton(equip, QStringLiteral("Обновить имена"), QStyle::SP_BrowserReload);
+    SpeedButton15 = flatButton(equip, QStringLiteral("Вставить"), QStyle::SP_DialogApplyButton);
+    SpeedButton8 = flatButton(equip, QStringLiteral("Копировать"), QStyle::SP_FileLinkIcon);
+    btnPrintEqList = flatButton(equip, QStringLiteral("Записать выделенные строки в файл"), QStyle::SP_DialogSaveButton);
+    for (QToolButton* b : {SpeedButton4, SpeedButton7, SpeedButton13, SpeedButton15, SpeedButton8, btnPrintEqList})
+        eqButtons->addWidget(b);
+    eqButtons->addStretch();
+    equipLay->addLayout(eqButtons);
+    PageControl3->addTab(equip, QStringLiteral("Список оборудования"));
+    PageControl3->setCurrentWidget(equip);
+}
+
+void TfrmJournalMain::buildSqlAndUsersPanels() {
+    pnlSQLEditor = makePanel(QStringLiteral("  SQL Редактор"));
+    SpeedButton3 = flatButton(pnlSQLEditor, QStringLiteral("Выполнить"), QStyle::SP_MediaPlay);
+    pnlSQLEditor->layout()->addWidget(SpeedButton3);
+    MemoSQL = new QPlainTextEdit(pnlSQLEditor);
+    MemoSQL->setFont(QFont(QStringLiteral("Courier New"), 10));
+    pnlSQLEditor->layout()->addWidget(MemoSQL);
+
+    pnlUsers = makePanel(QStringLiteral("  Список пользователей"));
+    auto* userButtons = new QHBoxLayout;
+    SpeedButton17 = flatButton(pnlUsers, QStringLiteral("Сменить пароль"), QStyle::SP_DialogResetButton);
+    SpeedButton18 = flatButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_VistaShield);
+    userButtons->addWidget(SpeedButton17);
+    userButtons->addWidget(SpeedButton18);
+    userButtons->addStretch();
+    static_cast<QVBoxLayout*>(pnlUsers->layout())->addLayout(userButtons);
+    static_cast<QVBoxLayout*>(pnlUsers->layout())->addStretch();
+}
+
+void TfrmJournalMain::buildMenus() {
+    QMenu* conn = menuBar()->addMenu(QStringLiteral("Соединение"));
+    itmConnect = conn->addAction(QStringLiteral("Установить/завершить соединение"));
+    itmConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    N8 = conn->addAction(QStringLiteral("Создать новую БД"));
+    conn->addSeparator();
+    // The item has no handler: choosing it does nothing, as in the original.
+    N3 = conn->addAction(QStringLiteral("Выход"));
+    N3->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    N7 = help->addAction(QStringLiteral("О программе..."));
+    QObject::connect(itmConnect, &QAction::triggered, this, [this] { ToolButton1Click(); });
+    QObject::connect(N8, &QAction::triggered, this, [this] { N8Click(); });
+
+    PopupMenu1 = new QMenu(this);
+    N4 = PopupMenu1->addAction(QStringLiteral("Добавить"));
+    N6 = PopupMenu1->addAction(QStringLiteral("Удалить"));
+    N5 = PopupMenu1->addAction(QStringLiteral("Изменить"));
+    PopupMenu1->addSeparator();
+    N26 = PopupMenu1->addAction(QStringLiteral("Свойства"));
+    N14 = PopupMenu1->addAction(QStringLiteral("Безопасность"));
+    for (QAction* a : {N4, N6, N5, N26}) a->setEnabled(false);
+    QObject::connect(N4, &QAction::triggered, this, [this] { ToolButton3Click(); });
+    QObject::connect(N6, &QAction::triggered, this, [this] { ToolButton4Click(); });
+    QObject::connect(N5, &QAction::triggered, this, [this] { ToolButton2Click(); });
+    QObject::connect(N26, &QAction::triggered, this, [this] { N26Click(); });
+    QObject::connect(N14, &QAction::triggered, this, [this] { btnPermissionsMagClick(); });
+    MagTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(MagTree, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& p) { PopupMenu1->popup(MagTree->viewport()->mapToGlobal(p)); });
+
+    PopupMenu2 = new QMenu(this);
+    EqAddItem = PopupMenu2->addAction(QStringLiteral("Добавить"));
+    EqDeleteItem = PopupMenu2->addAction(QStringLiteral("Удалить"));
+    PopupMenu2->addSeparator();
+    EqCopyItem = PopupMenu2->addAction(QStringLiteral("Копировать"));
+    EqPasteItem = PopupMenu2->addAction(QStringLiteral("Вставить"));
+    for (QAction* a : {EqAddItem, EqDeleteItem, EqCopyItem, EqPasteItem}) a->setEnabled(false);
+    EquipTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(EquipTree, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& p) { PopupMenu2->popup(EquipTree->viewport()->mapToGlobal(p)); });
+
+    PopupMenu3 = new QMenu(this);
+
+    // Commands enabled by the connection start disabled.
+    for (QToolButton* b : {AddRefButton, DelRefButton, RenameRefButton, SpeedButton3, SpeedButton4, SpeedButton7,
+                           SpeedButton13, SpeedButton8, SpeedButton15})
+        b->setEnabled(false);
+}
+
+void TfrmJournalMain::SetStatusText(const QString& text) { StatusBar1->setText(text); }
+
+void TfrmJournalMain::ToolButton1Click() {
+    if (OnShowConnect) OnShowConnect();
+}
+
+void TfrmJournalMain::N8Click() { frmDBCreate->exec(); }
+
+void TfrmJournalMain::SpeedButton5Click() { panels->setCurrentWidget(pnlStructure); }
+void TfrmJournalMain::SpeedButton6Click() { panels->setCurrentWidget(pnlReferences); }
+void TfrmJournalMain::SpeedButton1Click() { panels->setCurrentWidget(pnlSQLEditor); }
+void TfrmJournalMain::SpeedButton11Click() { panels->setCurrentWidget(pnlUsers); }
+
+void TfrmJournalMain::FormActivate() { panels->setCurrentWidget(pnlStructure); }
+
+void TfrmJournalMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmJournalMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfrmJournalMain::FormShow() {
+    const QStringList heads1 = {QStringLiteral("Поле"), QStringLiteral("Тип"), QStringLiteral("Размер")};
+    for (int i = 0; i < heads1.size(); ++i) StringGrid1->SetCells(i, 0, heads1[i]);
+    const QStringList heads3 = {QStringLiteral("Поле"), QStringLiteral("Тип"), QStringLiteral("Размер"),
+                                QStringLiteral("Русское имя"), QStringLiteral("Справочник"),
+                                QStringLiteral("След. номер"), QStringLiteral("Безопасность")};
+    for (int i = 0; i < heads3.size(); ++i) StringGrid3->SetCells(i, 0, heads3[i]);
+    // Handled after the window has appeared, as if the user chose the item.
+    if (!DM || !DM->Server->Connected()) QTimer::singleShot(0, this, [this] { ToolButton1Click(); });
+}
+
+TdxTreeListNode* TfrmJournalMain::SelectedMag() const {
+    return MagTree->SelectionCount() > 0 ? MagTree->Selections(0) : nullptr;
+}
+
+TdxTreeListNode* TfrmJournalMain::CurrentMag() const {
+    return CurMagNode && MagTree->Contains(CurMagNode) ? CurMagNode : nullptr;
+}
+
+void TfrmJournalMain::MagTreeClick() { ShowNodeForms(); }
+void TfrmJournalMain::MagTreeKeyUp() { ShowNodeForms(); }
+
+void TfrmJournalMain::ShowNodeForms() {
+    tblEdit->clear();
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        for (int c = 0; c < 3; ++c) StringGrid1->SetCells(c, r, QString());
+    TdxTreeListNode* node = SelectedMag();
+    if (node) {
+        auto* info = node->DataAs<TInfo>();
+        CurMagNode = node;
+        CurMagTable = info ? info->ExtTable : QString();
+        CurMagPath = info ? info->FullPath : QString();
+        CurMagFullDesc = info ? info->FullDescription : QString();
+        UpdateFieldsPage(node);
+        UpdateFormsPage(node);
+    } else {
+        EnableFields(false);
+        bitbtn1->setEnabled(false);
+        bitbtn3->setEnabled(false);
+    }
+}
+
+void TfrmJournalMain::UpdateFieldsPage(TdxTreeListNode*) {}
+void TfrmJournalMain::UpdateFormsPage(TdxTreeListNode*) {}
+
+void TfrmJournalMain::EnableFields(bool enable) { StringGrid1->setEnabled(enable); }
+
+void TfrmJournalMain::ToolButton3Click() {
+    NodeForm->Edit2->setReadOnly(false);
+    NodeForm->edtSign->hide();
+    NodeForm->Label4->hide();
+    NodeEditMode = QStringLiteral("Append");
+    NodeForm->exec();
+    if (MagTree->AutoSort()) MagTree->AlphaSort();
+}
+
+void TfrmJournalMain::ToolButton2Click() {
+    TdxTreeListNode* node = SelectedMag();
+    if (!node) return;
+    auto* info = node->DataAs<TInfo>();
+    if (!info) return;
+    QString ident = info->FullPath;
+    if (TdxTreeListNode* parent = node->Parent()) ident.remove(NodeFullPath(parent));
+    ident.remove(u'`');
+    NodeForm->Edit2->setText(ident);
+    NodeForm->Edit2->setReadOnly(true);
+    NodeForm->Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
+    NodeForm->Edit1->setText(node->Values(0).toString());
+    NodeForm->Edit1->setModified(false);
+    NodeEditMode = QStringLiteral("Rename");
+    const bool root = node->Level() == 0;
+    NodeForm->edtSign->setVisible(root);
+    NodeForm->Label4->setVisible(root);
+    std::unique_ptr<TPgQuery> q;
+    if (root) {
+        q = DM->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
+        q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(info->FullPath);
+        q->Open();
+        DataSource1->SetDataSet(q.get());
+        NodeForm->edtSign->SetDataSource(DataSource1);
+        NodeForm->edtSign->SetDataField(QStringLiteral("SIGN"));
+        if (!q->IsEmpty()) q->Edit();
+    }
+    const int result = NodeForm->exec();
+    if (q && result == QDialog::Accepted && NodeForm->edtSign->Modified() && q->State() == dsEdit) q->Post();
+    NodeForm->edtSign->SetDataSource(nullptr);
+    DataSource1->SetDataSet(nullptr);
+    NodeForm->Edit2->setStyleSheet(QString());
+}
+
+void TfrmJournalMain::ToolButton4Click() {
+    TdxTreeListNode* node = SelectedMag();
+    if (!node) return;
+    auto* info = node->DataAs<TInfo>();
+    if (!info) return;
+    if (!MessageBoxes::AskOkCancel(QStringLiteral("Удалить журнал \"") + node->Values(0).toString() +
+                                       QStringLiteral("\" ?"),
+                                   QStringLiteral("Удаление")))
+        return;
+    try {
+        DM->CascadingDelete(info->FullPath, node->Level() == 0 ? info->ExtTable : QString());
+    } catch (...) {
+        // Nothing was deleted: show the tree as the database holds it.
+        RebuildMagTree();
+        throw;
+    }
+    if (CurMagNode == node || (CurMagNode && MagTree->Contains(CurMagNode) && CurMagNode->HasAsParent(node)))
+        CurMagNode = nullptr;
+    node->Delete();
+    SetMagTreeImages(MagTree);
+    tblEdit->clear();
+    EnableFields(false);
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetCells(0, 1, QString());
+    StringGrid1->SetCells(1, 1, QString());
+    if (MagTree->AutoSort()) MagTree->AlphaSort();
+}
+
+void TfrmJournalMain::N26Click() {
+    TdxTreeListNode* node = SelectedMag();
+    if (!node) return;
+    auto* info = node->DataAs<TInfo>();
+    Props->Edit1->setText(node->Values(0).toString());
+    Props->Edit2->setText(info ? info->FullPath : QString());
+    Props->Edit3->setText(info ? info->ExtTable : QString());
+    Props->Label3->setText(QStringLiteral("Таблица  \rрасширения"));
+    Props->exec();
+}
+
+// The rights dialog comes with the field-properties page; until then the
+// command does nothing.
+void TfrmJournalMain::btnPermissionsMagClick() {}
+
+void TfrmJournalMain::SpeedButton14Click() { DM->UpdateFullDescription(MagTree, QStringLiteral("Mags")); }
+
+void TfrmJournalMain::MagTreeCollapsed(TdxTreeListNode* node) { node->SetImageIndex(0); }
+void TfrmJournalMain::MagTreeExpanded(TdxTreeListNode* node) { node->SetImageIndex(2); }

@@ -1,0 +1,155 @@
+#pragma once
+// The main window: the left bar switching four panels, the journal tree with
+// its commands, the pages of the selected journal and the status bar.
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TdxTreeList;
+class TdxTreeListColumn;
+class TdxTreeListNode;
+class TFormStorage;
+class TImageList;
+class TStringGrid;
+class TDataSource;
+
+class TfrmJournalMain : public QMainWindow {
+public:
+    explicit TfrmJournalMain(QWidget* parent = nullptr);
+    ~TfrmJournalMain() override;
+
+    // Left bar and panels.
+    QWidget* Panel1;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton11;
+    QLabel* Label4;
+    QWidget* Panel100;
+    QStackedWidget* panels;
+    QWidget* pnlStructure;
+    QWidget* pnlReferences;
+    QWidget* pnlSQLEditor;
+    QWidget* pnlUsers;
+    QLabel* StatusBar1;
+
+    // Journal structure panel.
+    TdxTreeList* MagTree;
+    TdxTreeListColumn* MagTreeColumn1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton9;
+    QToolButton* SpeedButton10;
+    QToolButton* btnPermissionsMag;
+    QToolButton* SpeedButton14;
+    QTabWidget* PageControl2;
+    QWidget* gbFormsList;
+    TStringGrid* StringGrid2;  // forms list
+    TStringGrid* StringGrid3;  // available fields
+    QLineEdit* tblEdit;
+    QPushButton* bitbtn1;      // "Создать"
+    QPushButton* bitbtn3;      // "Удалить"
+    TStringGrid* StringGrid1;  // column table fields
+
+    // References panel.
+    QTabWidget* PageControl3;
+    QToolButton* AddRefButton;
+    QToolButton* DelRefButton;
+    QToolButton* RenameRefButton;
+    TdxTreeList* EquipTree;
+    TdxTreeListColumn* EquipTreeColumn1;
+    TdxTreeListColumn* EquipTreeColumn2;
+    TdxTreeListColumn* EquipTreeColumn3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton7;
+    QToolButton* SpeedButton13;
+    QToolButton* SpeedButton15;
+    QToolButton* SpeedButton8;
+    QToolButton* btnPrintEqList;
+
+    // SQL editor and users panels.
+    QToolButton* SpeedButton3;
+    QPlainTextEdit* MemoSQL;
+    QToolButton* SpeedButton17;
+    QToolButton* SpeedButton18;
+
+    // Menus.
+    QAction* itmConnect;
+    QAction* N8;
+    QAction* N3;
+    QAction* N7;
+    QMenu* PopupMenu1;
+    QAction* N4;
+    QAction* N6;
+    QAction* N5;
+    QAction* N26;
+    QAction* N14;
+    QMenu* PopupMenu2;
+    QAction* EqAddItem;
+    QAction* EqDeleteItem;
+    QAction* EqCopyItem;
+    QAction* EqPasteItem;
+    QMenu* PopupMenu3;
+
+    TDataSource* DataSource1;
+    TImageList* ImageList1;
+    TImageList* ImageList2;
+    TFormStorage* FormStorage1;
+
+    // Handlers.
+    void ToolButton1Click();
+    void N8Click();
+    void N7Click() {}
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton1Click();
+    void SpeedButton11Click();
+    void FormActivate();
+    void FormShow();
+    void MagTreeClick();
+    void MagTreeKeyUp();
+    void ShowNodeForms();
+    void ToolButton3Click();
+    void ToolButton2Click();
+    void ToolButton4Click();
+    void N26Click();
+    void btnPermissionsMagClick();
+    void SpeedButton14Click();
+    void MagTreeCollapsed(TdxTreeListNode* node);
+    void MagTreeExpanded(TdxTreeListNode* node);
+
+    // Pages of the selected journal (filled by their own commands).
+    void UpdateFieldsPage(TdxTreeListNode* node);
+    void UpdateFormsPage(TdxTreeListNode* node);
+    void EnableFields(bool enable);
+    // The selected journal: the first selected node of the tree, or null.
+    TdxTreeListNode* SelectedMag() const;
+    // The current journal's node while it still exists in the tree.
+    TdxTreeListNode* CurrentMag() const;
+    void SetStatusText(const QString& text);
+
+    // Shows the connection dialog; set at start-up by the program.
+    std::function<void()> OnShowConnect;
+    int FLastRecID = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makePanel(const QString& header);
+    void buildStructurePanel();
+    void buildReferencesPanel();
+    void buildSqlAndUsersPanels();
+    void buildMenus();
+};
+
+extern TfrmJournalMain* frmJournalMain;

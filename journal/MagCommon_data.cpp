@@ -1,0 +1,137 @@
+// Helpers over the data module: field captions and tests, and the
+// per-connection datasets of the reference books.
+#include "journal/MagCommon.h"
+
+#include <QElapsedTimer>
+
+#include "journal/DMUnit.h"
+#include "platform/core/Trace.h"
+#include "platform/db/Field.h"
+#include "platform/pg/PgQuery.h"
+
+QString GetFieldCaption(const QString& fieldName) {
+    if (fieldName == QStringLiteral("FULLDESCRIPTION")) return QStringLiteral("Журнал");
+    TPgTable* c = DM->ConformsTable;
+    c->SetFilter(QString());
+    c->SetFiltered(false);
+    if (!c->Active()) return {};
+    const QString root = RootPathOf(CurMagPath);
+    // An exact, case-sensitive match, as the settings were written.
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("FULLPATH"))->AsString() != root) continue;
+        if (c->FieldByName(QStringLiteral("FIELDNAME"))->AsString() != fieldName) continue;
+        const QString rus = c->FieldByName(QStringLiteral("RUSNAME"))->AsString();
+        return rus.isEmpty() ? fieldName : rus;
+    }
+    return {};
+}
+
+bool FieldExists(const QString& fieldName, const QString& tableName) {
+    TPgQuery* q = DM->Query;
+    q->Close();
+    q->SetSQL(QStringLiteral("Select * from ") + TPgConnection::CheckIdentifier(tableName) +
+              QStringLiteral(" where recid=0"));
+    q->Open();
+    bool found = false;
+    for (TField* f : q->Fields())
+        if (f->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    q->Close();
+    return found;
+}
+
+bool QueryHasField(const QString& fieldName) {
+    if (!DM->GRQuery->Active()) return false;
+    for (TField* f : DM->GRQuery->Fields())
+        if (f->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool HasLookupField(const QString& fieldName) {
+    if (fieldName.toUpper() == QStringLiteral("OBJECT") || !DM->GRQuery->Active()) return false;
+    for (TField* f : DM->GRQuery->Fields())
+        if (f->FieldName() == QStringLiteral("S_") + fieldName || f->FieldName() == QStringLiteral("E_") + fieldName)
+            return true;
+    return false;
+}
+
+namespace {
+QString ms(QElapsedTimer& t) {
+    const QString s = QString::number(t.elapsed());
+    t.restart();
+    return s;
+}
+}  // namespace
+
+void CreateRefList() {
+    QElapsedTimer t;
+    t.start();
+    DM->Refs->Open();
+    Trace(QStringLiteral("CreateRefList: DM.Refs.Open") + ms(t) + QStringLiteral("ms"));
+    QStringList tables;
+    for (DM->Refs->First(); !DM->Refs->Eof(); DM->Refs->Next())
+        tables << DM->Refs->FieldByName(QStringLiteral("REFERENCETABLE"))->AsString();
+    for (const QString& stored : tables) {
+        const QString table = stored.trimmed();
+        const QString name = QStringLiteral("RefDS") + table;
+        auto* q = dynamic_cast<TPgQuery*>(DM->FindComponent(name));
+        if (!q) {
+            q = new TPgQuery(DM);
+            q->SetName(name);
+        }
+        q->Close();
+        q->SetSQL(QStringLiteral("Select * from  ") + TPgConnection::CheckIdentifier(table) +
+                  QStringLiteral(" order by aCode"));
+        q->SetConnection(DM->Server);
+        q->SetReadOnly(false);
+        q->Open();
+        Trace(QStringLiteral("CreateRefList: open \"") + stored + QStringLiteral("\" ") + ms(t) + QStringLiteral("ms"));
+    }
+    DM->Refs->Refresh();
+    auto* eq = dynamic_cast<TPgQuery*>(DM->FindComponent(QStringLiteral("RefDSEQRef")));
+    if (!eq) {
+        eq = new TPgQuery(DM);
+        eq->SetName(QStringLiteral("RefDSEQRef"));
+        eq->SetConnection(DM->Server);
+        eq->SetReadOnly(false);
+        const struct { const char* name; int size; } fields[] = {
+            {"FULLPATH", 100}, {"DESCRIPTION", 50}, {"CODE", 50}, {"FULLDESCRIPTION", 200}};
+        for (const auto& f : fields) {
+            auto* sf = new TStringField(eq);
+            sf->SetFieldName(QString::fromLatin1(f.name));
+            sf->SetSize(f.size);
+            sf->SetDataSet(eq);
+        }
+    }
+    eq->Close();
+    eq->SetSQL(QStringLiteral("Select FULLPATH, DESCRIPTION, CODE, FULLDESCRIPTION from Equipment order by FULLPATH"));
+    eq->Open();
+    Trace(QStringLiteral("CreateRefList: open Equipment ") + ms(t) + QStringLiteral("ms"));
+}
+
+void FreeRefList() {
+    QStringList names;
+    try {
+        DM->Refs->Open();
+        for (DM->Refs->First(); !DM->Refs->Eof(); DM->Refs->Next())
+            names << QStringLiteral("RefDS") + DM->Refs->FieldByName(QStringLiteral("REFERENCETABLE"))->AsString().trimmed();
+    } catch (const std::exception&) {
+        // Without the connection the list cannot be read; every reference
+        // dataset goes all the same below.
+    }
+    names << QStringLiteral("RefDSEQRef");
+    // Also datasets of books deleted meanwhile: nothing of the old
+    // connection may be found by name afterwards.
+    for (TComponent* c : QList<TComponent*>(DM->ComponentList()))
+        if (c->Name().startsWith(QStringLiteral("RefDS")) && c->Name() != QStringLiteral("RefDS") &&
+            !names.contains(c->Name()))
+            names << c->Name();
+    for (const QString& n : names)
+        if (TComponent* c = DM->FindComponent(n)) {
+            DM->RemoveComponent(c);
+            delete c;
+        }
+    DM->Refs->Close();
+}

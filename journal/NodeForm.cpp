@@ -1,0 +1,194 @@
+#include "journal/NodeForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "journal/DBPictureEdit.h"
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/MessageBox.h"
+
+TNodeForm* NodeForm = nullptr;
+TProps* Props = nullptr;
+
+namespace {
+const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+
+void warn(const QString& text) { MessageBoxes::Show(text, kCaptionWarning, MsgIcon::Warning, MsgButtons::Ok); }
+}  // namespace
+
+void RebuildMagTree() {
+    if (!MagTreeCtl) return;
+    CurMagNode = nullptr;
+    MagTreeCtl->ClearNodes();
+    FillMagTree(MagTreeCtl);
+    MagTreeCtl->FullExpand();
+}
+
+TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
+    NodeForm = this;
+    setObjectName(QStringLiteral("NodeForm"));
+    setWindowTitle(QStringLiteral("Добавить/изменить журнал"));
+    Panel1 = new QWidget(this);
+    Label1 = new QLabel(QStringLiteral("Название журнала"), Panel1);
+    Label2 = new QLabel(QStringLiteral("Идентификатор"), Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit2 = new QLineEdit(Panel1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
+    CheckBox1->setChecked(true);
+    Label4 = new QLabel(QStringLiteral("Картинка для\nпереносного\nзначка"), Panel1);
+    edtSign = new TDBPictureEdit(Panel1);
+    edtSign->setFixedSize(40, 40);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+
+    auto* grid = new QGridLayout(Panel1);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(CheckBox1, 2, 1);
+    grid->addWidget(Label4, 3, 0);
+    grid->addWidget(edtSign, 3, 1, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Panel1);
+    top->addLayout(buttons);
+
+    FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TNodeForm"));
+    FormStorage1->AddProperty(QStringLiteral("CheckBox1.Checked"), [this] { return CheckBox1->isChecked(); },
+                              [this](const QVariant& v) { CheckBox1->setChecked(v.toBool()); });
+
+    // The button closes the dialog after its handler, also after a refusal.
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        try {
+            BitBtn1Click();
+        } catch (...) {
+            accept();
+            throw;
+        }
+        accept();
+    });
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+}
+
+void TNodeForm::Edit1Change() {
+    if (CheckBox1->isChecked()) Edit2->setText(MakeIdent(Edit1->text()));
+}
+
+void TNodeForm::BitBtn1Click() {
+    if (NodeEditMode == QStringLiteral("Append")) AppendMag();
+    if (NodeEditMode == QStringLiteral("Rename") && Edit1->isModified()) RenameMag();
+}
+
+TdxTreeListNode* TNodeForm::AddNode(TdxTreeListNode* parentNode, const QString& fullPath,
+                                    const QString& extTable, const QString& fullDescription) {
+    auto info = std::make_shared<TInfo>();
+    info->FullPath = fullPath;
+    info->ExtTable = extTable;
+    info->FullDescription = fullDescription;
+    TdxTreeListNode* node = parentNode ? parentNode->AddChild() : MagTreeCtl->Add();
+    node->Data = info;
+    node->SetValues(0, Edit1->text());
+    return node;
+}
+
+void TNodeForm::AppendMag() {
+    const QString name = Edit1->text();
+    const QString ident = Edit2->text();
+    if (name.isEmpty()) return warn(QStringLiteral("Не указано название журнала"));
+    if (ident.isEmpty()) return warn(QStringLiteral("Не указан идентификатор журнала"));
+    if (!IsValidNewIdent(ident))
+        return warn(QStringLiteral("Идентификатор должен содержать только буквы латинского алфавита"));
+    TdxTreeListNode* parent = MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+    auto* parentInfo = parent ? parent->DataAs<TInfo>() : nullptr;
+    const QString path = (parentInfo ? parentInfo->FullPath : QString()) + ident + u'`';
+    const QString extTable = parentInfo ? parentInfo->ExtTable : QString();
+    const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
+    if (MagTreeCtl && FindNodeByPath(MagTreeCtl->FirstNode(), path))
+        return warn(QStringLiteral("Идентификатор не уникален"));
+    TdxTreeListNode* node = nullptr;
+    try {
+        node = AddNode(parent, path, extTable, fullDesc);
+        DM->InsertMags(name, path, fullDesc, node->Level());
+        SetMagTreeImages(MagTreeCtl);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // Nothing was stored, so the tree must not show the journal either.
+        if (node) node->Delete();
+        MessageBoxes::Error(QStringLiteral("Невозможно добавить журнал"));
+    }
+}
+
+void TNodeForm::RenameMag() {
+    TdxTreeListNode* node = MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+    if (!node) return;
+    auto* info = node->DataAs<TInfo>();
+    if (!info) return;
+    const QString newName = Edit1->text();
+    const int level = node->Level();
+    try {
+        TPgTransaction tr(DM->Server);
+        DM->UpdateMags(info->FullPath, newName, CurMagTable);
+        // Only the segment of the renamed level changes, in the node and in
+        // every descendant.
+        auto rename = [&](TdxTreeListNode* n) {
+            auto* i = n->DataAs<TInfo>();
+            if (!i) return;
+            QStringList segments = i->FullDescription.split(u'`');
+            if (level < segments.size() - 1) segments[level] = newName;
+            i->FullDescription = segments.join(u'`');
+            n->SetValues(2, i->FullDescription);
+        };
+        rename(node);
+        for (TdxTreeListNode* n = node->GetNext(); n && n->HasAsParent(node); n = n->GetNext()) rename(n);
+        node->SetValues(0, newName);
+        DM->UpdateFullDescription(MagTreeCtl, QStringLiteral("Mags"));
+        tr.Commit();
+    } catch (...) {
+        RebuildMagTree();
+        throw;
+    }
+}
+
+TProps::TProps(QWidget* parent) : QDialog(parent) {
+    Props = this;
+    setObjectName(QStringLiteral("Props"));
+    setWindowTitle(QStringLiteral("Свойства"));
+    Label1 = new QLabel(QStringLiteral("Название"), this);
+    Label2 = new QLabel(QStringLiteral("Путь"), this);
+    Label3 = new QLabel(QStringLiteral("Таблица\nрасширения"), this);
+    Edit1 = new QLineEdit(this);
+    Edit2 = new QLineEdit(this);
+    Edit3 = new QLineEdit(this);
+    for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
+        e->setReadOnly(true);
+        e->setStyleSheet(QStringLiteral("background: palette(midlight)"));
+    }
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(Edit3, 2, 1);
+    grid->addWidget(BitBtn1, 3, 1, Qt::AlignRight);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}

@@ -1,0 +1,44 @@
+#include "platform/ui/FormStorage.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "platform/core/Settings.h"
+
+TFormStorage::TFormStorage(QWidget* form, const QString& keyPath, const QString& section)
+    : QObject(form), form_(form), key_(keyPath + u'\\' + section) {
+    if (form) form->installEventFilter(this);
+}
+
+void TFormStorage::AddProperty(const QString& name, std::function<QVariant()> get,
+                               std::function<void(const QVariant&)> set) {
+    properties_ << Property{name, std::move(get), std::move(set)};
+}
+
+void TFormStorage::RestoreFormPlacement() {
+    restored_ = true;
+    if (form_ && StorePlacement) {
+        const QByteArray geometry = SettingsStore::Read(key_, QStringLiteral("Placement")).toByteArray();
+        if (!geometry.isEmpty()) form_->restoreGeometry(geometry);
+    }
+    for (const Property& p : properties_) {
+        const QVariant v = SettingsStore::Read(key_, p.name);
+        if (v.isValid() && p.set) p.set(v);
+    }
+    if (OnRestorePlacement) OnRestorePlacement();
+}
+
+void TFormStorage::SaveFormPlacement() {
+    if (form_ && StorePlacement) SettingsStore::Write(key_, QStringLiteral("Placement"), form_->saveGeometry());
+    for (const Property& p : properties_)
+        if (p.get) SettingsStore::Write(key_, p.name, p.get());
+    SettingsStore::Sync();
+}
+
+bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_) {
+        if (event->type() == QEvent::Show && !restored_) RestoreFormPlacement();
+        else if (event->type() == QEvent::Hide || event->type() == QEvent::Close) SaveFormPlacement();
+    }
+    return QObject::eventFilter(watched, event);
+}

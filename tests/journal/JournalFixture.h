@@ -1,0 +1,51 @@
+#pragma once
+// A data module connected to the suite's own database, with the ten system
+// tables created, for the journal tests.
+#include <memory>
+
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/pg/PgConnection.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+class JournalSuite : public DbSuite {
+protected:
+    void SetUp() override {
+        dm = std::make_unique<TDM>();
+        ConnectTo(dm.get(), db());
+    }
+    void TearDown() override {
+        FreeRefListQuietly();
+        RefListCreated = false;
+        dm.reset();
+    }
+    static void ConnectTo(TDM* dm, PgTestDatabase& db) {
+        dm->Server->Server = db.server().host;
+        dm->Server->Port = db.server().port;
+        dm->Server->Username = db.server().user;
+        dm->Server->Password = db.server().password;
+        dm->Server->Database = db.name();
+        dm->Server->Connect();
+    }
+    void CreateSchema() {
+        ScopedMessageBoxes boxes;
+        CreateDBTables(dm->Server);
+    }
+    void FreeRefListQuietly() {
+        try {
+            if (dm && RefListCreated) FreeRefList();
+        } catch (...) {
+        }
+    }
+    // Drops every table and view, so each test starts from an empty database.
+    void DropAllTables() {
+        db().exec(
+            "DO $$ DECLARE r record; BEGIN FOR r IN SELECT viewname FROM pg_views WHERE schemaname = 'public' "
+            "LOOP EXECUTE 'DROP VIEW ' || quote_ident(r.viewname) || ' CASCADE'; END LOOP; END $$");
+        db().exec(
+            "DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+            "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename) || ' CASCADE'; END LOOP; END $$");
+    }
+    std::unique_ptr<TDM> dm;
+};
