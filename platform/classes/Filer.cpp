@@ -24,7 +24,7 @@ public:
         obj.className = bytesOf(c->ClassName());
         obj.name = bytesOf(c->Name());
         c->SetComponentStateFlag(csWriting, true);
-        properties(c, QByteArray(), obj.properties);
+        obj.properties = propertyList(c);
         c->SetComponentStateFlag(csWriting, false);
         c->GetChildren([&](TComponent* child) { obj.children.push_back(object(child)); }, root_);
         return obj;
@@ -46,7 +46,7 @@ public:
                     v.type = TValueType::vaCollection;
                     for (int i = 0; i < coll->Count(); ++i) {
                         TStreamItem item;
-                        properties(coll->Items(i), QByteArray(), item.properties);
+                        item.properties = propertyList(coll->Items(i));
                         v.items.push_back(std::move(item));
                     }
                     out.push_back({name, std::move(v)});
@@ -66,7 +66,43 @@ public:
                 if (auto v = p->WriteValue(inst)) out.push_back({name, std::move(*v)});
             }
         }
-        for (const TStreamProperty& u : inst->UnknownProperties()) out.push_back({prefix + u.name, u.value});
+        const auto& unknown = inst->UnknownProperties();
+        for (size_t i = 0; i < unknown.size(); ++i) {
+            const QByteArray* after = inst->UnknownPropertyAnchor(i);
+            pending_.push_back({prefix + unknown[i].name, unknown[i].value, after != nullptr,
+                                after ? *after : QByteArray()});
+        }
+    }
+
+    // The properties of one list (an object's or a collection item's), with
+    // the unknown ones put back after the property they followed.
+    std::vector<TStreamProperty> propertyList(const TPersistent* inst) {
+        std::vector<Pending> saved;
+        saved.swap(pending_);
+        std::vector<TStreamProperty> out;
+        properties(inst, QByteArray(), out);
+        // Unknowns whose anchor (a known or an unknown property) is written
+        // go right after it; the rest go last, in their order.
+        std::vector<bool> inserted(out.size(), false);
+        std::vector<TStreamProperty> last;
+        for (Pending& u : pending_) {
+            std::optional<size_t> pos;
+            if (u.anchored && u.after.isEmpty()) pos = 0;
+            else if (u.anchored)
+                for (size_t i = 0; i < out.size(); ++i)
+                    if (out[i].name == u.after) pos = i + 1;
+            if (!pos) {
+                last.push_back({u.name, std::move(u.value)});
+                continue;
+            }
+            size_t at = *pos;
+            while (at < out.size() && inserted[at]) ++at;
+            out.insert(out.begin() + qsizetype(at), {u.name, std::move(u.value)});
+            inserted.insert(inserted.begin() + qsizetype(at), true);
+        }
+        for (TStreamProperty& p : last) out.push_back(std::move(p));
+        pending_.swap(saved);
+        return out;
     }
 
 private:
@@ -129,7 +165,14 @@ private:
         }
     }
 
+    struct Pending {
+        QByteArray name;
+        TStreamValue value;
+        bool anchored;
+        QByteArray after;
+    };
     TComponent* root_;
+    std::vector<Pending> pending_;
 };
 
 // --- reading --------------------------------------------------------------------
@@ -139,6 +182,7 @@ struct Fixup {
     const TPropInfo* prop;
     QByteArray relativeName;
     TStreamValue value;
+    QByteArray after;
 };
 
 class Reader {
@@ -149,6 +193,7 @@ public:
         c->SetComponentStateFlag(csLoading | csReading, true);
         loaded_.push_back(c);
         current_ = c;
+        lastName_.clear();
         for (const TStreamProperty& p : obj.properties) apply(c, p.name, p.value);
         for (const TStreamObject& child : obj.children) this->child(child, c);
     }
@@ -174,7 +219,7 @@ public:
     void finish() {
         for (Fixup& f : fixups_) {
             if (TComponent* target = resolve(f.value.bytes)) f.prop->SetComponent(f.instance, target);
-            else f.instance->UnknownProperties().push_back({f.relativeName, f.value});
+            else f.instance->AddUnknownProperty({f.relativeName, f.value}, f.after);
         }
         for (TComponent* c : loaded_) c->SetComponentStateFlag(csReading, false);
         for (TComponent* c : loaded_) c->Loaded();
@@ -204,6 +249,11 @@ private:
     void apply(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
         fullName_ = name;
         applyPart(inst, name, v);
+        lastName_ = name;
+    }
+
+    void keepUnknown(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
+        inst->AddUnknownProperty({name, v}, lastName_);
     }
 
     void applyPart(TPersistent* inst, const QByteArray& name, const TStreamValue& v) {
@@ -217,7 +267,7 @@ private:
                     applyPart(sub, name.mid(dot + 1), v);
                     return;
                 }
-            inst->UnknownProperties().push_back({name, v});
+            keepUnknown(inst, name, v);
             return;
         }
         if (!p) {
@@ -234,7 +284,7 @@ private:
                 }
                 return;
             }
-            inst->UnknownProperties().push_back({name, v});
+            keepUnknown(inst, name, v);
             return;
         }
         set(inst, *p, name, v);
@@ -309,7 +359,7 @@ private:
             break;
         case TPropKind::Component:
             if (v.type == TValueType::vaNil) p.SetComponent(inst, nullptr);
-            else if (v.type == TValueType::vaIdent) fixups_.push_back({inst, &p, name, v});
+            else if (v.type == TValueType::vaIdent) fixups_.push_back({inst, &p, name, v, lastName_});
             else invalid(name);
             break;
         case TPropKind::Collection: {
@@ -320,9 +370,11 @@ private:
                 coll->Clear();
                 for (const TStreamItem& it : v.items) {
                     TCollectionItem* item = coll->Add();
-                    const QByteArray outer = fullName_;
+                    const QByteArray outer = fullName_, outerLast = lastName_;
+                    lastName_.clear();
                     for (const TStreamProperty& ip : it.properties) apply(item, ip.name, ip.value);
                     fullName_ = outer;
+                    lastName_ = outerLast;
                 }
             } catch (...) {
                 coll->EndUpdate();
@@ -368,6 +420,7 @@ private:
     TComponent* root_;
     TComponent* current_ = nullptr;
     QByteArray fullName_;
+    QByteArray lastName_;  // the property read before, in the current list
     std::vector<TComponent*> loaded_;
     std::vector<TComponent*> created_;
     std::vector<Fixup> fixups_;

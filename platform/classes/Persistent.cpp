@@ -85,6 +85,18 @@ bool TPersistent::InheritsFrom(QStringView className) const {
     return ClassName().compare(className, Qt::CaseInsensitive) == 0 || ClassType()->InheritsFrom(className);
 }
 
+void TPersistent::AddUnknownProperty(TStreamProperty property, QByteArray after) {
+    // Keep the anchors in step with entries added through the vector.
+    unknownAfter_.resize(unknown_.size());
+    unknown_.push_back(std::move(property));
+    unknownAfter_.push_back(std::move(after));
+}
+
+const QByteArray* TPersistent::UnknownPropertyAnchor(size_t i) const {
+    if (i >= unknownAfter_.size() || i >= unknown_.size()) return nullptr;
+    return &unknownAfter_[i];
+}
+
 void TPersistent::Assign(const TPersistent* source) {
     if (source) {
         source->AssignTo(this);

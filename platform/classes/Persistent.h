@@ -169,15 +169,22 @@ public:
     virtual void Assign(const TPersistent* source);
 
     // Properties read from a stream that the class does not model, kept
-    // verbatim and written back after the modelled ones.
+    // verbatim and written back where they stood: after the property that
+    // preceded them in the stream (`after`, empty: first), or at the end
+    // when that one is no longer written.
     std::vector<TStreamProperty>& UnknownProperties() { return unknown_; }
     const std::vector<TStreamProperty>& UnknownProperties() const { return unknown_; }
+    void AddUnknownProperty(TStreamProperty property, QByteArray after);
+    // The anchor of UnknownProperties()[i]; null when it has none (appended
+    // by hand), which writes it at the end.
+    const QByteArray* UnknownPropertyAnchor(size_t i) const;
 
 protected:
     virtual void AssignTo(TPersistent* dest) const;
 
 private:
     std::vector<TStreamProperty> unknown_;
+    std::vector<QByteArray> unknownAfter_;
 };
 
 // Copies every stored published property of src to dest (same class or
@@ -390,10 +397,14 @@ public:                                                                         
 private:
 
 // In one .cpp: defines Class::StaticClass() with its parent and properties.
-#define JA_DEFINE_CLASS(Class, Parent, ...)                                       \
+#define JA_DEFINE_CLASS(Class, Parent, ...) JA_DEFINE_CLASS_AS(Class, #Class, Parent, __VA_ARGS__)
+
+// The same under another stream name (a stand-in for a class of the class
+// library that keeps the library's name).
+#define JA_DEFINE_CLASS_AS(Class, StreamName, Parent, ...)                        \
     const TClassInfo& Class::StaticClass() {                                     \
         static const TClassInfo info(                                            \
-            QStringLiteral(#Class), &Parent::StaticClass(),                      \
+            QStringLiteral(StreamName), &Parent::StaticClass(),                  \
             classes_detail::componentFactory<Class>(), classes_detail::itemFactory<Class>(), \
             [](TClassInfo& ci) {                                                 \
                 TClassBuilder<Class> b(ci);                                      \

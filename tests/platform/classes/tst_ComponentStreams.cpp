@@ -8,6 +8,14 @@
 #include "tests/platform/classes/FixtureClasses.h"
 #include "tests/support/QtPrint.h"
 
+// The fixture root as a program would declare it without modelling Extra.
+class TRootWithoutExtra : public TFixture {
+    JA_CLASS(TRootWithoutExtra)
+public:
+    explicit TRootWithoutExtra(TComponent* owner = nullptr) : TFixture(owner) {}
+};
+JA_DEFINE_CLASS_AS(TRootWithoutExtra, "TFixtureRoot", TFixture, nullptr)
+
 namespace {
 
 class Streams : public ::testing::Test {
@@ -116,6 +124,52 @@ TEST_F(Streams, UnknownPropertiesSurviveALoadAndSave) {
     EXPECT_EQ(WriteComponent(r).toHex(' '), bytes.toHex(' '));
     // And through the text form.
     EXPECT_EQ(ObjectTextToBinary(WriteComponentText(r)).toHex(' '), bytes.toHex(' '));
+}
+
+TEST_F(Streams, APropertyTheClassDoesNotModelIsWrittenBackWhereItStood) {
+    const QByteArray original = FixtureFile("kinds.bin");
+    UnRegisterClass(TFixtureRoot::StaticClass());
+    RegisterClass(TRootWithoutExtra::StaticClass());
+    std::unique_ptr<TComponent> read;
+    EXPECT_NO_THROW(read = ReadComponent(original));
+    UnRegisterClass(TRootWithoutExtra::StaticClass());
+    RegisterClass(TFixtureRoot::StaticClass());
+    ASSERT_TRUE(dynamic_cast<TRootWithoutExtra*>(read.get()));
+    ASSERT_EQ(read->UnknownProperties().size(), 1u);
+    EXPECT_EQ(read->UnknownProperties()[0].name, "Extra");
+    EXPECT_EQ(WriteComponent(read.get()).toHex(' '), original.toHex(' '));
+    // Entries added by hand have no place: they go last.
+    read->UnknownProperties().push_back(prop("Late", TStreamValue::Integer(1)));
+    const TStreamObject obj = ComponentToObject(read.get());
+    EXPECT_EQ(obj.properties.back().name, "Late");
+}
+
+TEST_F(Streams, UnknownPropertiesKeepTheirPlaceAtEveryLevel) {
+    const QByteArray text =
+        "object F: TFixture\n"
+        "  First = 1\n"
+        "  Left = 0\n  Top = 0\n  Width = 0\n  Height = 0\n"
+        "  Number = 0\n"
+        "  Count = 7\n"
+        "  Mid = 'x'\n"
+        "  Mid2 = 'y'\n"
+        "  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n  Font.Weight = 700\n"
+        "  Font.Height = -11\n  Font.Name = 'MS Sans Serif'\n  Font.Style = []\n"
+        "  Items = <\n    item\n      Before = 1\n      Caption = 'c'\n      After = 2\n    end>\n"
+        "  Buddy = Elsewhere.Thing\n"
+        "end\n";
+    const QByteArray bin = ObjectTextToBinary(text);
+    std::unique_ptr<TComponent> read = ReadComponent(bin);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(WriteComponent(read.get()).toHex(' '), bin.toHex(' '));
+    // An unknown that followed a property now at its default goes last.
+    auto* f = dynamic_cast<TFixture*>(read.get());
+    ASSERT_NE(f, nullptr);
+    f->Count = 5;
+    const TStreamObject obj = ComponentToObject(f);
+    EXPECT_EQ(obj.properties[obj.properties.size() - 2].name, "Mid");
+    EXPECT_EQ(obj.properties.back().name, "Mid2");
+    EXPECT_EQ(obj.properties.front().name, "First");
 }
 
 TEST_F(Streams, ReferencesResolveAfterTheWholeStream) {
