@@ -436,6 +436,33 @@ void TDataSet::InternalSetRecNo(int recNo) {
     }
 }
 
+bool TDataSet::GetRecordValues(int recNo, QVariantList& values) {
+    CheckActive();
+    if (recNo < 1 || recNo > GetRecordCount()) return false;
+    TRecordBuffer buf;
+    const bool had = hasRecord_;
+    const TBookmark here = active_.bookmark;
+    TGetResult r = grError;
+    {
+        disableCount_++;
+        struct Back {
+            TDataSet* ds; bool had; TBookmark here;
+            ~Back() {
+                ds->disableCount_--;
+                try {
+                    if (had) ds->InternalGotoBookmark(here);
+                    else ds->InternalFirst();
+                } catch (...) {}
+            }
+        } back{this, had, here};
+        InternalSetRecNo(recNo);
+        r = fetch(buf, gmCurrent);
+    }
+    if (r != grOK) return false;
+    values = buf.values;
+    return true;
+}
+
 int TDataSet::RecordCount() const {
     CheckActive();
     return GetRecordCount();

@@ -125,6 +125,11 @@ public:
     int RecNo() const;
     void SetRecNo(int recNo);
     int RecordCount() const;
+    // The values (one per field, by TField::Index()) of the record at
+    // position recNo (from 1, as RecNo counts), read without moving the
+    // current record and without notifying anyone: for grids that draw many
+    // rows. False when there is no such record.
+    bool GetRecordValues(int recNo, QVariantList& values);
 
     // --- bookmarks -------------------------------------------------------------
     TBookmark GetBookmark() const;

@@ -56,6 +56,35 @@ TEST(DataSet, NavigatesWithBofEofRecNoAndCount) {
     EXPECT_EQ(Ids(*ds), (QList<int>{1, 2, 3, 4}));
 }
 
+TEST(DataSet, RecordValuesAreReadWithoutMoving) {
+    auto ds = People();
+    ds->Open();
+    ds->Next();
+    ds->Edit();
+    ds->FieldByName("CITY")->SetAsString("Edited");
+    int scrolls = 0;
+    ds->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    QVariantList values;
+    ASSERT_TRUE(ds->GetRecordValues(4, values));
+    EXPECT_EQ(values[ds->FieldByName("ID")->Index()], QVariant(4));
+    ASSERT_TRUE(ds->GetRecordValues(1, values));
+    EXPECT_EQ(values[ds->FieldByName("NAME")->Index()], QVariant(QStringLiteral("Иванов")));
+    EXPECT_FALSE(ds->GetRecordValues(5, values));
+    EXPECT_FALSE(ds->GetRecordValues(0, values));
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->FieldByName("CITY")->AsString(), QStringLiteral("Edited"));
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 2);
+    EXPECT_EQ(ds->Rows()[1].values[2], QVariant("Edited"));
+    // Through a filter, positions count the records that pass.
+    ds->SetFilter("CITY = 'Москва'");
+    ds->SetFiltered(true);
+    ASSERT_TRUE(ds->GetRecordValues(2, values));
+    EXPECT_EQ(values[ds->FieldByName("ID")->Index()], QVariant(3));
+    EXPECT_FALSE(ds->GetRecordValues(3, values));
+}
+
 TEST(DataSet, EmptyDataSetIsBofAndEofAndRefusesDelete) {
     MemoryTestDataSet ds({{"ID", ftInteger, 0}});
     ds.Open();

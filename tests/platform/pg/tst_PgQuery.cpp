@@ -410,6 +410,10 @@ TEST_F(PgQueryTest, RefreshReadsAgainAndStaysOnTheSameRow) {
     EXPECT_EQ(q->RecordCount(), 3);
     EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
     EXPECT_EQ(q->RecNo(), 3);  // 0 came in before it
+    QVariantList values;
+    ASSERT_TRUE(q->GetRecordValues(1, values));
+    EXPECT_EQ(values.value(0), QVariant(0));
+    EXPECT_EQ(q->RecNo(), 3);
     q->First();
     q->GotoBookmark(two);
     EXPECT_EQ(q->FieldByName("n")->AsInteger(), 2);
