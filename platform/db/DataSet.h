@@ -28,10 +28,17 @@
 // A subclass closes itself in its own destructor (Close() needs its
 // InternalClose). It may override FiltersRecords (answer true when
 // GetRecord already applies Filter/OnFilterRecord through FilterAccepts),
-// GetRecordCount, GetRecNo/SetRecNo, GetCanModify,
+// GetRecordCount, GetRecNo/InternalSetRecNo, GetCanModify,
 // InternalInitRecord (defaults for a new record), InternalEdit,
-// InternalInsert, InternalCancel, InternalRefresh, GetOldFieldValue (values
-// before a cached change), CreateBlobStream, LocateRecord and DoLookup.
+// InternalInsert, InternalCancel, InternalRefresh, InternalInitFieldDefs,
+// GetOldFieldValue (values before a cached change), CreateBlobStream and
+// LocateRecord (Locate and Lookup both search through it).
+//
+// Field values: TField::Value reads the active buffer (the record being
+// calculated or filtered while OnCalcFields/OnFilterRecord run); assigning
+// checks the state ("Dataset not in edit or insert mode"), ReadOnly,
+// converts to the field's type, runs OnValidate with the new value readable
+// (an exception refuses it), stores it and notifies data sources.
 #include <QList>
 #include <QString>
 #include <QVariant>
