@@ -1,5 +1,6 @@
 #include "platform/classes/Filer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/classes/ClassRegistry.h"
@@ -126,7 +127,27 @@ private:
         case TPropKind::Float: {
             const long double x = p.GetFloat(inst);
             if (x == 0) return std::nullopt;
-            return TStreamValue::Extended(x);
+            TStreamValue v;
+            switch (p.FloatType) {
+            case TFloatType::ftExtended: return TStreamValue::Extended(x);
+            case TFloatType::ftSingle: {
+                const float f = float(x);
+                v.type = TValueType::vaSingle;
+                v.bytes = QByteArray(reinterpret_cast<const char*>(&f), 4);
+                return v;
+            }
+            case TFloatType::ftDate: {
+                const double d = double(x);
+                v.type = TValueType::vaDate;
+                v.bytes = QByteArray(reinterpret_cast<const char*>(&d), 8);
+                return v;
+            }
+            case TFloatType::ftCurrency:
+                v.type = TValueType::vaCurrency;
+                v.integer = qint64(std::llround(double(x) * 10000.0));
+                return v;
+            }
+            return std::nullopt;
         }
         case TPropKind::Component: {
             const TComponent* c = p.GetComponent(inst);
@@ -354,7 +375,8 @@ private:
                 double d = 0;
                 std::memcpy(&d, v.bytes.constData(), 8);
                 p.SetFloat(inst, d);
-            } else if (v.isInteger()) p.SetFloat(inst, (long double)v.integer);
+            } else if (v.type == TValueType::vaCurrency) p.SetFloat(inst, (long double)v.integer / 10000.0L);
+            else if (v.isInteger()) p.SetFloat(inst, (long double)v.integer);
             else invalid(name);
             break;
         case TPropKind::Component:

@@ -71,6 +71,10 @@ struct TIdentMap {
     std::optional<QString> toIdent(int value) const;
 };
 
+// How a Float property is written: the class library picks the encoding
+// from the property's type (Extended and Double, Single, Currency, TDateTime).
+enum class TFloatType { ftExtended, ftSingle, ftCurrency, ftDate };
+
 class TPropInfo {
 public:
     QString Name;
@@ -82,6 +86,7 @@ public:
     QStringList Identifiers;                 // Enumeration, Set
     const TIdentMap* IdentMap = nullptr;     // IdentInteger
     const TClassInfo* ObjectClass = nullptr; // Object/Collection/Strings: declared class
+    TFloatType FloatType = TFloatType::ftExtended;
     bool Published = true;                   // false: defined property (streams only)
     QString Group;                           // free use by the object inspector
 

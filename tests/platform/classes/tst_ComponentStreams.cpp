@@ -83,6 +83,47 @@ TEST_F(Streams, NonDefaultValuesSurviveAWriteAndRead) {
     EXPECT_EQ(r->Font.Height(), -16);
 }
 
+// Float properties keep the encoding of their declared type.
+class TFloats : public TComponent {
+    JA_CLASS(TFloats)
+public:
+    explicit TFloats(TComponent* owner = nullptr) : TComponent(owner) {}
+    long double Ext = 0, Sgl = 0, Cur = 0, When = 0;
+};
+
+JA_DEFINE_CLASS(TFloats, TComponent, [](TClassBuilder<TFloats>& b) {
+    b.Float("Ext", &TFloats::Ext, &TFloats::Ext);
+    b.Float("Sgl", &TFloats::Sgl, &TFloats::Sgl).FloatType = TFloatType::ftSingle;
+    b.Float("Cur", &TFloats::Cur, &TFloats::Cur).FloatType = TFloatType::ftCurrency;
+    b.Float("When", &TFloats::When, &TFloats::When).FloatType = TFloatType::ftDate;
+})
+
+TEST_F(Streams, FloatPropertiesUseTheEncodingOfTheirType) {
+    RegisterClass(TFloats::StaticClass());
+    TFloats f;
+    f.Ext = 0.1L;
+    f.Sgl = 2.5L;
+    f.Cur = 12.3456L;
+    f.When = 45000.75L;
+    const TStreamObject obj = ComponentToObject(&f);
+    ASSERT_EQ(obj.properties.size(), 4u);
+    EXPECT_EQ(obj.properties[0].value.type, TValueType::vaExtended);
+    EXPECT_EQ(obj.properties[1].value.type, TValueType::vaSingle);
+    EXPECT_EQ(obj.properties[2].value.type, TValueType::vaCurrency);
+    EXPECT_EQ(obj.properties[2].value.integer, 123456);
+    EXPECT_EQ(obj.properties[3].value.type, TValueType::vaDate);
+    EXPECT_EQ(WriteComponentText(&f),
+              "object TFloats\n  Ext =  1.00000000000000000001E-0001\n  Sgl = 2.5s\n  Cur = 12.3456c\n"
+              "  When = 45000.75d\nend\n");
+    std::unique_ptr<TComponent> read = ReadComponentText(WriteComponentText(&f));
+    auto* r = dynamic_cast<TFloats*>(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Ext, 0.1L);
+    EXPECT_EQ(r->Sgl, 2.5L);
+    EXPECT_EQ(r->Cur, 12.3456L);
+    EXPECT_EQ(r->When, 45000.75L);
+}
+
 TEST_F(Streams, UnknownPropertiesSurviveALoadAndSave) {
     TFixture f;
     f.SetName("Form");
