@@ -21,7 +21,6 @@ const QByteArray kMagic = QByteArrayLiteral("JATKSUB1");
 constexpr int kSaltSize = 16;
 constexpr int kCheckSize = 32;
 constexpr int kSubkeyFileSize = 8 + kSaltSize + kCheckSize + kSubkeyDataSize;
-constexpr qint64 kMaxSmallFile = 4096;
 
 void wipe(QByteArray& b) {
     if (!b.isEmpty() && b.isDetached()) explicit_bzero(b.data(), size_t(b.size()));

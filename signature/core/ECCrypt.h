@@ -8,6 +8,8 @@
 
 #include "platform/classes/Component.h"
 
+class TvlPoint;
+
 enum class TMode { Base64, Hex };
 
 class TEllipticCurve : public TComponent {
@@ -45,8 +47,8 @@ public:
 
 private:
     static void replace(QString& field, const QString& text);
-    QString toText(const class TvlPoint& v) const;
-    bool fromText(const QString& text, class TvlPoint& v) const;
+    QString toText(const TvlPoint& v) const;
+    bool fromText(const QString& text, TvlPoint& v) const;
 
     QString passPhrase_, keyPublic_, keySecret_, keySession_, exchangedValue_, signature_;
     bool valid_ = false;

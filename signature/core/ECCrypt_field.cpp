@@ -27,13 +27,6 @@ const Tables& tables() {
     return t;
 }
 
-inline uint32_t gfMul(const Tables& t, uint32_t a, uint32_t b) {
-    if (a == 0 || b == 0) return 0;
-    uint32_t s = t.log[a] + t.log[b];
-    if (s >= kZeroLog) s -= kZeroLog;
-    return t.exp[s];
-}
-
 inline uint32_t gfDiv(const Tables& t, uint32_t a, uint32_t b) {
     if (a == 0) return 0;
     uint32_t s = t.log[a] + kZeroLog - t.log[b];

@@ -256,6 +256,33 @@ TEST(ECCryptSignatures, MalformedTextsGiveValidFalseNeverACrash) {
     EXPECT_TRUE(ec.Signature().isEmpty());
 }
 
+TEST(ECCryptSignatures, NonceGivingRZeroOrTheZeroPointIsRefusedForANewDraw) {
+    TvlPoint n;
+    TvlPoint::SetPrimeOrder(n, true);
+    TECCrypt a;
+    ASSERT_TRUE(HexToVl(QStringLiteral("0123456789ABCDEF0123"), a));
+    TvlPoint k, e, r, s;
+    for (int i = 0; i < 16; ++i) k.d[i] = rng() & 0xFFFF;
+    k.L = 16;
+    TvlPoint::Remainder(k, n);
+    // e chosen so that x(k·G) + e is a multiple of n.
+    TecPoint q;
+    TecPoint::SetBase(q, true);
+    TecPoint::Multiply(q, k);
+    TvlPoint x;
+    TecPoint::GetX(q, x);
+    TvlPoint::Remainder(x, n);
+    e = n;
+    TvlPoint::Subtract(e, x);
+    EXPECT_FALSE(a.Sign(k, e, r, s));
+    EXPECT_FALSE(a.Sign(n, e, r, s));  // n·G is the point at infinity
+    TvlPoint::SetShort(e, 5);
+    ASSERT_TRUE(a.Sign(k, e, r, s));
+    TECCrypt pub;
+    a.MakePublicKey(pub);
+    EXPECT_TRUE(pub.Verify(e, r, s));
+}
+
 TEST(ECCryptMessage, MessageNumberStaysBelowTheOrder) {
     TvlPoint e, n;
     TvlPoint::SetPrimeOrder(n, true);
