@@ -1,0 +1,73 @@
+// Converting the server's text values: every type we map, and damaged or
+// unusual texts, which must never crash and never yield a wrong value.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cmath>
+
+#include "platform/pg/PgResult.h"
+#include "tests/support/QtPrint.h"
+
+namespace {
+
+QVariant Convert(unsigned oid, const QByteArray& text, bool trim = true) {
+    return PgResult::ConvertValue(oid, text.constData(), int(text.size()), trim);
+}
+
+TEST(PgResult, ConvertsTextByType) {
+    struct Case { unsigned oid; QByteArray text; QVariant expected; };
+    const Case cases[] = {
+        {16, "t", true}, {16, "f", false},
+        {1560, "1", true}, {1560, "0", false}, {1560, "101", QStringLiteral("101")},
+        {21, "-32768", -32768}, {23, "2147483647", 2147483647},
+        {23, "99999999999", QStringLiteral("99999999999")},  // not an int4: kept as text
+        {20, "-9223372036854775808", qlonglong(std::numeric_limits<qint64>::min())},
+        {701, "0.1", 0.1}, {701, "-1.5e+300", -1.5e300}, {1700, "12345.67", 12345.67},
+        {1042, "ab        ", QStringLiteral("ab")}, {1042, "  ", QString("")},
+        {25, "\xc6\xf3\xf0\xed\xe0\xeb", QStringLiteral("Журнал")},  // code page 1251
+        {17, "\\x00ff41", QByteArray("\x00\xff" "A", 3)},
+        {17, "\\x", QByteArray("")},
+        {17, "\\x0", QByteArray("\\x0")},        // odd digits: not hex, the bytes as sent
+        {17, "\\xzz", QByteArray("\\xzz")},
+        {17, "a\\\\b\\001", QByteArray("a\\b\x01", 4)},  // escape format
+        {1082, "2024-02-29", QDate(2024, 2, 29)},
+        {1082, "2023-02-29", QStringLiteral("2023-02-29")},
+        {1082, "infinity", QStringLiteral("infinity")},
+        {1082, "20240-01-01", QStringLiteral("20240-01-01")},
+        {1083, "07:08:09.010999", QTime(7, 8, 9, 10)},
+        {1083, "24:00:00", QTime(23, 59, 59, 999)},
+        {1114, "2024-02-29 23:59:58.123456", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))},
+        {1114, "2024-02-29 23:59:58", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))},
+        {1114, "2024-02-29 23:59", QStringLiteral("2024-02-29 23:59")},
+        {1114, "294276-12-31 23:59:59", QStringLiteral("294276-12-31 23:59:59")},
+        {1114, "1999-01-08 04:05:06 BC", QStringLiteral("1999-01-08 04:05:06 BC")},
+        {1184, "2024-01-01 12:00:00+03",
+         QDateTime(QDate(2024, 1, 1), QTime(9, 0), QTimeZone::utc()).toLocalTime()},
+    };
+    for (const Case& c : cases) {
+        QVariant v = Convert(c.oid, c.text);
+        EXPECT_EQ(v.typeId(), c.expected.typeId()) << c.oid << " " << c.text.toStdString();
+        EXPECT_EQ(v, c.expected) << c.oid << " " << c.text.toStdString();
+    }
+    EXPECT_EQ(Convert(1042, "ab  ", false), QVariant(QStringLiteral("ab  ")));
+    EXPECT_TRUE(std::isnan(Convert(701, "NaN").toDouble()));
+    EXPECT_TRUE(std::isinf(Convert(701, "-Infinity").toDouble()));
+}
+
+TEST(PgResult, TruncatedTextsNeverReadPastTheirLength) {
+    // Every prefix of each value is converted without reading beyond it.
+    const std::pair<unsigned, QByteArray> values[] = {
+        {1114, "2024-02-29 23:59:58.123456"}, {1184, "2024-01-01 12:00:00+03:30"},
+        {1083, "07:08:09.5"}, {1082, "2024-02-29"}, {17, "\\x00ff41"}, {17, "a\\001"},
+        {23, "123"}, {701, "1.5"}, {1042, "abc  "}};
+    for (const auto& [oid, text] : values) {
+        for (int n = 0; n <= text.size(); ++n) {
+            QByteArray copy = text.left(n);  // a heap buffer of exactly n bytes
+            QVariant v = PgResult::ConvertValue(oid, copy.constData(), n);
+            (void)v;
+        }
+    }
+}
+
+}  // namespace
