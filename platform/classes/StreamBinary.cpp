@@ -65,6 +65,7 @@ private:
 
     TStreamObject readObject(int level) {
         depth(level);
+        if (++objects_ > kMaxStreamObjects) fail(QStringLiteral("more than %1 objects").arg(kMaxStreamObjects));
         TStreamObject obj;
         if ((peek() & 0xF0) == 0xF0) {
             obj.flags = byte() & 0x0F;
@@ -164,6 +165,7 @@ private:
 
     const QByteArray& data_;
     qint64 pos_ = 0;
+    int objects_ = 0;
 };
 
 class BinaryWriter {

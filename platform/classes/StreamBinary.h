@@ -14,3 +14,6 @@ QByteArray WriteObjectBinary(const TStreamObject& root);
 
 // Deepest nesting of objects, lists and collections a reader accepts.
 constexpr int kMaxStreamDepth = 200;
+// Most objects one stream may hold: far above any form, low enough that
+// creating and naming them stays quick.
+constexpr int kMaxStreamObjects = 10000;

@@ -230,6 +230,7 @@ private:
 
     TStreamObject object(int level) {
         depth(level);
+        if (++objects_ > kMaxStreamObjects) error(QStringLiteral("More than %1 objects").arg(kMaxStreamObjects));
         TStreamObject obj;
         if (keyword("inherited")) obj.flags |= ffInherited;
         else if (keyword("inline")) obj.flags |= ffInline;
@@ -588,6 +589,7 @@ private:
 
     const QByteArray& src_;
     qsizetype pos_ = 0;
+    int objects_ = 0;
     int line_ = 1;
     Tok tok_ = Tok::End;
     char sym_ = 0;

@@ -305,6 +305,8 @@ TEST_F(Streams, MalformedBinaryStreamsFailWithAClearError) {
     auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     QByteArray deep = header(QByteArray("\x01P", 2));
     for (int i = 0; i < 100000; ++i) deep += char(TValueType::vaList);
+    QByteArray many = header(QByteArray(1, '\0'));
+    for (int i = 0; i < 10001; ++i) many += QByteArray("\x02TX\x00\x00\x00", 6);
     struct Case {
         QByteArray data;
         const char* contains;
@@ -319,6 +321,7 @@ TEST_F(Streams, MalformedBinaryStreamsFailWithAClearError) {
         {header(QByteArray("\x01P\x00\x00\x00", 5)), "invalid value type 0"},
         {QByteArray("TPF0\x00\x01X\x00\x00", 9), "empty class name"},
         {deep, "nesting deeper than"},
+        {many, "more than 10000 objects"},
     };
     for (const Case& c : cases) {
         try {
