@@ -90,6 +90,7 @@ void TEllipticCurve::Sign(const QByteArray& Digest) {
         TvlPoint::Clear(k);
         QString rText = toText(r), sText = toText(s);
         replace(signature_, rText + QLatin1Char(':') + sText);
+        WipeString(keySecret_);
     } catch (...) {
         ClearKeys();
     }

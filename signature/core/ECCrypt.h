@@ -38,7 +38,8 @@ public:
     // is wiped once used: set it again before the next generation.
     void GenerateKeys();
     // Signature := the signature of Digest (20 bytes) with KeySecret. The
-    // nonce comes from the operating system's random source.
+    // nonce comes from the operating system's random source. The secret key
+    // text is wiped once used: set it again before the next signature.
     void Sign(const QByteArray& Digest);
     // Valid := the signature verifies with KeyPublic for Digest.
     void Verify(const QByteArray& Digest);

@@ -161,6 +161,23 @@ TEST(ECCryptSignatures, SignThenVerifyAndEveryChangeFails) {
     }
 }
 
+TEST(ECCryptSignatures, SigningWipesTheSecretKeyTextButKeepsThePublicOne) {
+    const Pair keys = keysOf(QStringLiteral("wipe"));
+    TEllipticCurve ec;
+    ec.SetKeySecret(keys.sec);
+    ec.SetKeyPublic(keys.pub);
+    const QByteArray digest = randomDigest();
+    ec.Sign(digest);
+    EXPECT_FALSE(ec.Signature().isEmpty());
+    EXPECT_TRUE(ec.KeySecret().isEmpty());
+    EXPECT_EQ(ec.KeySecret().capacity(), 0);
+    ec.Verify(digest);
+    EXPECT_TRUE(ec.Valid());
+    // The caller's own copy of the text is untouched.
+    EXPECT_EQ(keys.sec.size(), 40);
+    EXPECT_EQ(keysOf(QStringLiteral("wipe")).sec, keys.sec);
+}
+
 TEST(ECCryptSignatures, TwoSignaturesOfOneDigestDifferAndBothVerify) {
     const Pair keys = keysOf(QStringLiteral("x"));
     const QByteArray digest = randomDigest();
