@@ -206,6 +206,37 @@ TEST_F(PgQueryTest, KeylessTableWithIdenticalRowsChangesExactlyOneRow) {
     EXPECT_EQ(db().scalar("select count(*) from dup where b = 'w'"), "1");
 }
 
+TEST_F(PgQueryTest, EveryColumnTypeOfAJournalTableIsWrittenBack) {
+    // The seven column types a journal table may have, with the type map applied.
+    db().exec("drop table if exists jt; create table jt (recid integer, c char(8), f float, i integer,"
+              " d timestamp, b bit, t text, p bytea); insert into jt (recid) values (1)");
+    TPgTable t;
+    t.SetConnection(conn.get());
+    t.SetTableName("jt");
+    t.Open();
+    EXPECT_EQ(t.FieldByName("b")->DataType(), ftBoolean);
+    t.Edit();
+    t.FieldByName("c")->SetAsString(QStringLiteral("Щит"));
+    t.FieldByName("f")->SetAsFloat(2.5);
+    t.FieldByName("i")->SetAsInteger(-7);
+    t.FieldByName("d")->SetAsDateTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    t.FieldByName("b")->SetAsBoolean(true);
+    t.FieldByName("t")->SetAsString(QStringLiteral("Комментарий"));
+    t.FieldByName("p")->SetAsBytes(QByteArray("\0\'\\", 3));
+    t.Post();
+    EXPECT_EQ(db().scalar("select c || '|' || f || '|' || i || '|' || d || '|' || b || '|' || t || '|' || "
+                          "encode(p, 'hex') from jt"),
+              QStringLiteral("Щит|2.5|-7|2024-05-06 07:08:09.01|1|Комментарий|00275c"));
+    t.Append();
+    t.FieldByName("recid")->SetAsInteger(2);
+    t.FieldByName("b")->SetAsBoolean(false);
+    t.Post();
+    EXPECT_EQ(db().scalar("select b from jt where recid = 2"), "0");
+    t.Refresh();
+    t.First();
+    EXPECT_TRUE(t.FieldByName("b")->AsBoolean());
+}
+
 TEST_F(PgQueryTest, SingleTableQueryIsWritableAndJoinIsNot) {
     db().exec("drop table if exists w1, w2; create table w1 (id int, name text); create table w2 (id int);"
               "insert into w1 values (1, 'a'), (1, 'a'); insert into w2 values (1)");
