@@ -31,7 +31,8 @@ QString decodeMessage(const char* text, bool serverEncoding) {
 
 QByteArray paramText(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? "t" : "f";
+    // "1"/"0" is read by both boolean and bit(1) columns.
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
     case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
     case QMetaType::QDateTime:

@@ -14,8 +14,6 @@ QString quoteColumn(const QString& name) {
     return u'"' + q + u'"';
 }
 
-constexpr unsigned BitOid = 1560;
-
 [[noreturn]] void rowGone() {
     throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
 }
@@ -51,11 +49,7 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
     resolveColumns();
     TPgConnection* c = checkConnection();
     const QString table = WritableTable();
-    QVariantList values = *row.values;
-    // A bit(1) column reads as a boolean; the server takes it back as "1"/"0".
-    for (int i = 0; i < values.size() && i < int(d->defColumn.size()); ++i)
-        if (values[i].typeId() == QMetaType::Bool && d->result->ColumnType(d->defColumn[size_t(i)]) == BitOid)
-            values[i] = values[i].toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    const QVariantList& values = *row.values;
     QStringList parts;
     QList<PgParam> params;
     if (inserting) {
@@ -81,8 +75,7 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
             QVariant old = row.original ? row.original->value(i)
                            : row.resultRow >= 0 ? d->result->Value(row.resultRow, d->defColumn[size_t(i)], TrimFixedChar)
                                                 : QVariant();
-            const QVariant& now = row.values->value(i);
-            if (dbvalue::Equal(old, now) && old.typeId() == now.typeId()) continue;
+            if (dbvalue::Equal(old, values.value(i)) && old.typeId() == values.value(i).typeId()) continue;
             params << PgParam{values.value(i)};
             parts << QStringLiteral("%1 = $%2").arg(quoteColumn(d->tableColumns[i])).arg(params.size());
         }
@@ -97,7 +90,7 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
         }
     }
     rowsAffected_ = 1;
-    row.original = std::make_shared<QVariantList>(*row.values);
+    row.original = std::make_shared<QVariantList>(values);
 }
 
 void TPgDataSet::deleteRow(Row& row) {

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Numeric", "numeric(12,2)", 12345.67, {}, ftBCD, 0},
         RoundTrip{"Boolean", "bool", true, {}, ftBoolean, 0},
         RoundTrip{"Bit", "bit(1)", QStringLiteral("1"), true, ftBoolean, 0},
+        RoundTrip{"BitFromBoolean", "bit(1)", false, false, ftBoolean, 0},
+        RoundTrip{"BooleanFalse", "bool", false, {}, ftBoolean, 0},
         RoundTrip{"TimestampMs", "timestamp", Stamp, {}, ftDateTime, 0},
         RoundTrip{"Date", "date", QDate(1999, 12, 31), {}, ftDate, 0},
         RoundTrip{"Time", "time", QTime(7, 8, 9, 10), {}, ftTime, 0},
