@@ -460,6 +460,37 @@ TEST_F(PgQueryTest, RefreshReadsAgainAndStaysOnTheSameRow) {
     EXPECT_EQ(q->FieldByName("n")->AsInteger(), 0);
 }
 
+TEST_F(PgQueryTest, LocateOptionsBookmarksAndValidationOverAQuery) {
+    db().exec("drop table if exists lv; create table lv (id int, name varchar(30));"
+              "insert into lv values (1, 'Иванов'), (2, 'Петров'), (3, 'иволгин')");
+    auto q = Query("select * from lv order by id");
+    q->Open();
+    EXPECT_FALSE(q->Locate("NAME", QStringLiteral("ИВО"), 0));
+    EXPECT_FALSE(q->Locate("NAME", QStringLiteral("ИВО"), loPartialKey));
+    EXPECT_FALSE(q->Locate("NAME", QStringLiteral("ИВО"), loCaseInsensitive));
+    EXPECT_TRUE(q->Locate("NAME", QStringLiteral("ИВО"), loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(q->FieldByName("id")->AsInteger(), 3);
+    TBookmark third = q->GetBookmark();
+    EXPECT_TRUE(q->Locate("name", QStringLiteral("петров"), loCaseInsensitive));
+    EXPECT_EQ(q->Lookup("id", 1, "name"), QVariant(QStringLiteral("Иванов")));
+    EXPECT_EQ(q->FieldByName("id")->AsInteger(), 2);
+    q->GotoBookmark(third);
+    EXPECT_EQ(q->FieldByName("id")->AsInteger(), 3);
+
+    TField* name = q->FieldByName("name");
+    name->CustomConstraint = QStringLiteral("Сидоров|Козлов");
+    name->OnValidate = [](TField* f) {
+        if (!f->IsNull() && !f->CustomConstraint.split(u'|').contains(f->AsString()))
+            throw Exception(QStringLiteral("Недопустимое значение для поля \"%1\"").arg(f->DisplayLabel()));
+    };
+    q->Edit();
+    EXPECT_THROW(name->SetAsString(QStringLiteral("Петров")), Exception);
+    EXPECT_EQ(name->AsString(), QStringLiteral("иволгин"));
+    name->SetAsString(QStringLiteral("Козлов"));
+    q->Post();
+    EXPECT_EQ(db().scalar("select name from lv where id = 3"), QStringLiteral("Козлов"));
+}
+
 TEST_F(PgQueryTest, FilterAndDataSourceOverAQuery) {
     db().exec("drop table if exists fl; create table fl (path char(20));"
               "insert into fl values ('A`'), ('A`B`'), ('AxB`'), ('A_B`')");
