@@ -72,6 +72,7 @@ void TPgDataSet::SetCachedUpdates(bool on) {
 QString TPgDataSet::WritableTable() const { return {}; }
 
 void TPgDataSet::InternalInitFieldDefs() {
+    if (d->open) return;  // an open dataset's definitions are current
     auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this);
     d->result.reset();
     readResult(result, -1);

@@ -144,6 +144,16 @@ TEST_F(PgQueryTest, FieldNamesAreTheServersAndLookupIgnoresCase) {
     EXPECT_EQ(q->Fields()[2]->FieldName(), QStringLiteral("lower_1"));
     EXPECT_EQ(q->FieldByName("LOWER")->AsInteger(), 2);
     EXPECT_EQ(q->FieldByName("mixedcase")->AsInteger(), 1);
+
+    // Definitions can be read without opening.
+    auto defs = Query("select 1 as a, 'x'::char(3) as b, now()::date as c");
+    defs->FieldDefs().Update();
+    EXPECT_FALSE(defs->Active());
+    ASSERT_EQ(defs->FieldDefs().Count(), 3);
+    EXPECT_EQ(defs->FieldDefs()[1].DataType, ftString);
+    EXPECT_EQ(defs->FieldDefs()[1].Size, 3);
+    EXPECT_TRUE(defs->FieldDefs()[1].FixedChar);
+    EXPECT_EQ(defs->FieldDefs()[2].DataType, ftDate);
 }
 
 TEST(PgQueryParams, MarkersBecomeNumberedParameters) {
