@@ -86,6 +86,16 @@ void TDataSet::SetActive(bool active) {
     }
 }
 
+void TDataSet::CloseForDestroy() {
+    if (state_ == dsInactive) return;
+    state_ = dsBrowse;  // a pending edit is dropped
+    try {
+        closeCursor();
+    } catch (...) {
+        state_ = dsInactive;
+    }
+}
+
 void TDataSet::openCursor() {
     InternalOpen();
     fieldDefs_.SetUpdated(true);

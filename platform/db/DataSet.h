@@ -25,8 +25,8 @@
 //                   then stands on it); InternalDelete: remove the current
 //                   record (the cursor then stands on the record that
 //                   followed it, or on the last one).
-// A subclass closes itself in its own destructor (Close() needs its
-// InternalClose). It may override FiltersRecords (answer true when
+// A subclass closes itself in its own destructor (CloseForDestroy(): the
+// base destructor cannot call InternalClose). It may override FiltersRecords (answer true when
 // GetRecord already applies Filter/OnFilterRecord through FilterAccepts),
 // GetRecordCount, GetRecNo/InternalSetRecNo, GetCanModify,
 // InternalInitRecord (defaults for a new record), InternalEdit,
@@ -257,6 +257,10 @@ protected:
     // the filter applied forward when the record at the cursor is refused.
     void Resync();
     void SetState(TDataSetState state);
+    // Closes without the Before/After events and without notifying data
+    // sources, as a dataset being destroyed does (its handlers may belong to
+    // objects already gone).
+    void CloseForDestroy();
     void CheckActive() const;
     void CheckInactive() const;
     void SetModified(bool modified) { modified_ = modified; }

@@ -31,12 +31,7 @@ TParam& TParams::Add(const QString& name) {
 
 TPgDataSet::TPgDataSet(TComponent* owner) : TDataSet(owner), d(std::make_unique<Data>()) {}
 
-TPgDataSet::~TPgDataSet() {
-    try {
-        Close();
-    } catch (...) {
-    }
-}
+TPgDataSet::~TPgDataSet() { CloseForDestroy(); }
 
 void TPgDataSet::SetConnection(TPgConnection* connection) {
     if (connection == connection_) return;

@@ -12,7 +12,7 @@ public:
 
     explicit MemoryTestDataSet(std::vector<Column> columns, TComponent* owner = nullptr)
         : TDataSet(owner), columns_(std::move(columns)) {}
-    ~MemoryTestDataSet() override { Close(); }
+    ~MemoryTestDataSet() override { CloseForDestroy(); }
     QString ClassName() const override { return QStringLiteral("MemoryTestDataSet"); }
 
     void AddRow(const QVariantList& values) { rows_.push_back({nextId_++, values}); }

@@ -85,6 +85,18 @@ TEST(DataSet, RecordValuesAreReadWithoutMoving) {
     EXPECT_FALSE(ds->GetRecordValues(3, values));
 }
 
+TEST(DataSet, DestroyingAnOpenDataSetRunsNoCloseEvents) {
+    int events = 0;
+    {
+        auto ds = People();
+        ds->BeforeClose = [&](TDataSet*) { ++events; };
+        ds->AfterClose = [&](TDataSet*) { ++events; };
+        ds->Open();
+        ds->Edit();
+    }
+    EXPECT_EQ(events, 0);
+}
+
 TEST(DataSet, EmptyDataSetIsBofAndEofAndRefusesDelete) {
     MemoryTestDataSet ds({{"ID", ftInteger, 0}});
     ds.Open();
