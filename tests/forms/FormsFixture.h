@@ -1,0 +1,66 @@
+#pragma once
+// A journal dataset in memory and a journal tree with one node's rights, for
+// the rights and transition tests of stored forms.
+#include <memory>
+
+#include "journal/MagCommon.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+
+struct JournalInMemory {
+    // Columns RECID, FULLPATH, STATE (integer), OBJECT (string); the lookup
+    // field S_STATE shows STATE's text from a reference of codes 1..3.
+    JournalInMemory() {
+        refs.AddRow({1, QStringLiteral("Открыта")});
+        refs.AddRow({2, QStringLiteral("Закрыта")});
+        refs.AddRow({3, QStringLiteral("Отменена")});
+        refs.Open();
+        auto add = [this](TField* f, const char* name) {
+            f->SetFieldName(QString::fromLatin1(name));
+            f->SetDataSet(&journal);
+            return f;
+        };
+        add(new TIntegerField(&journal), "RECID");
+        add(new TStringField(&journal), "FULLPATH");
+        add(new TIntegerField(&journal), "STATE");
+        add(new TStringField(&journal), "OBJECT");
+        auto* s = new TStringField(&journal);
+        s->SetSize(150);
+        s->SetFieldKind(fkLookup);
+        s->SetLookupDataSet(&refs);
+        s->KeyFields = QStringLiteral("STATE");
+        s->LookupKeyFields = QStringLiteral("aCode");
+        s->LookupResultField = QStringLiteral("aValue");
+        add(s, "S_STATE");
+    }
+    void open(const QVariantList& row) {
+        journal.AddRow(row);
+        journal.Open();
+    }
+    TField* field(const char* name) { return journal.FieldByName(QString::fromLatin1(name)); }
+
+    MemoryTestDataSet refs{{{"aCode", ftInteger, 0}, {"aValue", ftString, 20}}};
+    MemoryTestDataSet journal{{{"RECID", ftInteger, 0}, {"FULLPATH", ftString, 100},
+                               {"STATE", ftInteger, 0}, {"OBJECT", ftString, 50}}};
+};
+
+// A journal tree of one root "J`" with a child "J`K`"; the child carries the
+// rights text.
+struct RightsTree {
+    explicit RightsTree(const QString& childRights, const QString& rootRights = QString()) {
+        TdxTreeListNode* root = tree.Add();
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = QStringLiteral("J`");
+        root->Data = info;
+        root->SetValues(4, rootRights);
+        TdxTreeListNode* child = root->AddChild();
+        auto childInfo = std::make_shared<TInfo>();
+        childInfo->FullPath = QStringLiteral("J`K`");
+        child->Data = childInfo;
+        child->SetValues(4, childRights);
+    }
+    TdxTreeListNode* first() const { return tree.FirstNode(); }
+    TdxTreeList tree;
+};
