@@ -257,6 +257,10 @@ protected:
     // the filter applied forward when the record at the cursor is refused.
     void Resync();
     void SetState(TDataSetState state);
+    // A state for a moment (filtering, calculating, reading old values),
+    // without notifying anyone; RestoreState puts the answer back.
+    TDataSetState SetTempState(TDataSetState state) { TDataSetState old = state_; state_ = state; return old; }
+    void RestoreState(TDataSetState state) { state_ = state; }
     // Closes without the Before/After events and without notifying data
     // sources, as a dataset being destroyed does (its handlers may belong to
     // objects already gone).
