@@ -1,0 +1,482 @@
+#pragma once
+// The data grid of stored list forms (TdxDBGrid) with its columns, bands,
+// summary groups and footer, and the class library's TDBGrid.
+//
+// Columns are components owned by the form and placed in the grid (as
+// controls are placed in their parent): a stream nests them inside the
+// grid's object. Create one with `new TdxDBGridDateColumn(form)` and then
+// `column->SetGrid(grid)` (or grid->CreateColumn(cls)).
+//
+// Subclassing a column (TdxEQColumn, TdxDateColumnEx...): derive, declare
+// your published properties, and set OnGetText in the constructor to change
+// the text of a cell.
+//
+// Subclassing the grid (TUGrid): derive; set OptionsBehavior/OptionsDB/
+// OptionsView and the handlers (OnDblClick, OnCustomDrawCell) in your
+// constructor.
+#include <QColor>
+#include <QList>
+#include <memory>
+
+#include "platform/classes/Collection.h"
+#include "platform/ui/DBCtrls.h"
+
+class TdxDBGrid;
+class TdxDBGridView;
+class TFieldDataLink;
+
+enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
+enum TdxTreeListColumnSort { csNone, csUp, csDown };
+enum TdxBandFixed { bfNone, bfLeft, bfRight };
+enum TdxLookAndFeel { lfStandard, lfFlat, lfUltraFlat };
+
+const QStringList& SummaryTypeIdents();
+
+// The text of an empty group-by panel, shared by every grid.
+QString dxGroupPanelText();
+void SetDxGroupPanelText(const QString& text);
+
+// The summary of values (nulls left out): sum, min, max, count or average;
+// null when there is nothing to summarise (count gives 0).
+QVariant Summarize(TdxSummaryType type, const QVariantList& values);
+// The library's FormatFloat: "0", "#", ",", "." and "E+" in the first
+// numeric run, other characters (and quoted text) literal; ";" separates
+// the positive, negative and zero sections.
+QString FormatFloat(const QString& format, double value);
+// A summary value as the footer shows it with a summary format.
+QString FormatSummary(const QString& format, const QVariant& value);
+
+// --- columns -----------------------------------------------------------------------------
+
+class TdxDBTreeListColumn : public TComponent {
+    JA_CLASS(TdxDBTreeListColumn)
+public:
+    explicit TdxDBTreeListColumn(TComponent* owner = nullptr);
+    ~TdxDBTreeListColumn() override;
+
+    TdxDBGrid* Grid() const { return grid_; }
+    void SetGrid(TdxDBGrid* grid);
+    // Position among the grid's columns.
+    int Index() const;
+    void SetIndex(int index);
+
+    TAlignment Alignment = taLeftJustify;
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& c) { caption_ = c; changed(); }
+    TColor Color() const { return color_; }
+    void SetColor(TColor c) { color_ = c; changed(); }
+    bool DisableCaption = false;
+    bool DisableDragging = false;
+    bool DisableEditor = false;
+    bool DisableFilter = false;
+    bool DisableGrouping = false;
+    TFont* Font() { return &font_; }
+    const TFont* Font() const { return &font_; }
+    bool ParentFont = true;
+    TAlignment HeaderAlignment = taLeftJustify;
+    int MinWidth = 20;
+    bool ReadOnly = false;
+    TdxTreeListColumnSort Sorted = csNone;
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; changed(); }
+    int Width() const { return width_; }
+    void SetWidth(int w) { width_ = qMax(0, w); changed(); }
+    int BandIndex() const { return bandIndex_; }
+    void SetBandIndex(int i) { bandIndex_ = i; changed(); }
+    int RowIndex() const { return rowIndex_; }
+    void SetRowIndex(int i) { rowIndex_ = i; changed(); }
+    QString FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& n) { fieldName_ = n; changed(); }
+    TdxSummaryType SummaryFooterType() const { return footerType_; }
+    void SetSummaryFooterType(TdxSummaryType t) { footerType_ = t; changed(); }
+    QString SummaryFooterField() const { return footerField_; }
+    void SetSummaryFooterField(const QString& f) { footerField_ = f; changed(); }
+    QString SummaryFooterFormat() const { return footerFormat_; }
+    void SetSummaryFooterFormat(const QString& f) { footerFormat_ = f; changed(); }
+    TdxSummaryType SummaryType = cstNone;
+    QString SummaryField;
+    QString SummaryFormat;
+    QString SummaryGroupName;
+
+    // The field of the grid's dataset named by FieldName (null when none).
+    TField* Field() const;
+    // The text of a cell: DisplayValueText(value), then OnGetText.
+    QString CellText(int row, const QVariant& value) const;
+    // The footer's text for the current data.
+    QString FooterText() const;
+    // (sender, row, text): change the text shown for a row.
+    std::function<void(TdxDBTreeListColumn*, int, QString&)> OnGetText;
+
+    bool HasParent() const override { return grid_ != nullptr; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* parent) override;
+
+protected:
+    // A value as the column shows it (before OnGetText).
+    virtual QString DisplayValueText(const QVariant& value) const;
+    void changed();
+
+private:
+    TdxDBGrid* grid_ = nullptr;
+    QString caption_;
+    TColor color_ = clWindow;
+    TFont font_;
+    bool visible_ = true;
+    int width_ = 100;
+    int bandIndex_ = 0, rowIndex_ = 0;
+    QString fieldName_;
+    TdxSummaryType footerType_ = cstNone;
+    QString footerField_, footerFormat_;
+};
+
+class TdxDBGridColumn : public TdxDBTreeListColumn {
+    JA_CLASS(TdxDBGridColumn)
+public:
+    explicit TdxDBGridColumn(TComponent* owner = nullptr) : TdxDBTreeListColumn(owner) {}
+    TEditCharCase CharCase = ecNormal;
+    int MaxLength = 0;
+};
+
+class TdxDBGridMaskColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridMaskColumn)
+public:
+    explicit TdxDBGridMaskColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    QString EditMask;
+};
+
+class TdxDBGridDateColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridDateColumn)
+public:
+    explicit TdxDBGridDateColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    unsigned DateButtons = 0x3;
+    bool SaveTime = true;
+    bool UseEditMask = false;
+};
+
+class TdxDBGridTimeColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridTimeColumn)
+public:
+    explicit TdxDBGridTimeColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    int TimeEditFormat = 0;  // tfHourMinSec, tfHourMin, tfHour
+    bool UseCtrlIncrement = false;
+};
+
+class TdxDBGridCheckColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridCheckColumn)
+public:
+    explicit TdxDBGridCheckColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+    // Checked, unchecked or null (grayed) for a value.
+    QVariant CheckState(const QVariant& value) const;
+
+protected:
+    QString DisplayValueText(const QVariant& value) const override;
+};
+
+class TdxDBGridImageColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridImageColumn)
+public:
+    explicit TdxDBGridImageColumn(TComponent* owner = nullptr);
+    ~TdxDBGridImageColumn() override;
+    TStrings* Descriptions() const;
+    TStrings* ImageIndexes() const;
+    TStrings* Values() const;
+    bool ShowDescription = false;
+
+protected:
+    QString DisplayValueText(const QVariant& value) const override;
+
+private:
+    std::unique_ptr<TStringList> descriptions_, imageIndexes_, values_;
+};
+
+class TdxDBGridGraphicColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridGraphicColumn)
+public:
+    explicit TdxDBGridGraphicColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    bool Stretch = false;
+    bool Center = true;
+    QImage CellImage(const QVariant& value) const;
+
+protected:
+    QString DisplayValueText(const QVariant& value) const override;
+};
+
+class TdxDBGridLookupColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridLookupColumn)
+public:
+    explicit TdxDBGridLookupColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    int DropDownRows = 7;
+    int DropDownWidth = 0;
+    QString ListFieldName;
+};
+
+class TdxDBGridButtonColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridButtonColumn)
+public:
+    explicit TdxDBGridButtonColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    bool HideEditCursor = false;
+    TNotifyEvent OnButtonClick;
+};
+
+class TdxDBGridPickColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridPickColumn)
+public:
+    explicit TdxDBGridPickColumn(TComponent* owner = nullptr);
+    ~TdxDBGridPickColumn() override;
+    TStrings* Items() const;
+    bool DropDownListStyle = false;
+
+private:
+    std::unique_ptr<TStringList> items_;
+};
+
+class TdxDBGridPopupColumn : public TdxDBGridColumn {
+    JA_CLASS(TdxDBGridPopupColumn)
+public:
+    explicit TdxDBGridPopupColumn(TComponent* owner = nullptr) : TdxDBGridColumn(owner) {}
+    TComponent* PopupControl = nullptr;
+};
+
+// --- bands, summaries, filter ----------------------------------------------------------------
+
+class TdxTreeListBand : public TCollectionItem {
+    JA_CLASS(TdxTreeListBand)
+public:
+    explicit TdxTreeListBand(TCollection* c = nullptr) : TCollectionItem(c) {}
+    TAlignment Alignment = taCenter;
+    QString Caption;
+    TdxBandFixed Fixed = bfNone;
+    int MinWidth = 20;
+    bool Sizing = true;
+    bool Visible = true;
+    int Width = 0;
+};
+
+class TdxDBGridSummaryItem : public TCollectionItem {
+    JA_CLASS(TdxDBGridSummaryItem)
+public:
+    explicit TdxDBGridSummaryItem(TCollection* c = nullptr) : TCollectionItem(c) {}
+    QString ColumnName;
+    QString SummaryField;
+    QString SummaryFormat;
+    TdxSummaryType SummaryType = cstNone;
+};
+
+class TdxDBGridSummaryGroup : public TCollectionItem {
+    JA_CLASS(TdxDBGridSummaryGroup)
+public:
+    explicit TdxDBGridSummaryGroup(TCollection* c = nullptr);
+    bool DefaultGroup = false;
+    QString Name;
+    TCollection SummaryItems{TdxDBGridSummaryItem::StaticClass(), this};
+    QString DisplayName() const override { return Name; }
+};
+
+class TdxDBGridFilter : public TPersistent {
+    JA_CLASS(TdxDBGridFilter)
+public:
+    TdxDBGridFilter() = default;
+    bool Active = false;
+    bool AutoDataSetFilter = false;
+    bool CaseInsensitive = false;
+    int DropDownCount = 15;
+    int MaxDropDownCount = 0;
+};
+
+// --- the grid ----------------------------------------------------------------------------------------
+
+enum TdxDBGridOptionBehavior {
+    edgoAnsiSort, edgoAutoCopySelectedToClipboard, edgoAutoSearch, edgoAutoSort, edgoCaseInsensitive,
+    edgoCollapsedReload, edgoDragCollapse, edgoDragExpand, edgoDragScroll, edgoEditing, edgoEnterShowEditor,
+    edgoEnterThrough, edgoHorzThrough, edgoImmediateEditor, edgoMouseScroll, edgoMultiSelect, edgoMultiSort,
+    edgoSeekDetail, edgoShowHourGlass, edgoStoreToIniFile, edgoStoreToRegistry, edgoTabs, edgoTabThrough,
+    edgoVertThrough
+};
+enum TdxDBGridOptionDB {
+    edgoCancelOnExit, edgoCanDelete, edgoCanInsert, edgoCanNavigation, edgoConfirmDelete, edgoLoadAllRecords,
+    edgoPartialLoad, edgoResetColumnFocus, edgoSmartRefresh, edgoSmartReload, edgoSyncSelection, edgoUseBookmarks,
+    edgoUseLocate
+};
+enum TdxDBGridOptionView {
+    edgoAutoCalcPreviewLines, edgoAutoWidth, edgoBandHeaderWidth, edgoDrawEndEllipsis, edgoHideFocusRect,
+    edgoHotTrack, edgoIndicator, edgoInvertSelect, edgoPreview, edgoRowAutoHeight, edgoRowSelect, edgoUseBitmap
+};
+
+// (sender, row, column, selected, colour): change a cell's background.
+using TdxCustomDrawCellEvent = std::function<void(TComponent*, int, TdxDBTreeListColumn*, bool, QColor&)>;
+
+class TdxDBGrid : public TCustomControl {
+    JA_CLASS(TdxDBGrid)
+public:
+    explicit TdxDBGrid(TComponent* owner = nullptr);
+    ~TdxDBGrid() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+
+    int ColumnCount() const { return int(columns_.size()); }
+    TdxDBTreeListColumn* Columns(int index) const { return columns_.at(index); }
+    const QList<TdxDBTreeListColumn*>& ColumnList() const { return columns_; }
+    TdxDBTreeListColumn* ColumnByFieldName(const QString& name) const;
+    // A new column of `cls` owned by the grid's owner, placed last.
+    TdxDBTreeListColumn* CreateColumn(const TClassInfo& cls);
+
+    TCollection Bands{TdxTreeListBand::StaticClass(), this};
+    TCollection SummaryGroups{TdxDBGridSummaryGroup::StaticClass(), this};
+    TdxTreeListBand* Band(int i) const { return static_cast<TdxTreeListBand*>(Bands.Items(i)); }
+    TdxDBGridSummaryGroup* SummaryGroup(int i) const { return static_cast<TdxDBGridSummaryGroup*>(SummaryGroups.Items(i)); }
+    TdxDBGridFilter* Filter() { return &filter_; }
+    const TdxDBGridFilter* Filter() const { return &filter_; }
+    TFont* HeaderFont() { return &headerFont_; }
+    const TFont* HeaderFont() const { return &headerFont_; }
+    TFont* PreviewFont() { return &previewFont_; }
+    const TFont* PreviewFont() const { return &previewFont_; }
+    TFont* BandFont() { return &bandFont_; }
+    const TFont* BandFont() const { return &bandFont_; }
+
+    bool DefaultLayout = true;
+    int HeaderPanelRowCount = 1;
+    QString KeyField;
+    QString PreviewFieldName;
+    int PreviewLines = -1;
+    QString SummarySeparator = QStringLiteral(", ");
+    TColor GroupPanelColor = clBtnShadow;
+    TColor GroupPanelFontColor = clBtnFace;
+    TColor HighlightColor = clHighlight;
+    TColor HighlightTextColor = clHighlightText;
+    TdxLookAndFeel LookAndFeel = lfStandard;
+    unsigned OptionsBehavior = 0;
+    unsigned OptionsDB = 0;
+    unsigned OptionsView = 0;
+    bool ShowBands = false;
+    bool ShowGroupPanel = false;
+    bool ShowHeader = true;
+    bool ShowGrid = true;
+    bool ShowPreviewGrid = true;
+    bool ShowRowFooter = false;
+    bool ShowSummaryFooter = false;
+    bool ShowNewItemRow = false;
+
+    // Handlers (set by subclasses; streams carry method names only).
+    TNotifyEvent OnDblClick;
+    TdxCustomDrawCellEvent OnCustomDrawCell;
+    TdxCustomDrawCellEvent OnCustomDrawPreviewCell;
+
+    // Rows shown (the dataset's records in order) and the text of a cell.
+    int RowCount() const;
+    QString CellText(int row, int column) const;
+    QVariant CellValue(int row, int column) const;
+    // The footer text of a column ("" without a footer summary).
+    QString FooterText(int column) const;
+    // The values of a field over every row (for summaries).
+    QVariantList FieldValues(const QString& fieldName) const;
+    // The background of a cell after OnCustomDrawCell.
+    QColor CellColor(int row, int column, bool selected) const;
+    // Re-reads the rows (after the dataset changed).
+    void RefreshRows();
+    // The row of the current record (-1 when none) and moving to a row.
+    int FocusedRow() const;
+    void SetFocusedRow(int row);
+    // A double click on the rows, as the mouse does it.
+    void DblClick();
+
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    void Loaded() override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void UpdateWidget() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TdxDBTreeListColumn;
+    friend class TdxDBGridModel;
+    void addColumn(TdxDBTreeListColumn* c);
+    void removeColumn(TdxDBTreeListColumn* c);
+    void columnsChanged();
+    void dataChanged();
+    const QVariantList& rowValues(int row) const;
+
+    QList<TdxDBTreeListColumn*> columns_;
+    TdxDBGridFilter filter_;
+    TFont headerFont_, previewFont_, bandFont_;
+    TDBBinding binding_;
+    mutable QList<QVariantList> rows_;
+    mutable bool rowsValid_ = false;
+    bool destroying_ = false;
+    TdxDBGridView* view_ = nullptr;
+};
+
+// --- the class library's grid --------------------------------------------------------------------
+
+class TColumnTitle : public TPersistent {
+    JA_CLASS(TColumnTitle)
+public:
+    TColumnTitle() = default;
+    TAlignment Alignment = taLeftJustify;
+    QString Caption;
+    TColor Color = clBtnFace;
+    TFont Font;
+};
+
+enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+
+class TColumn : public TCollectionItem {
+    JA_CLASS(TColumn)
+public:
+    explicit TColumn(TCollection* c = nullptr);
+    ~TColumn() override;
+    TAlignment Alignment = taLeftJustify;
+    TColumnButtonStyle ButtonStyle = cbsAuto;
+    TColor Color = clWindow;
+    int DropDownRows = 7;
+    bool Expanded = true;
+    QString FieldName;
+    TFont Font;
+    TStrings* PickList() const;
+    bool ReadOnly = false;
+    TColumnTitle Title;
+    bool Visible = true;
+    int Width = 64;
+
+private:
+    std::unique_ptr<TStringList> pickList_;
+};
+
+enum TDBGridOption {
+    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+};
+
+class TDBGrid : public TCustomControl {
+    JA_CLASS(TDBGrid)
+public:
+    explicit TDBGrid(TComponent* owner = nullptr);
+    ~TDBGrid() override;
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    TCollection Columns{TColumn::StaticClass(), this};
+    TColumn* Column(int i) const { return static_cast<TColumn*>(Columns.Items(i)); }
+    bool DefaultDrawing = true;
+    TColor FixedColor = clBtnFace;
+    unsigned Options = 0;
+    bool ReadOnly = false;
+    TFont* TitleFont() { return &titleFont_; }
+    const TFont* TitleFont() const { return &titleFont_; }
+    // The fields shown: the columns' (or every visible field without columns).
+    QStringList ShownFields() const;
+    int RowCount() const;
+    QString CellText(int row, int column) const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void UpdateWidget() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TFont titleFont_;
+    TDBBinding binding_;
+};

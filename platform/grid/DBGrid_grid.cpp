@@ -1,0 +1,485 @@
+// TdxDBGrid and TDBGrid: property tables, rows and their Qt view.
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/DBGrid.h"
+
+namespace {
+const QStringList kBehavior{
+    "edgoAnsiSort", "edgoAutoCopySelectedToClipboard", "edgoAutoSearch", "edgoAutoSort", "edgoCaseInsensitive",
+    "edgoCollapsedReload", "edgoDragCollapse", "edgoDragExpand", "edgoDragScroll", "edgoEditing",
+    "edgoEnterShowEditor", "edgoEnterThrough", "edgoHorzThrough", "edgoImmediateEditor", "edgoMouseScroll",
+    "edgoMultiSelect", "edgoMultiSort", "edgoSeekDetail", "edgoShowHourGlass", "edgoStoreToIniFile",
+    "edgoStoreToRegistry", "edgoTabs", "edgoTabThrough", "edgoVertThrough"};
+const QStringList kDB{"edgoCancelOnExit", "edgoCanDelete", "edgoCanInsert", "edgoCanNavigation",
+                      "edgoConfirmDelete", "edgoLoadAllRecords", "edgoPartialLoad", "edgoResetColumnFocus",
+                      "edgoSmartRefresh", "edgoSmartReload", "edgoSyncSelection", "edgoUseBookmarks", "edgoUseLocate"};
+const QStringList kView{"edgoAutoCalcPreviewLines", "edgoAutoWidth", "edgoBandHeaderWidth", "edgoDrawEndEllipsis",
+                        "edgoHideFocusRect", "edgoHotTrack", "edgoIndicator", "edgoInvertSelect", "edgoPreview",
+                        "edgoRowAutoHeight", "edgoRowSelect", "edgoUseBitmap"};
+constexpr unsigned bit(int n) { return 1u << n; }
+}  // namespace
+
+// --- the Qt view -----------------------------------------------------------------------------------
+
+class TdxDBGridModel : public QAbstractTableModel {
+public:
+    explicit TdxDBGridModel(TdxDBGrid* grid) : grid_(grid) {}
+    void reset() { beginResetModel(); endResetModel(); }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->RowCount(); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(visible().size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QList<int> cols = visible();
+        if (!index.isValid() || index.column() >= cols.size()) return QVariant();
+        const int c = cols[index.column()];
+        TdxDBTreeListColumn* col = grid_->Columns(c);
+        switch (role) {
+        case Qt::DisplayRole:
+            if (dynamic_cast<TdxDBGridCheckColumn*>(col)) return QVariant();
+            return grid_->CellText(index.row(), c);
+        case Qt::CheckStateRole:
+            if (auto* check = dynamic_cast<TdxDBGridCheckColumn*>(col)) {
+                const QVariant s = check->CheckState(grid_->CellValue(index.row(), c));
+                return s.isNull() ? Qt::PartiallyChecked : s.toBool() ? Qt::Checked : Qt::Unchecked;
+            }
+            return QVariant();
+        case Qt::DecorationRole:
+            if (auto* g = dynamic_cast<TdxDBGridGraphicColumn*>(col)) {
+                const QImage img = g->CellImage(grid_->CellValue(index.row(), c));
+                if (!img.isNull()) return QPixmap::fromImage(img.scaledToHeight(qMax(16, img.height() > 64 ? 64 : img.height())));
+            }
+            return QVariant();
+        case Qt::BackgroundRole: {
+            const QColor color = grid_->CellColor(index.row(), c, false);
+            return color.isValid() ? QVariant(color) : QVariant();
+        }
+        case Qt::TextAlignmentRole:
+            return int((col->Alignment == taRightJustify ? Qt::AlignRight
+                        : col->Alignment == taCenter   ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft) | Qt::AlignVCenter);
+        default: return QVariant();
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+        const QList<int> cols = visible();
+        if (section >= cols.size()) return QVariant();
+        TdxDBTreeListColumn* col = grid_->Columns(cols[section]);
+        return col->Caption().isEmpty() ? col->FieldName() : col->Caption();
+    }
+    QList<int> visible() const {
+        QList<int> out;
+        for (int i = 0; i < grid_->ColumnCount(); ++i) {
+            TdxDBTreeListColumn* c = grid_->Columns(i);
+            TField* f = c->Field();
+            if (c->Visible() && (!f || f->Visible)) out << i;
+        }
+        return out;
+    }
+
+private:
+    TdxDBGrid* grid_;
+};
+
+class TdxDBGridView : public QWidget {
+public:
+    explicit TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid), model_(grid) {
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        groupPanel = new QLabel(this);
+        groupPanel->setAutoFillBackground(true);
+        groupPanel->setMargin(6);
+        bands = new QLabel(this);
+        table = new QTableView(this);
+        table->setModel(&model_);
+        table->verticalHeader()->setVisible(false);
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        footer = new QLabel(this);
+        footer->setAutoFillBackground(true);
+        lay->addWidget(groupPanel);
+        lay->addWidget(bands);
+        lay->addWidget(table, 1);
+        lay->addWidget(footer);
+        QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                         [this](const QModelIndex& cur) {
+                             if (!syncing_ && cur.isValid()) grid_->SetFocusedRow(cur.row());
+                         });
+        QObject::connect(table, &QTableView::doubleClicked, this, [this] { grid_->DblClick(); });
+    }
+    void refresh() {
+        syncing_ = true;
+        model_.reset();
+        const QList<int> cols = model_.visible();
+        for (int i = 0; i < cols.size(); ++i) table->setColumnWidth(i, grid_->Columns(cols[i])->Width());
+        const int row = grid_->FocusedRow();
+        if (row >= 0) table->selectRow(row);
+        syncing_ = false;
+        groupPanel->setVisible(grid_->ShowGroupPanel);
+        groupPanel->setText(dxGroupPanelText());
+        QPalette pal = groupPanel->palette();
+        pal.setColor(QPalette::Window, ToQColor(grid_->GroupPanelColor));
+        pal.setColor(QPalette::WindowText, ToQColor(grid_->GroupPanelFontColor));
+        groupPanel->setPalette(pal);
+        QStringList bandTexts;
+        for (int i = 0; i < grid_->Bands.Count(); ++i)
+            if (grid_->Band(i)->Visible) bandTexts << grid_->Band(i)->Caption;
+        bands->setVisible(grid_->ShowBands);
+        bands->setText(bandTexts.join(QStringLiteral(" | ")));
+        table->setSelectionBehavior(grid_->OptionsView & bit(edgoRowSelect) ? QAbstractItemView::SelectRows
+                                                                            : QAbstractItemView::SelectItems);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setShowGrid(grid_->ShowGrid);
+        table->horizontalHeader()->setVisible(grid_->ShowHeader);
+        QStringList foot;
+        for (int c : cols)
+            foot << grid_->FooterText(c);
+        footer->setVisible(grid_->ShowSummaryFooter);
+        footer->setText(foot.join(QStringLiteral(" | ")));
+    }
+
+    QLabel* groupPanel;
+    QLabel* bands;
+    QTableView* table;
+    QLabel* footer;
+
+private:
+    TdxDBGrid* grid_;
+    TdxDBGridModel model_;
+    bool syncing_ = false;
+};
+
+// --- TdxDBGrid --------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TdxDBGrid, TCustomControl, [](TClassBuilder<TdxDBGrid>& b) {
+    using C = TdxDBGrid;
+    b.Collection("Bands", TCollection::StaticClass(), &C::Bands);
+    b.Boolean("DefaultLayout", &C::DefaultLayout, &C::DefaultLayout, true);
+    b.Integer("HeaderPanelRowCount", &C::HeaderPanelRowCount, 1);
+    b.String("KeyField", &C::KeyField);
+    b.Collection("SummaryGroups", TCollection::StaticClass(), &C::SummaryGroups);
+    b.String("SummarySeparator", &C::SummarySeparator).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->SummarySeparator != QLatin1String(", ");
+    };
+    b.IdentInteger("Color", ColorIdents(), &C::Color, &C::SetColor, clWindow);
+    b.Component(
+        "DataSource", [](const C& c) -> TComponent* { return c.DataSource(); },
+        [](C& c, TComponent* s) { c.SetDataSource(dynamic_cast<TDataSource*>(s)); });
+    b.Object("Filter", TdxDBGridFilter::StaticClass(), [](const C& c) { return c.Filter(); });
+    b.IdentInteger("GroupPanelColor", ColorIdents(), &C::GroupPanelColor, &C::GroupPanelColor, clBtnShadow);
+    b.IdentInteger("GroupPanelFontColor", ColorIdents(), &C::GroupPanelFontColor, &C::GroupPanelFontColor, clBtnFace);
+    b.Object("BandFont", TFont::StaticClass(), [](const C& c) { return c.BandFont(); });
+    b.Object("HeaderFont", TFont::StaticClass(), [](const C& c) { return c.HeaderFont(); });
+    b.IdentInteger("HighlightColor", ColorIdents(), &C::HighlightColor, &C::HighlightColor, clHighlight);
+    b.IdentInteger("HighlightTextColor", ColorIdents(), &C::HighlightTextColor, &C::HighlightTextColor,
+                   clHighlightText);
+    b.Enumeration("LookAndFeel", {"lfStandard", "lfFlat", "lfUltraFlat"}, &C::LookAndFeel,
+                  [](C& c, qint64 v) { c.LookAndFeel = ClampEnum(v, lfUltraFlat, lfStandard); }, lfStandard);
+    // The option sets are always written, as the pack writes them.
+    b.Set("OptionsBehavior", kBehavior, &C::OptionsBehavior, &C::OptionsBehavior, std::nullopt);
+    b.Set("OptionsDB", kDB, &C::OptionsDB, &C::OptionsDB, std::nullopt);
+    b.Set("OptionsView", kView, &C::OptionsView, &C::OptionsView, std::nullopt);
+    b.String("PreviewFieldName", &C::PreviewFieldName);
+    b.Object("PreviewFont", TFont::StaticClass(), [](const C& c) { return c.PreviewFont(); });
+    b.Integer("PreviewLines", &C::PreviewLines, -1);
+    b.Boolean("ShowBands", &C::ShowBands, &C::ShowBands, false);
+    b.Boolean("ShowGrid", &C::ShowGrid, &C::ShowGrid, true);
+    b.Boolean("ShowGroupPanel", &C::ShowGroupPanel, &C::ShowGroupPanel, false);
+    b.Boolean("ShowHeader", &C::ShowHeader, &C::ShowHeader, true);
+    b.Boolean("ShowNewItemRow", &C::ShowNewItemRow, &C::ShowNewItemRow, false);
+    b.Boolean("ShowPreviewGrid", &C::ShowPreviewGrid, &C::ShowPreviewGrid, true);
+    b.Boolean("ShowRowFooter", &C::ShowRowFooter, &C::ShowRowFooter, false);
+    b.Boolean("ShowSummaryFooter", &C::ShowSummaryFooter, &C::ShowSummaryFooter, false);
+    b.Boolean("TabStop", &C::TabStop, &C::SetTabStop, true);
+})
+
+TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), binding_(this) {
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+    SetBounds(0, 0, 320, 120);
+    OptionsBehavior = bit(edgoDragScroll) | bit(edgoEditing) | bit(edgoEnterShowEditor) | bit(edgoImmediateEditor) |
+                      bit(edgoTabThrough) | bit(edgoVertThrough);
+    OptionsDB = bit(edgoCancelOnExit) | bit(edgoCanDelete) | bit(edgoCanInsert) | bit(edgoCanNavigation) |
+                bit(edgoConfirmDelete) | bit(edgoUseBookmarks);
+    OptionsView = bit(edgoBandHeaderWidth) | bit(edgoUseBitmap);
+    Bands.Add();  // a grid always has its first band
+    TFieldDataLink& l = binding_.Link();
+    l.OnDataChange = [this] { dataChanged(); };
+    l.OnActiveChange = [this] { dataChanged(); };
+    l.OnEditingChange = [this] { dataChanged(); };
+}
+
+TdxDBGrid::~TdxDBGrid() {
+    destroying_ = true;
+    // The pack frees a grid's columns with it.
+    while (!columns_.isEmpty()) delete columns_.last();
+}
+
+TDataSource* TdxDBGrid::DataSource() const { return binding_.DataSource(); }
+TDataSet* TdxDBGrid::DataSet() const { return binding_.Link().DataSet(); }
+
+void TdxDBGrid::SetDataSource(TDataSource* source) {
+    binding_.SetDataSource(source);
+    dataChanged();
+}
+
+void TdxDBGrid::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    TCustomControl::Notification(component, operation);
+}
+
+void TdxDBGrid::addColumn(TdxDBTreeListColumn* c) {
+    columns_.append(c);
+    columnsChanged();
+}
+
+void TdxDBGrid::removeColumn(TdxDBTreeListColumn* c) {
+    columns_.removeAll(c);
+    if (!destroying_) columnsChanged();
+}
+
+void TdxDBGrid::columnsChanged() {
+    if (view_) view_->refresh();
+}
+
+TdxDBTreeListColumn* TdxDBGrid::ColumnByFieldName(const QString& name) const {
+    for (TdxDBTreeListColumn* c : columns_)
+        if (c->FieldName().compare(name, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+TdxDBTreeListColumn* TdxDBGrid::CreateColumn(const TClassInfo& cls) {
+    if (!cls.InheritsFrom(TdxDBTreeListColumn::StaticClass()))
+        throw EConvertError(QStringLiteral("%1 is not a grid column class").arg(cls.Name()));
+    auto* c = static_cast<TdxDBTreeListColumn*>(cls.CreateComponent(Owner() ? Owner() : this));
+    c->SetGrid(this);
+    return c;
+}
+
+void TdxDBGrid::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+    // Columns first, as the pack writes them, then any child controls.
+    for (TdxDBTreeListColumn* c : QList<TdxDBTreeListColumn*>(columns_))
+        if (c->Owner() == root) proc(c);
+    TCustomControl::GetChildren(proc, root);
+}
+
+void TdxDBGrid::Loaded() {
+    TCustomControl::Loaded();
+    dataChanged();
+}
+
+void TdxDBGrid::dataChanged() {
+    rowsValid_ = false;
+    if (view_) view_->refresh();
+}
+
+void TdxDBGrid::RefreshRows() { dataChanged(); }
+
+int TdxDBGrid::RowCount() const {
+    TDataSet* ds = DataSet();
+    return ds && ds->Active() ? ds->RecordCount() : 0;
+}
+
+const QVariantList& TdxDBGrid::rowValues(int row) const {
+    static const QVariantList empty;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return empty;
+    if (!rowsValid_) {
+        rows_.clear();
+        const int n = ds->RecordCount();
+        QVariantList values;
+        for (int i = 1; i <= n; ++i) {
+            values.clear();
+            ds->GetRecordValues(i, values);
+            rows_.append(values);
+        }
+        rowsValid_ = true;
+    }
+    if (row < 0 || row >= rows_.size()) return empty;
+    // The record being edited shows its pending values.
+    if (row + 1 == ds->RecNo() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        static QVariantList current;
+        current.clear();
+        for (TField* f : ds->Fields()) current << f->Value();
+        return current;
+    }
+    return rows_[row];
+}
+
+QVariant TdxDBGrid::CellValue(int row, int column) const {
+    if (column < 0 || column >= columns_.size()) return QVariant();
+    TField* f = columns_[column]->Field();
+    if (!f) return QVariant();
+    return rowValues(row).value(f->Index());
+}
+
+QString TdxDBGrid::CellText(int row, int column) const {
+    if (column < 0 || column >= columns_.size()) return QString();
+    return columns_[column]->CellText(row, CellValue(row, column));
+}
+
+QVariantList TdxDBGrid::FieldValues(const QString& fieldName) const {
+    QVariantList out;
+    TDataSet* ds = DataSet();
+    TField* f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    if (!f) return out;
+    const int n = RowCount();
+    for (int i = 0; i < n; ++i) out << rowValues(i).value(f->Index());
+    return out;
+}
+
+QString TdxDBGrid::FooterText(int column) const {
+    if (column < 0 || column >= columns_.size()) return QString();
+    return columns_[column]->FooterText();
+}
+
+QColor TdxDBGrid::CellColor(int row, int column, bool selected) const {
+    QColor color;
+    if (column >= 0 && column < columns_.size()) color = ToQColor(columns_[column]->Color());
+    if (OnCustomDrawCell && column >= 0 && column < columns_.size())
+        OnCustomDrawCell(const_cast<TdxDBGrid*>(this), row, columns_[column], selected, color);
+    return color;
+}
+
+int TdxDBGrid::FocusedRow() const {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
+    return ds->RecNo() - 1;
+}
+
+void TdxDBGrid::SetFocusedRow(int row) {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= RowCount()) return;
+    if (ds->RecNo() != row + 1) ds->SetRecNo(row + 1);
+}
+
+void TdxDBGrid::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+QWidget* TdxDBGrid::CreateWidget(QWidget* parent) {
+    view_ = new TdxDBGridView(this, parent);
+    QObject::connect(view_, &QObject::destroyed, [this] { view_ = nullptr; });
+    return view_;
+}
+
+void TdxDBGrid::UpdateWidget() {
+    TCustomControl::UpdateWidget();
+    if (view_) view_->refresh();
+}
+
+// --- TDBGrid -------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBGrid, TCustomControl, [](TClassBuilder<TDBGrid>& b) {
+    using C = TDBGrid;
+    b.IdentInteger("Color", ColorIdents(), &C::Color, &C::SetColor, clWindow);
+    b.Collection("Columns", TCollection::StaticClass(), &C::Columns);
+    b.Component(
+        "DataSource", [](const C& c) -> TComponent* { return c.DataSource(); },
+        [](C& c, TComponent* s) { c.SetDataSource(dynamic_cast<TDataSource*>(s)); });
+    b.Boolean("DefaultDrawing", &C::DefaultDrawing, &C::DefaultDrawing, true);
+    b.IdentInteger("FixedColor", ColorIdents(), &C::FixedColor, &C::FixedColor, clBtnFace);
+    b.Set("Options", {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines",
+                      "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete",
+                      "dgCancelOnExit", "dgMultiSelect"},
+          &C::Options, &C::Options,
+          bit(dgEditing) | bit(dgTitles) | bit(dgIndicator) | bit(dgColumnResize) | bit(dgColLines) |
+              bit(dgRowLines) | bit(dgTabs) | bit(dgConfirmDelete) | bit(dgCancelOnExit));
+    b.Boolean("ReadOnly", &C::ReadOnly, &C::ReadOnly, false);
+    b.Boolean("TabStop", &C::TabStop, &C::SetTabStop, true);
+    b.Object("TitleFont", TFont::StaticClass(), [](const C& c) { return c.TitleFont(); });
+})
+
+TDBGrid::TDBGrid(TComponent* owner) : TCustomControl(owner), binding_(this) {
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+    SetBounds(0, 0, 320, 120);
+    Options = bit(dgEditing) | bit(dgTitles) | bit(dgIndicator) | bit(dgColumnResize) | bit(dgColLines) |
+              bit(dgRowLines) | bit(dgTabs) | bit(dgConfirmDelete) | bit(dgCancelOnExit);
+    TFieldDataLink& l = binding_.Link();
+    l.OnDataChange = [this] { if (HasWidget()) UpdateWidget(); };
+    l.OnActiveChange = [this] { if (HasWidget()) UpdateWidget(); };
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSource* TDBGrid::DataSource() const { return binding_.DataSource(); }
+
+void TDBGrid::SetDataSource(TDataSource* source) {
+    binding_.SetDataSource(source);
+    if (HasWidget()) UpdateWidget();
+}
+
+void TDBGrid::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    TCustomControl::Notification(component, operation);
+}
+
+QStringList TDBGrid::ShownFields() const {
+    QStringList out;
+    if (Columns.Count() > 0) {
+        for (int i = 0; i < Columns.Count(); ++i)
+            if (Column(i)->Visible) out << Column(i)->FieldName;
+        return out;
+    }
+    if (TDataSet* ds = binding_.Link().DataSet(); ds && ds->Active())
+        for (TField* f : ds->Fields())
+            if (f->Visible) out << f->FieldName();
+    return out;
+}
+
+int TDBGrid::RowCount() const {
+    TDataSet* ds = binding_.Link().DataSet();
+    return ds && ds->Active() ? ds->RecordCount() : 0;
+}
+
+QString TDBGrid::CellText(int row, int column) const {
+    TDataSet* ds = binding_.Link().DataSet();
+    const QStringList fields = ShownFields();
+    if (!ds || !ds->Active() || column < 0 || column >= fields.size()) return QString();
+    TField* f = ds->FindField(fields[column]);
+    QVariantList values;
+    if (!f || !ds->GetRecordValues(row + 1, values)) return QString();
+    const QVariant v = values.value(f->Index());
+    TdxDBGridColumn shown;  // the same value texts as the pack's grid
+    return shown.CellText(row, v);
+}
+
+QWidget* TDBGrid::CreateWidget(QWidget* parent) { return new QTableView(parent); }
+
+void TDBGrid::UpdateWidget() {
+    TCustomControl::UpdateWidget();
+    auto* view = static_cast<QTableView*>(Widget());
+    // A small static model: the class library's grid is shown, not edited, here.
+    class Model : public QAbstractTableModel {
+    public:
+        explicit Model(TDBGrid* g, QObject* parent) : QAbstractTableModel(parent), g_(g) {}
+        int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : g_->RowCount(); }
+        int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(g_->ShownFields().size()); }
+        QVariant data(const QModelIndex& i, int role) const override {
+            return role == Qt::DisplayRole ? QVariant(g_->CellText(i.row(), i.column())) : QVariant();
+        }
+        QVariant headerData(int s, Qt::Orientation o, int role) const override {
+            if (o != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+            if (s < g_->Columns.Count() && !g_->Column(s)->Title.Caption.isEmpty()) return g_->Column(s)->Title.Caption;
+            return g_->ShownFields().value(s);
+        }
+
+    private:
+        TDBGrid* g_;
+    };
+    QAbstractItemModel* old = view->model();
+    view->setModel(new Model(this, view));
+    delete old;
+    view->horizontalHeader()->setVisible(Options & bit(dgTitles));
+    view->verticalHeader()->setVisible(Options & bit(dgIndicator));
+}

@@ -1,0 +1,842 @@
+#include "platform/ui/DBCtrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "platform/classes/Strings.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/ui/MessageBox.h"
+
+// --- TDBBinding -------------------------------------------------------------------------
+
+TDBBinding::TDBBinding(TComponent* control) : control_(control), link_(std::make_unique<TFieldDataLink>()) {}
+
+TDBBinding::~TDBBinding() {
+    link_->OnDataChange = nullptr;
+    link_->OnEditingChange = nullptr;
+    link_->OnUpdateData = nullptr;
+    link_->OnActiveChange = nullptr;
+    link_->SetDataSource(nullptr);
+}
+
+QString TDBBinding::DataField() const { return link_->FieldName(); }
+void TDBBinding::SetDataField(const QString& name) { link_->SetFieldName(name); }
+TDataSource* TDBBinding::DataSource() const { return link_->DataSource(); }
+TField* TDBBinding::Field() const { return link_->Field(); }
+
+void TDBBinding::SetDataSource(TDataSource* source) {
+    if (source == link_->DataSource()) return;
+    if (link_->DataSource()) control_->RemoveFreeNotification(link_->DataSource());
+    link_->SetDataSource(source);
+    if (source) control_->FreeNotification(source);
+}
+
+void TDBBinding::SourceRemoved(TComponent* component) {
+    if (component && component == link_->DataSource()) link_->SetDataSource(nullptr);
+}
+
+namespace {
+// DataSource and DataField, as every data-aware class publishes them.
+template <class C>
+void bindingProperties(TClassBuilder<C>& b) {
+    b.String("DataField", &C::DataField, &C::SetDataField);
+    b.Component(
+        "DataSource", [](const C& c) -> TComponent* { return c.DataSource(); },
+        [](C& c, TComponent* s) { c.SetDataSource(dynamic_cast<TDataSource*>(s)); });
+}
+}  // namespace
+
+// --- TDBEditBase --------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBEditBase, TWinControl, [](TClassBuilder<TDBEditBase>& b) {
+    bindingProperties(b);
+    b.Boolean("ReadOnly", &TDBEditBase::ReadOnly, &TDBEditBase::SetReadOnly, false);
+    b.Boolean("TabStop", &TDBEditBase::TabStop, &TDBEditBase::SetTabStop, true);
+})
+
+TDBEditBase::TDBEditBase(TComponent* owner) : TWinControl(owner), binding_(this) {
+    SetTabStop(true);
+    TFieldDataLink& l = binding_.Link();
+    l.OnDataChange = [this] { dataChanged(); };
+    l.OnActiveChange = [this] { dataChanged(); };
+    l.OnEditingChange = [this] { if (HasWidget()) UpdateWidget(); };
+    l.OnUpdateData = [this] { WriteFieldValue(); };
+}
+
+TDBEditBase::~TDBEditBase() = default;
+
+void TDBEditBase::SetDataSource(TDataSource* source) {
+    binding_.SetDataSource(source);
+    dataChanged();
+}
+
+void TDBEditBase::SetReadOnly(bool on) {
+    readOnly_ = on;
+    binding_.Link().ReadOnly = on;
+    Changed();
+}
+
+void TDBEditBase::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    TWinControl::Notification(component, operation);
+}
+
+bool TDBEditBase::CanModify() const {
+    if (readOnly_) return false;
+    TField* f = binding_.Field();
+    if (!f || f->ReadOnly || !f->CanModify()) return false;
+    TDataSource* s = binding_.DataSource();
+    return s && (s->AutoEdit || s->State() == dsEdit || s->State() == dsInsert);
+}
+
+QString TDBEditBase::FieldText() const {
+    TField* f = binding_.Field();
+    return f ? f->Text() : QString();
+}
+
+void TDBEditBase::dataChanged() {
+    if (showing_) return;
+    showing_ = true;
+    struct Reset { bool& b; ~Reset() { b = false; } } reset{showing_};
+    ShowFieldValue();
+    if (HasWidget()) UpdateWidget();
+}
+
+void TDBEditBase::ShowFieldValue() {
+    editText_ = FieldText();
+    if (HasWidget()) ShowEditText();
+}
+
+void TDBEditBase::WriteFieldValue() {
+    if (TField* f = binding_.Field()) f->SetText(editText_);
+}
+
+bool TDBEditBase::UserModified(const QString& text) {
+    TFieldDataLink& l = binding_.Link();
+    if (!CanModify() || !l.Edit()) {
+        // Refused: the editor shows the field's value again.
+        dataChanged();
+        return false;
+    }
+    editText_ = text;
+    l.Modified();
+    if (OnChange) OnChange(this);
+    return true;
+}
+
+bool TDBEditBase::SetEditTextByUser(const QString& text) {
+    if (!UserModified(text)) return false;
+    if (HasWidget()) ShowEditText();
+    return true;
+}
+
+void TDBEditBase::UserFinished() { UpdateRecord(); }
+
+void TDBEditBase::UpdateRecord() {
+    TFieldDataLink& l = binding_.Link();
+    if (!l.Editing()) return;
+    try {
+        l.UpdateRecord();
+    } catch (...) {
+        // The refused value stays in the editor; the field keeps its own.
+        throw;
+    }
+}
+
+void TDBEditBase::UpdateWidget() {
+    TWinControl::UpdateWidget();
+    QWidget* w = Widget();
+    TField* f = binding_.Field();
+    // A field hidden by rights shows nothing (the control's own Visible is
+    // the form's business).
+    if (f && !f->Visible) w->setVisible(false);
+}
+
+// --- TDBEdit --------------------------------------------------------------------------------
+
+namespace {
+const QStringList kCharCase{"ecNormal", "ecUpperCase", "ecLowerCase"};
+
+QLineEdit* makeLineEdit(TDBEditBase* self, QWidget* parent,
+                        const std::function<bool(const QString&)>& modified, const std::function<void()>& finished) {
+    auto* e = new QLineEdit(parent);
+    QObject::connect(e, &QLineEdit::textEdited, e, [modified](const QString& t) { modified(t); });
+    QObject::connect(e, &QLineEdit::editingFinished, e, [finished] { finished(); });
+    (void)self;
+    return e;
+}
+
+void showLine(QWidget* w, const QString& text) {
+    auto* e = static_cast<QLineEdit*>(w);
+    if (e->text() != text) e->setText(text);
+}
+}  // namespace
+
+JA_DEFINE_CLASS(TDBEdit, TDBEditBase, [](TClassBuilder<TDBEdit>& b) {
+    using C = TDBEdit;
+    b.Boolean("AutoSelect", &C::AutoSelect, &C::AutoSelect, true);
+    b.Boolean("AutoSize", &C::AutoSize, &C::AutoSize, true);
+    b.Enumeration("BorderStyle", BorderStyleIdents(), &C::BorderStyle,
+                  [](C& c, qint64 v) { c.BorderStyle = ClampEnum(v, bsSingle, bsNone); }, bsSingle);
+    b.Enumeration("CharCase", kCharCase, &C::CharCase,
+                  [](C& c, qint64 v) { c.CharCase = ClampEnum(v, ecLowerCase, ecNormal); }, ecNormal);
+    b.Integer("MaxLength", &C::MaxLength, 0);
+    b.Char("PasswordChar", &C::PasswordChar, &C::PasswordChar, u'\0');
+})
+
+TDBEdit::TDBEdit(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 121, 21); }
+
+QWidget* TDBEdit::CreateWidget(QWidget* parent) {
+    return makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
+                        [this] { UserFinished(); });
+}
+
+void TDBEdit::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* e = static_cast<QLineEdit*>(Widget());
+    e->setReadOnly(readOnlyNow());
+    e->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+    e->setEchoMode(PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    e->setFrame(BorderStyle == bsSingle);
+    showLine(e, EditText());
+}
+
+void TDBEdit::ShowEditText() { showLine(Widget(), EditText()); }
+
+// --- TDBMemo ---------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBMemo, TDBEditBase, [](TClassBuilder<TDBMemo>& b) {
+    using C = TDBMemo;
+    b.Enumeration("Alignment", AlignmentIdents(), &C::Alignment,
+                  [](C& c, qint64 v) { c.SetAlignment(ClampEnum(v, taCenter, taLeftJustify)); }, taLeftJustify);
+    b.Boolean("AutoDisplay", &C::AutoDisplay, &C::AutoDisplay, true);
+    b.Enumeration("BorderStyle", BorderStyleIdents(), &C::BorderStyle,
+                  [](C& c, qint64 v) { c.BorderStyle = ClampEnum(v, bsSingle, bsNone); }, bsSingle);
+    b.Integer("MaxLength", &C::MaxLength, 0);
+    b.Enumeration("ScrollBars", ScrollStyleIdents(), &C::ScrollBars,
+                  [](C& c, qint64 v) { c.ScrollBars = ClampEnum(v, ssBoth, ssNone); }, ssNone);
+    b.Boolean("WantReturns", &C::WantReturns, &C::WantReturns, true);
+    b.Boolean("WantTabs", &C::WantTabs, &C::WantTabs, false);
+    b.Boolean("WordWrap", &C::WordWrap, &C::WordWrap, true);
+})
+
+TDBMemo::TDBMemo(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 185, 89); }
+
+namespace {
+// A plain text editor that reports the end of editing when focus leaves.
+class MemoWidget : public QPlainTextEdit {
+public:
+    MemoWidget(QWidget* parent, std::function<void()> finished) : QPlainTextEdit(parent), finished_(std::move(finished)) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusOutEvent(e);
+        if (finished_) finished_();
+    }
+
+private:
+    std::function<void()> finished_;
+};
+
+QPlainTextEdit* makeMemo(QWidget* parent, const std::function<bool(const QString&)>& modified,
+                         const std::function<void()>& finished) {
+    auto* m = new MemoWidget(parent, finished);
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, modified] {
+        if (!m->property("ja_setting").toBool()) modified(m->toPlainText());
+    });
+    return m;
+}
+
+void showMemo(QWidget* w, const QString& text) {
+    auto* m = static_cast<QPlainTextEdit*>(w);
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (m->toPlainText() == plain) return;
+    m->setProperty("ja_setting", true);
+    m->setPlainText(plain);
+    m->setProperty("ja_setting", false);
+}
+}  // namespace
+
+QWidget* TDBMemo::CreateWidget(QWidget* parent) {
+    return makeMemo(parent, [this](const QString& t) {
+        QString text = t;
+        text.replace(u'\n', QLatin1String("\r\n"));
+        return UserModified(text);
+    }, [this] { UserFinished(); });
+}
+
+void TDBMemo::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* m = static_cast<QPlainTextEdit*>(Widget());
+    m->setReadOnly(readOnlyNow());
+    m->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m->setTabChangesFocus(!WantTabs);
+    showMemo(m, EditText());
+}
+
+void TDBMemo::ShowEditText() { showMemo(Widget(), EditText()); }
+
+// --- TDBCheckBox ----------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBCheckBox, TDBEditBase, [](TClassBuilder<TDBCheckBox>& b) {
+    using C = TDBCheckBox;
+    b.Enumeration("Alignment", {"taLeftJustify", "taRightJustify"}, &C::Alignment,
+                  [](C& c, qint64 v) { c.SetAlignment(ClampEnum(v, taRightJustify, taRightJustify)); }, taRightJustify);
+    b.Boolean("AllowGrayed", &C::AllowGrayed, &C::AllowGrayed, false);
+    b.String("Caption", &C::Caption, &C::SetCaption);
+    b.String("ValueChecked", &C::ValueChecked).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->ValueChecked != QLatin1String("True");
+    };
+    b.String("ValueUnchecked", &C::ValueUnchecked).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->ValueUnchecked != QLatin1String("False");
+    };
+})
+
+TDBCheckBox::TDBCheckBox(TComponent* owner) : TDBEditBase(owner) {
+    SetAlignment(taRightJustify);
+    SetBounds(0, 0, 97, 17);
+}
+
+namespace {
+// Whether a field value matches one of the ";"-separated values of a list.
+bool valueMatches(const QString& list, const QString& text) {
+    for (const QString& v : list.split(u';'))
+        if (v.compare(text, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+QString firstValue(const QString& list) { return list.section(u';', 0, 0); }
+}  // namespace
+
+void TDBCheckBox::ShowFieldValue() {
+    TField* f = Field();
+    if (!f || f->IsNull()) state_ = cbGrayed;
+    else if (f->DataType() == ftBoolean) state_ = f->AsBoolean() ? cbChecked : cbUnchecked;
+    else if (valueMatches(ValueChecked, f->Text())) state_ = cbChecked;
+    else if (valueMatches(ValueUnchecked, f->Text())) state_ = cbUnchecked;
+    else state_ = cbGrayed;
+    if (HasWidget()) {
+        auto* c = static_cast<QCheckBox*>(Widget());
+        c->setTristate(AllowGrayed || state_ == cbGrayed);
+        c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    }
+}
+
+void TDBCheckBox::WriteFieldValue() {
+    TField* f = Field();
+    if (!f || state_ == cbGrayed) {
+        if (f && state_ == cbGrayed) f->Clear();
+        return;
+    }
+    if (f->DataType() == ftBoolean) f->SetAsBoolean(state_ == cbChecked);
+    else f->SetText(firstValue(state_ == cbChecked ? ValueChecked : ValueUnchecked));
+}
+
+bool TDBCheckBox::SetCheckedByUser(bool checked) {
+    if (!UserModified(checked ? ValueChecked : ValueUnchecked)) return false;
+    state_ = checked ? cbChecked : cbUnchecked;
+    // A check box writes at once, as the class library's does on a click.
+    UpdateRecord();
+    return true;
+}
+
+QWidget* TDBCheckBox::CreateWidget(QWidget* parent) {
+    auto* c = new QCheckBox(parent);
+    QObject::connect(c, &QCheckBox::clicked, c, [this](bool on) {
+        if (!SetCheckedByUser(on)) ShowFieldValue();
+    });
+    return c;
+}
+
+void TDBCheckBox::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* c = static_cast<QCheckBox*>(Widget());
+    c->setText(Caption());
+    c->setLayoutDirection(Alignment() == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+    c->setAttribute(Qt::WA_TransparentForMouseEvents, readOnlyNow());
+    ShowFieldValue();
+}
+
+// --- TDBComboBox ------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBComboBox, TDBEditBase, [](TClassBuilder<TDBComboBox>& b) {
+    using C = TDBComboBox;
+    b.Integer("DropDownCount", &C::DropDownCount, 8);
+    b.Strings("Items", TStringList::StaticClass(), [](const C& c) { return c.Items(); });
+    b.Boolean("Sorted", &C::Sorted, &C::Sorted, false);
+    b.Enumeration("Style", {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+                  &C::Style, [](C& c, qint64 v) { c.Style = ClampEnum(v, csOwnerDrawVariable, csDropDown); },
+                  csDropDown);
+})
+
+TDBComboBox::TDBComboBox(TComponent* owner) : TDBEditBase(owner), items_(std::make_unique<TStringList>()) {
+    items_->OnChange = [this](TStrings*) { Changed(); };
+    SetBounds(0, 0, 145, 21);
+}
+
+TDBComboBox::~TDBComboBox() { items_->OnChange = nullptr; }
+
+TStrings* TDBComboBox::Items() const { return items_.get(); }
+
+QWidget* TDBComboBox::CreateWidget(QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setEditable(true);
+    QObject::connect(c, &QComboBox::textActivated, c, [this](const QString& t) {
+        if (UserModified(t)) UserFinished();
+    });
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString& t) { UserModified(t); });
+    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { UserFinished(); });
+    return c;
+}
+
+void TDBComboBox::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* c = static_cast<QComboBox*>(Widget());
+    QStringList items = items_->ToStringList();
+    if (Sorted) items.sort(Qt::CaseInsensitive);
+    c->blockSignals(true);
+    c->clear();
+    c->addItems(items);
+    c->setMaxVisibleItems(qMax(1, DropDownCount));
+    c->lineEdit()->setReadOnly(readOnlyNow() || Style == csDropDownList);
+    c->setEditText(EditText());
+    c->blockSignals(false);
+}
+
+void TDBComboBox::ShowEditText() {
+    auto* c = static_cast<QComboBox*>(Widget());
+    if (c->currentText() != EditText()) c->setEditText(EditText());
+}
+
+// --- TDBLookupComboBox ------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBLookupComboBox, TDBEditBase, [](TClassBuilder<TDBLookupComboBox>& b) {
+    using C = TDBLookupComboBox;
+    b.Integer("DropDownRows", &C::DropDownRows, 7);
+    b.Integer("DropDownWidth", &C::DropDownWidth, 0);
+    b.String("KeyField", &C::KeyField);
+    b.String("ListField", &C::ListField);
+    b.Integer("ListFieldIndex", &C::ListFieldIndex, 0);
+    b.Component(
+        "ListSource", [](const C& c) -> TComponent* { return c.ListSource(); },
+        [](C& c, TComponent* s) { c.SetListSource(dynamic_cast<TDataSource*>(s)); });
+})
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 145, 21); }
+
+void TDBLookupComboBox::SetListSource(TDataSource* source) {
+    if (listSource_) RemoveFreeNotification(listSource_);
+    listSource_ = source;
+    if (source) FreeNotification(source);
+    Changed();
+}
+
+void TDBLookupComboBox::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove && component == listSource_) listSource_ = nullptr;
+    TDBEditBase::Notification(component, operation);
+}
+
+TField* LookupKeyField(TField* f) {
+    if (f && f->Lookup() && f->DataSet()) return f->DataSet()->FindField(f->KeyFields.section(u';', 0, 0));
+    return f;
+}
+
+TField* TDBLookupComboBox::keyTarget() const { return LookupKeyField(Field()); }
+
+QList<QPair<QVariant, QString>> DataSetListItems(TDataSet* ds, const QString& key, const QString& list) {
+    QList<QPair<QVariant, QString>> out;
+    if (!ds || !ds->Active()) return out;
+    TField* kf = ds->FindField(key);
+    TField* lf = ds->FindField(list);
+    if (!kf || !lf) return out;
+    QVariantList values;
+    const int n = ds->RecordCount();
+    for (int i = 1; i <= n; ++i)
+        if (ds->GetRecordValues(i, values))
+            out.append({values.value(kf->Index()), values.value(lf->Index()).toString()});
+    return out;
+}
+
+QList<QPair<QVariant, QString>> TDBLookupComboBox::ListItems() const {
+    if (listSource_ && listSource_->DataSet())
+        return DataSetListItems(listSource_->DataSet(), KeyField, ListField.section(u';', 0, 0));
+    if (TField* f = Field(); f && f->Lookup())
+        return DataSetListItems(f->LookupDataSet(), f->LookupKeyFields.section(u';', 0, 0), f->LookupResultField);
+    return {};
+}
+
+QString TDBLookupComboBox::FieldText() const {
+    TField* f = Field();
+    if (!f) return QString();
+    if (f->Lookup()) return f->DisplayText();
+    const QVariant key = f->Value();
+    for (const auto& item : ListItems())
+        if (item.first == key) return item.second;
+    return f->DisplayText();
+}
+
+bool TDBLookupComboBox::SelectByUser(int index) {
+    const auto items = ListItems();
+    if (index < 0 || index >= items.size()) return false;
+    if (!UserModified(items[index].second)) return false;
+    pendingKey_ = items[index].first;
+    keyPending_ = true;
+    UpdateRecord();
+    return true;
+}
+
+void TDBLookupComboBox::WriteFieldValue() {
+    if (!keyPending_) return;
+    keyPending_ = false;
+    if (TField* t = keyTarget()) t->SetValue(pendingKey_);
+}
+
+QWidget* TDBLookupComboBox::CreateWidget(QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int i) {
+        if (!SelectByUser(i)) ShowEditText();
+    });
+    return c;
+}
+
+void TDBLookupComboBox::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* c = static_cast<QComboBox*>(Widget());
+    c->blockSignals(true);
+    c->clear();
+    for (const auto& item : ListItems()) c->addItem(item.second);
+    c->setMaxVisibleItems(qMax(1, DropDownRows));
+    c->setEnabled(Enabled() && !readOnlyNow());
+    c->setCurrentIndex(c->findText(EditText()));
+    c->blockSignals(false);
+}
+
+void TDBLookupComboBox::ShowEditText() {
+    auto* c = static_cast<QComboBox*>(Widget());
+    c->blockSignals(true);
+    c->setCurrentIndex(c->findText(EditText()));
+    c->blockSignals(false);
+}
+
+// --- TRxDBCalcEdit ------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TRxDBCalcEdit, TDBEditBase, [](TClassBuilder<TRxDBCalcEdit>& b) {
+    using C = TRxDBCalcEdit;
+    b.Enumeration("Alignment", AlignmentIdents(), &C::Alignment,
+                  [](C& c, qint64 v) { c.SetAlignment(ClampEnum(v, taCenter, taRightJustify)); }, taRightJustify);
+    b.Integer("ButtonWidth", &C::ButtonWidth, 21);
+    b.Integer("DecimalPlaces", &C::DecimalPlaces, 2);
+    b.String("DisplayFormat", &C::DisplayFormat).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->DisplayFormat != QLatin1String(",0.##");
+    };
+    b.Boolean("FormatOnEditing", &C::FormatOnEditing, &C::FormatOnEditing, false);
+    b.Float("MaxValue", &C::MaxValue, &C::MaxValue).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->MaxValue != 0;
+    };
+    b.Float("MinValue", &C::MinValue, &C::MinValue).IsStored = [](const TPersistent* o) {
+        return static_cast<const C*>(o)->MinValue != 0;
+    };
+    b.Boolean("ZeroEmpty", &C::ZeroEmpty, &C::ZeroEmpty, true);
+})
+
+TRxDBCalcEdit::TRxDBCalcEdit(TComponent* owner) : TDBEditBase(owner) {
+    SetAlignment(taRightJustify);
+    SetBounds(0, 0, 121, 21);
+}
+
+QWidget* TRxDBCalcEdit::CreateWidget(QWidget* parent) {
+    return makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
+                        [this] { UserFinished(); });
+}
+
+void TRxDBCalcEdit::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* e = static_cast<QLineEdit*>(Widget());
+    e->setReadOnly(readOnlyNow());
+    e->setAlignment(Alignment() == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+    showLine(e, EditText());
+}
+
+void TRxDBCalcEdit::ShowEditText() { showLine(Widget(), EditText()); }
+
+// --- TDBDateEdit -------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBDateEdit, TDBEditBase, [](TClassBuilder<TDBDateEdit>& b) {
+    using C = TDBDateEdit;
+    b.Boolean("CheckOnExit", &C::CheckOnExit, &C::CheckOnExit, false);
+    b.Boolean("DefaultToday", &C::DefaultToday, &C::DefaultToday, false);
+    b.String("DialogTitle", &C::DialogTitle);
+    b.Enumeration("YearDigits", {"dyDefault", "dyFour", "dyTwo"}, &C::YearDigits, &C::YearDigits, 0);
+})
+
+TDBDateEdit::TDBDateEdit(TComponent* owner) : TDBEditBase(owner) {
+    YearDigits = 0;
+    SetBounds(0, 0, 121, 21);
+}
+
+QString TDBDateEdit::FieldText() const {
+    TField* f = Field();
+    if (!f || f->IsNull()) return QString();
+    return DateToStr(f->AsDateTime().date());
+}
+
+QWidget* TDBDateEdit::CreateWidget(QWidget* parent) {
+    auto* e = makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
+                           [this] { UserFinished(); });
+    e->setInputMask(QStringLiteral("99.99.9999;_"));
+    return e;
+}
+
+void TDBDateEdit::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* e = static_cast<QLineEdit*>(Widget());
+    e->setReadOnly(readOnlyNow());
+    showLine(e, EditText());
+}
+
+void TDBDateEdit::ShowEditText() { showLine(Widget(), EditText()); }
+
+// --- TDBText -------------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBText, TLabel, [](TClassBuilder<TDBText>& b) {
+    b.Boolean("AutoSize", &TDBText::AutoSize, &TDBText::SetAutoSize, false);
+    bindingProperties(b);
+})
+
+TDBText::TDBText(TComponent* owner) : TLabel(owner), binding_(this) {
+    SetAutoSize(false);
+    SetBounds(0, 0, 65, 17);
+    TFieldDataLink& l = binding_.Link();
+    l.OnDataChange = [this] { if (HasWidget()) UpdateWidget(); };
+    l.OnActiveChange = [this] { if (HasWidget()) UpdateWidget(); };
+}
+
+void TDBText::SetDataSource(TDataSource* source) {
+    binding_.SetDataSource(source);
+    if (HasWidget()) UpdateWidget();
+}
+
+QString TDBText::DisplayText() const {
+    TField* f = binding_.Field();
+    if (f) return f->DisplayText();
+    // Unbound at design time the class library shows the control's name.
+    return binding_.DataSource() ? QString() : Name();
+}
+
+void TDBText::UpdateWidget() {
+    TLabel::UpdateWidget();
+    if (TField* f = binding_.Field(); f && !f->Visible) Widget()->setVisible(false);
+}
+
+void TDBText::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    TLabel::Notification(component, operation);
+}
+
+// --- TDBImage ---------------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBImage, TDBEditBase, [](TClassBuilder<TDBImage>& b) {
+    using C = TDBImage;
+    b.Boolean("AutoDisplay", &C::AutoDisplay, &C::AutoDisplay, true);
+    b.Enumeration("BorderStyle", BorderStyleIdents(), &C::BorderStyle,
+                  [](C& c, qint64 v) { c.BorderStyle = ClampEnum(v, bsSingle, bsNone); }, bsSingle);
+    b.Boolean("Center", &C::Center, &C::SetCenter, true);
+    b.Boolean("QuickDraw", &C::QuickDraw, &C::QuickDraw, true);
+    b.Boolean("Stretch", &C::Stretch, &C::SetStretch, false);
+})
+
+TDBImage::TDBImage(TComponent* owner) : TDBEditBase(owner) {
+    SetBounds(0, 0, 105, 105);
+    picture_.OnChange = [this] { if (HasWidget() && !loading_) UpdateWidget(); };
+}
+
+void TDBImage::ShowFieldValue() {
+    loading_ = true;
+    TField* f = Field();
+    if (f && !f->IsNull()) picture_.SetFieldBytes(f->AsBytes());
+    else picture_.Clear();
+    loading_ = false;
+    if (HasWidget()) UpdateWidget();
+}
+
+void TDBImage::WriteFieldValue() {
+    if (TField* f = Field()) {
+        const QByteArray bytes = picture_.FieldBytes();
+        if (bytes.isEmpty()) f->Clear();
+        else f->SetAsBytes(bytes);
+    }
+}
+
+bool TDBImage::LoadPicture(const TPicture& picture) {
+    if (!CanModify() || !binding().Link().Edit()) return false;
+    loading_ = true;
+    picture_.Assign(&picture);
+    loading_ = false;
+    binding().Link().Modified();
+    UpdateRecord();
+    if (HasWidget()) UpdateWidget();
+    return true;
+}
+
+QWidget* TDBImage::CreateWidget(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    return l;
+}
+
+void TDBImage::UpdateWidget() {
+    TDBEditBase::UpdateWidget();
+    auto* l = static_cast<QLabel*>(Widget());
+    l->setFrameShape(BorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    l->setScaledContents(stretch_);
+    l->setAlignment(center_ ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    const QImage img = picture_.ToImage();
+    l->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
+}
+
+// --- TDBNavigator ------------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TDBNavigator, TCustomControl, [](TClassBuilder<TDBNavigator>& b) {
+    using C = TDBNavigator;
+    b.Component(
+        "DataSource", [](const C& c) -> TComponent* { return c.DataSource(); },
+        [](C& c, TComponent* s) { c.SetDataSource(dynamic_cast<TDataSource*>(s)); });
+    b.Set("VisibleButtons", {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbEdit", "nbPost",
+                             "nbCancel", "nbRefresh"},
+          &C::VisibleButtons, &C::SetVisibleButtons, 0x3FFu);
+    b.Boolean("Flat", &C::Flat, &C::Flat, false);
+    b.Boolean("ConfirmDelete", &C::ConfirmDelete, &C::ConfirmDelete, true);
+    b.Strings("Hints", TStringList::StaticClass(), [](const C& c) { return c.Hints(); });
+})
+
+TDBNavigator::TDBNavigator(TComponent* owner)
+    : TCustomControl(owner), binding_(this), hints_(std::make_unique<TStringList>()) {
+    SetBounds(0, 0, 240, 25);
+    TFieldDataLink& l = binding_.Link();
+    l.OnActiveChange = [this] { if (HasWidget()) UpdateWidget(); };
+    l.OnEditingChange = [this] { if (HasWidget()) UpdateWidget(); };
+    l.OnDataChange = [this] { if (HasWidget()) UpdateWidget(); };
+}
+
+TDBNavigator::~TDBNavigator() = default;
+
+TStrings* TDBNavigator::Hints() const { return hints_.get(); }
+
+void TDBNavigator::SetDataSource(TDataSource* source) {
+    binding_.SetDataSource(source);
+    Changed();
+}
+
+void TDBNavigator::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    TCustomControl::Notification(component, operation);
+}
+
+bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
+    TDataSet* ds = binding_.Link().DataSet();
+    if (!ds || !ds->Active() || !binding_.DataSource()->Enabled()) return false;
+    const bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
+    const bool canModify = ds->CanModify();
+    switch (button) {
+    case nbFirst: case nbPrior: return !editing && !ds->Bof();
+    case nbNext: case nbLast: return !editing && !ds->Eof();
+    case nbInsert: return canModify && !editing;
+    case nbDelete: return canModify && !editing && !ds->IsEmpty();
+    case nbEdit: return canModify && !editing;
+    case nbPost: case nbCancel: return editing;
+    case nbRefresh: return !editing;
+    }
+    return false;
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn button) {
+    TDataSet* ds = binding_.Link().DataSet();
+    if (!ButtonEnabled(button)) return;
+    switch (button) {
+    case nbFirst: ds->First(); break;
+    case nbPrior: ds->Prior(); break;
+    case nbNext: ds->Next(); break;
+    case nbLast: ds->Last(); break;
+    case nbInsert: ds->Insert(); break;
+    case nbDelete:
+        if (!ConfirmDelete || MessageBoxes::Confirm(QStringLiteral("Delete record?"))) ds->Delete();
+        break;
+    case nbEdit: ds->Edit(); break;
+    case nbPost: ds->Post(); break;
+    case nbCancel: ds->Cancel(); break;
+    case nbRefresh: ds->Refresh(); break;
+    }
+}
+
+QWidget* TDBNavigator::CreateWidget(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* lay = new QHBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    static const char* const glyphs[] = {"|<", "<", ">", ">|", "+", "-", "^", "v", "x", "@"};
+    for (int i = 0; i <= nbRefresh; ++i) {
+        auto* b = new QToolButton(w);
+        b->setText(QString::fromLatin1(glyphs[i]));
+        b->setObjectName(QStringLiteral("nav%1").arg(i));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QObject::connect(b, &QToolButton::clicked, b, [this, i] { BtnClick(TNavigateBtn(i)); });
+        lay->addWidget(b);
+    }
+    return w;
+}
+
+void TDBNavigator::UpdateWidget() {
+    TCustomControl::UpdateWidget();
+    const auto buttons = Widget()->findChildren<QToolButton*>();
+    for (int i = 0; i < buttons.size() && i <= nbRefresh; ++i) {
+        buttons[i]->setVisible(visibleButtons_ & (1u << i));
+        buttons[i]->setEnabled(ButtonEnabled(TNavigateBtn(i)));
+        buttons[i]->setAutoRaise(Flat);
+        if (i < hints_->Count()) buttons[i]->setToolTip(hints_->Strings(i));
+    }
+}
+
+// --- TOpenPictureDialog ---------------------------------------------------------------------------------------------
+
+JA_DEFINE_CLASS(TOpenPictureDialog, TComponent, [](TClassBuilder<TOpenPictureDialog>& b) {
+    using C = TOpenPictureDialog;
+    b.String("DefaultExt", &C::DefaultExt);
+    b.String("FileName", &C::FileName);
+    b.String("Filter", &C::Filter);
+    b.Integer("FilterIndex", &C::FilterIndex, 1);
+    b.String("InitialDir", &C::InitialDir);
+    b.Set("Options", {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
+                      "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+                      "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate",
+                      "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks",
+                      "ofEnableIncludeNotify", "ofEnableSizing"},
+          &C::Options, &C::Options, 0x4u);
+    b.String("Title", &C::Title);
+})
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TComponent(owner) {}
+
+bool TOpenPictureDialog::Execute() {
+    // The class library's filter "Text|*.a;*.b|..." becomes Qt's "Text (*.a *.b);;...".
+    QStringList parts = Filter.split(u'|');
+    QStringList qtFilters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        qtFilters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
+    if (qtFilters.isEmpty()) qtFilters << QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.ico *.gif)");
+    const QString name = QFileDialog::getOpenFileName(nullptr, Title, InitialDir.isEmpty() ? FileName : InitialDir,
+                                                      qtFilters.join(QStringLiteral(";;")));
+    if (name.isEmpty()) return false;
+    FileName = name;
+    return true;
+}
+
+const TClassInfo& DataSourceClass() { return TDataSource::StaticClass(); }
