@@ -54,6 +54,7 @@ TDM::TDM(TComponent* owner) : TComponent(owner) {
     UsersDS = source(this, "UsersDS", UsersTable);
     HistoryQ = make<TPgQuery>(this, "HistoryQ");
     HistoryDS = source(this, "HistoryDS", HistoryQ);
+    InitHistoryQ();
     imgJSigns = new TImageList(this, 32, 32);
     imgJSigns->SetName(QStringLiteral("imgJSigns"));
     Server = make<TPgConnection>(this, "Server");

@@ -15,6 +15,7 @@
 class QTimer;
 class TDataSet;
 class TDataSource;
+class TField;
 class TPgConnection;
 class TPgQuery;
 class TPgTable;
@@ -98,6 +99,45 @@ public:
     // --- stored forms --------------------------------------------------------------------
     void OpenUFormQuery(const QString& fullPath, int rType);
 
+    // --- journal records --------------------------------------------------------------------
+    // Rebuilds GRQuery for the journal of the node: its records and those of
+    // its sub-journals (exact path prefix), optionally only those whose
+    // OBJECT begins with objectFilter, with the program's date condition
+    // appended; structureOnly: all fields and no rows.
+    void OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
+                       const QString& dateCondition);
+    void AddFields(TDataSet* dataSet);
+    void AddLookUpFields(const QString& rootPath, TDataSet* dataSet);
+    // Appends a new record (RECID null) for CurMagPath to GRQuery's cache.
+    void BeforeInsert();
+    // Stores the current record of GRQuery with its history in one
+    // transaction. On failure nothing is stored, the error is shown and the
+    // record stays in edit; answers false then.
+    bool UsrModify(TComponent* form = nullptr);
+    // The rows of a new record and its numbers; run by UsrModify inside its
+    // transaction (the record is posted by UsrModify).
+    void UsrInsert();
+    void UpdateTables(TDataSet* core, TDataSet* extra, TDataSet* source);
+    void InsertHistory(int recID, int kind, const QString& comment);
+    void UsrDelete();
+    bool RecSigned(int recID);
+    bool RecExists(int recID, QString& fullDescription, QString& comment);
+    // The field of a data-aware control, or null.
+    TField* GetField(TComponent* control);
+    void HistoryQCalcFields(TDataSet* dataSet);
+    // HistoryQ's text and persistent fields (made with the module).
+    void InitHistoryQ();
+    TField* HistoryQKIND = nullptr;
+    TField* HistoryQUID = nullptr;
+    TField* HistoryQDATECREATE = nullptr;
+    TField* HistoryQCOMMENT = nullptr;
+    TField* HistoryQSIGNATURE = nullptr;
+    TField* HistoryQRECCONTEXT = nullptr;
+    TField* HistoryQFIO = nullptr;
+    TField* HistoryQPUBLICKEY = nullptr;
+    TField* HistoryQSignCheck = nullptr;
+    TField* HistoryQKindExplain = nullptr;
+
     // --- connection ------------------------------------------------------------------------
     void ConnCheckTimerTimer();
     void ServerDisconnect() {}
@@ -122,6 +162,12 @@ QStringList DBCreateScript(const QList<TSQLWords>& tokens);
 void GetTableFields(const QString& table, QString& fields);
 // The probe's reconnect.
 void ReconnectOnError();
+// The text of a HISTORY.KIND code ("Создана", ..., "???").
+QString HistoryKindText(const QVariant& kind);
+// The signature digest of a history row over the named fields; set at
+// start-up by the signature window. Unset: the history query leaves its
+// SignCheck column empty for signed rows.
+extern std::function<QByteArray(TDataSet* row, const QString& fieldNames)> HashFieldsHook;
 // Set by the connection dialog: enables or disables the main window's
 // connection-dependent commands (the schema creation enables them).
 extern std::function<void(bool enable)> EnabledButtonsHook;

@@ -125,7 +125,8 @@ void TDM::OpenTable(const QString& name) {
 
 void TDM::UTclear(const QString& name, const QStringList& formerRoots) {
     if (name.isEmpty()) return;
-    auto q = NewQuery(QStringLiteral("Select * from  mags where ExtTable=:ExtTable"));
+    // Table names fold to lower case on the server, so "T1" and "t1" are one table.
+    auto q = NewQuery(QStringLiteral("Select * from  mags where upper(trim(ExtTable))=upper(:ExtTable)"));
     q->ParamByName(QStringLiteral("ExtTable")).SetAsString(name);
     q->Open();
     if (!q->IsEmpty()) return;

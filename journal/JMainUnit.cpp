@@ -56,7 +56,7 @@ QToolButton* barButton(QWidget* parent, QStyle::StandardPixmap icon) {
 QLabel* barCaption(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignHCenter);
-    l->setStyleSheet(QStringLiteral("color: white"));
+    l->setStyleSheet(QStringLiteral("color: white; font-size: 10px"));
     return l;
 }
 
@@ -157,6 +157,7 @@ QWidget* TfrmJournalMain::makePanel(const QString& header) {
     auto* h = new QLabel(header, panel);
     h->setAutoFillBackground(true);
     h->setStyleSheet(QStringLiteral("background: palette(dark); color: white; font-weight: bold; font-size: 15px"));
+    h->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     lay->addWidget(h);
     panels->addWidget(panel);
     return panel;
@@ -216,6 +217,7 @@ void TfrmJournalMain::buildStructurePanel() {
     StringGrid1->SetColCount(3);
     tableLay->addLayout(tableRow);
     tableLay->addWidget(StringGrid1);
+    buildFieldsPage(tablePage);
     PageControl2->addTab(tablePage, QStringLiteral("Таблица расширения"));
     // The column table page's commands come with their own page.
     bitbtn1->setEnabled(false);
@@ -412,10 +414,7 @@ void TfrmJournalMain::ShowNodeForms() {
     }
 }
 
-void TfrmJournalMain::UpdateFieldsPage(TdxTreeListNode*) {}
 void TfrmJournalMain::UpdateFormsPage(TdxTreeListNode*) {}
-
-void TfrmJournalMain::EnableFields(bool enable) { StringGrid1->setEnabled(enable); }
 
 void TfrmJournalMain::ToolButton3Click() {
     NodeForm->Edit2->setReadOnly(false);

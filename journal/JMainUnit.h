@@ -58,6 +58,8 @@ public:
     QPushButton* bitbtn1;      // "Создать"
     QPushButton* bitbtn3;      // "Удалить"
     TStringGrid* StringGrid1;  // column table fields
+    QToolButton* AddFldBtn;    // "Добавит поле"
+    QToolButton* delFldBtn;    // "Удалить поле"
 
     // References panel.
     QTabWidget* PageControl3;
@@ -130,6 +132,13 @@ public:
     void UpdateFieldsPage(TdxTreeListNode* node);
     void UpdateFormsPage(TdxTreeListNode* node);
     void EnableFields(bool enable);
+    // Column table page: fills a field grid from a column table and, for the
+    // available-fields grid, CoreTable and the fields' settings.
+    void FillGrid(TStringGrid* grid, const QString& tableName, const QString& coreTableName);
+    void BitBtn1Click();  // "Создать": create or bind the column table
+    void BitBtn3Click();  // "Удалить": remove the binding
+    void AddFldBtnClick();
+    void DelFldBtnClick();
     // The selected journal: the first selected node of the tree, or null.
     TdxTreeListNode* SelectedMag() const;
     // The current journal's node while it still exists in the tree.
@@ -150,6 +159,10 @@ private:
     void buildReferencesPanel();
     void buildSqlAndUsersPanels();
     void buildMenus();
+    void buildFieldsPage(QWidget* page);
 };
 
 extern TfrmJournalMain* frmJournalMain;
+
+// The Russian name of a field type code of the dataset model.
+QString FieldTypeName(int code);

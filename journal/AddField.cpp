@@ -1,0 +1,109 @@
+#include "journal/AddField.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "journal/MagCommon.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+const QStringList& typeNames() {
+    static const QStringList names = {QStringLiteral("Строковый"), QStringLiteral("Действительный"),
+                                      QStringLiteral("Целый"),     QStringLiteral("Дата/Время"),
+                                      QStringLiteral("Логический"), QStringLiteral("Текст"),
+                                      QStringLiteral("Графический")};
+    return names;
+}
+
+// A column name the server takes unquoted (and so folds to lower case).
+bool plainIdentifier(const QString& name) {
+    try {
+        TPgConnection::CheckIdentifier(name);
+        return !name.contains(u'.');
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+TAddField::TAddField(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Добавить/изменить  поле"));
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    MaskEdit1 = new QLineEdit(this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems(typeNames());
+    ComboBox1->setCurrentIndex(-1);
+    SizeEdit1 = new QSpinBox(this);
+    SizeEdit1->setRange(1, 10485760);
+    SizeEdit1->setValue(10);
+    form->addRow(QStringLiteral("Имя поля"), MaskEdit1);
+    form->addRow(QStringLiteral("Тип"), ComboBox1);
+    form->addRow(QStringLiteral("Размер"), SizeEdit1);
+    lay->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    lay->addLayout(buttons);
+    ComboBox1Change();
+    QObject::connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    QObject::connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+}
+
+void TAddField::ComboBox1Change() {
+    const bool isChar = typeNames().indexOf(ComboBox1->currentText()) == 0;
+    SizeEdit1->setEnabled(isChar);
+    SizeEdit1->setStyleSheet(isChar ? QString() : QStringLiteral("background: palette(midlight)"));
+}
+
+void TAddField::BitBtn1Click() {
+    const QString name = MaskEdit1->text().trimmed();
+    if (name.isEmpty() || ComboBox1->currentText().isEmpty()) {
+        MessageBoxes::Warning(QStringLiteral("Не задано имя или тип поля"));
+        return;
+    }
+    if (!IsValidIdent(name) || !plainIdentifier(name)) {
+        MessageBoxes::Warning(QStringLiteral("Имя поля не корректно"));
+        return;
+    }
+    if ((!TableName.trimmed().isEmpty() && FieldExists(name.toUpper(), TableName.trimmed())) ||
+        FieldExists(name.toUpper(), QStringLiteral("CoreTable"))) {
+        MessageBoxes::Warning(QStringLiteral("Имя поля должно быть уникальным"));
+        return;
+    }
+    accept();
+}
+
+void TAddField::BitBtn2Click() { reject(); }
+
+QString TAddField::TypeClause() const {
+    QString words;
+    switch (typeNames().indexOf(ComboBox1->currentText())) {
+    case 0: words = QStringLiteral(" CHAR (") + QString::number(SizeEdit1->value()) + QStringLiteral(") "); break;
+    case 1: words = QStringLiteral(" FLOAT "); break;
+    case 2: words = QStringLiteral(" INTEGER "); break;
+    case 3: words = QStringLiteral(" DATETIME "); break;
+    case 4: words = QStringLiteral(" BIT "); break;
+    case 5: words = QStringLiteral(" TEXT"); break;
+    case 6: words = QStringLiteral(" BLOB"); break;
+    default: break;
+    }
+    // Only the type words go through the map: a column named BLOBDATA keeps
+    // its name.
+    for (const TSQLWords& w : SqlTokens)
+        if (!w.SQL92.isEmpty()) words.replace(w.SQL92, w.CurrentV, Qt::CaseSensitive);
+    return words;
+}

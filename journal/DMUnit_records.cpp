@@ -1,0 +1,455 @@
+// Journal records: the record query with its lookup companions, saving a
+// record with its numbers and history, deleting it, and the history query.
+// Values go as parameters; a save is one transaction.
+#include "journal/DMUnit.h"
+
+#include <QDateTime>
+
+#include "journal/MagCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/core/Trace.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldValue.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/pg/PgResult.h"
+#include "platform/ui/MessageBox.h"
+#include "signature/core/ECCrypt.h"
+
+std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
+
+namespace {
+const QString kCoreColumns = QStringLiteral("RECID,FULLPATH,DATECREATE,DATE1,DATE2,OBJECT,COMMENT,NUM,STATE");
+
+bool isCompanionName(const QString& name) {
+    return name.startsWith(QStringLiteral("S_")) || name.startsWith(QStringLiteral("E_")) ||
+           name.startsWith(QStringLiteral("C_"));
+}
+
+// The root path of the current journal, also when its node is gone.
+QString currentRootPath() {
+    return CurMagNode ? GetRootPath(CurMagNode) : RootPathOf(CurMagPath);
+}
+
+// One lookup field on the dataset; nothing when the data module has no
+// dataset of that name or the dataset already has a field of the name.
+void makeLookup(TDM* dm, TDataSet* ds, const QString& lookupName, TField* key, const QString& lookupKey,
+                const QString& result, const QString& prefix) {
+    auto* lookup = dynamic_cast<TDataSet*>(dm->FindComponent(lookupName));
+    if (!lookup) return;
+    const QString name = prefix == QStringLiteral("*") ? result : prefix + key->FieldName().toUpper();
+    if (ds->FindField(name)) return;
+    auto* f = new TStringField(ds);
+    f->SetSize(150);
+    f->SetFieldName(name);
+    f->SetFieldKind(fkLookup);
+    f->SetLookupCache(true);
+    f->SetLookupDataSet(lookup);
+    f->KeyFields = key->FieldName();
+    f->LookupKeyFields = lookupKey;
+    f->LookupResultField = result;
+    f->SetDataSet(ds);
+}
+
+QString quotedFilterValue(const QString& v) {
+    return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+}  // namespace
+
+QString HistoryKindText(const QVariant& kind) {
+    if (kind.isNull()) return QStringLiteral("???");
+    switch (kind.toInt()) {
+    case 0: return QStringLiteral("Создана");
+    case 1: return QStringLiteral("Изменена");
+    case 2: return QStringLiteral("Заблокирована");
+    case 100: return QStringLiteral("Подписана");
+    case 101: return QStringLiteral("Подпись отозвана");
+    default: return QStringLiteral("???");
+    }
+}
+
+// --- the record query ------------------------------------------------------------------
+
+void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
+                        const QString& dateCondition) {
+    TPgQuery* g = GRQuery;
+    g->Close();
+    g->Params().Clear();
+    g->SetSQL(QString());
+    g->Fields().Clear();
+    g->FieldDefs().Clear();
+    auto* info = node ? node->DataAs<TInfo>() : nullptr;
+    if (!info) throw EDatabaseError(QStringLiteral("OpenUserQuery: no journal"));
+
+    QString core;
+    GetTableFields(QStringLiteral("coretable"), core);
+    const QString table = info->ExtTable.trimmed();
+    QString s;
+    if (!table.isEmpty()) {
+        QString extra;
+        GetTableFields(table, extra);
+        if (!extra.isEmpty()) extra = QStringLiteral(", ") + extra;
+        s = QStringLiteral("select coretable.RecID as RECID,") + core + extra + QStringLiteral("\r\n") +
+            QStringLiteral("from coretable LEFT JOIN ") + table + QStringLiteral(" on ") + table +
+            QStringLiteral(".RecID=coretable.RecID\r\n") + QStringLiteral("where (coretable.RecID>0) ");
+    } else {
+        s = QStringLiteral("select coretable.RecID as RECID,") + core + QStringLiteral("\r\n") +
+            QStringLiteral("from coretable\r\n") + QStringLiteral("where (coretable.RecID>0) ");
+    }
+    // The field definitions come from a statement that finds no row.
+    g->SetSQL(s + QStringLiteral(" and (coretable.RECID=0)"));
+    g->Open();
+    g->Close();
+
+    // The date condition is the program's own text; the path and the object
+    // are the user's and go as parameters, compared as exact prefixes.
+    if (!dateCondition.isEmpty()) s += dateCondition;
+    s += QStringLiteral(" and (left(coretable.fullpath, length(:FullPath)) = :FullPath)");
+    if (!objectFilter.isEmpty())
+        s += QStringLiteral(" and (left(coretable.object, length(:ObjectFilter)) = :ObjectFilter)");
+    if (!structureOnly) {
+        const bool byDate = dateCondition.contains(QStringLiteral("and (DATE1")) ||
+                            dateCondition.contains(QStringLiteral("and (DATE2"));
+        g->SetSQL(s + QStringLiteral("\r\n") +
+                  (byDate ? QStringLiteral("order by CORETABLE.DATE1") : QStringLiteral("order by CORETABLE.RecID")));
+        g->ParamByName(QStringLiteral("FullPath")).SetAsString(info->FullPath);
+        if (!objectFilter.isEmpty()) g->ParamByName(QStringLiteral("ObjectFilter")).SetAsString(objectFilter);
+    }
+    AddFields(g);
+    AddLookUpFields(GetRootPath(node), g);
+    // Journal names for FULLDESCRIPTION and DESCRIPTION, as MAGS holds them now.
+    if (MagQuery->Active()) MagQuery->Refresh();
+    else MagQuery->Open();
+    g->Open();
+}
+
+void TDM::AddFields(TDataSet* dataSet) {
+    if (dataSet->FieldDefs().Count() == 0) dataSet->FieldDefs().Update();
+    const QString format = Formats().ShortDateFormat + u' ' + Formats().ShortTimeFormat;
+    for (int i = 0; i < dataSet->FieldDefs().Count(); ++i) {
+        const TFieldDef& def = dataSet->FieldDefs()[i];
+        if (dataSet->FindField(def.Name)) continue;
+        TField* f = def.CreateField(dataSet, dataSet);
+        if (f->DataType() == ftDateTime) f->DisplayFormat = format;
+    }
+}
+
+void TDM::AddLookUpFields(const QString& rootPath, TDataSet* dataSet) {
+    if (TField* key = dataSet->FindField(QStringLiteral("FullPath"))) {
+        makeLookup(this, dataSet, QStringLiteral("MagQuery"), key, QStringLiteral("FULLPATH"),
+                   QStringLiteral("FULLDESCRIPTION"), QStringLiteral("*"));
+        makeLookup(this, dataSet, QStringLiteral("MagQuery"), key, QStringLiteral("FULLPATH"),
+                   QStringLiteral("DESCRIPTION"), QStringLiteral("*"));
+    }
+    TPgTable* c = ConformsTable;
+    c->SetFiltered(false);
+    c->SetFilter(QStringLiteral("FULLPATH=") + quotedFilterValue(rootPath));
+    c->SetFiltered(true);
+    if (!c->Active()) c->Open();
+    for (c->First(); !c->Eof(); c->Next()) {
+        TField* f = dataSet->FindField(c->FieldByName(QStringLiteral("FIELDNAME"))->AsString().trimmed());
+        if (!f) continue;
+        // Captions are given whatever the record holds, so every control
+        // shows the same label.
+        const QString rus = c->FieldByName(QStringLiteral("RUSNAME"))->AsString().trimmed();
+        if (!rus.isEmpty()) f->SetDisplayLabel(rus);
+        const QString ref = c->FieldByName(QStringLiteral("REFNAME"))->AsString().trimmed();
+        if (ref.isEmpty()) continue;
+        if (ref.contains(QStringLiteral("Equipment"))) {
+            makeLookup(this, dataSet, QStringLiteral("RefDSEQRef"), f, QStringLiteral("FullPath"),
+                       QStringLiteral("FullDescription"), QStringLiteral("E_"));
+            makeLookup(this, dataSet, QStringLiteral("RefDSEQRef"), f, QStringLiteral("FullPath"),
+                       QStringLiteral("Code"), QStringLiteral("C_"));
+        } else {
+            makeLookup(this, dataSet, QStringLiteral("RefDS") + ref.section(u' ', 0, 0, QString::SectionSkipEmpty), f,
+                       QStringLiteral("aCode"), QStringLiteral("aValue"), QStringLiteral("S_"));
+        }
+    }
+}
+
+// --- saving -------------------------------------------------------------------------------
+
+void TDM::BeforeInsert() {
+    NewRecordFlag = true;
+    GRQuery->Append();
+    GRQuery->FieldByName(QStringLiteral("FULLPATH"))->SetValue(NullIfEmpty(CurMagPath));
+    GRQuery->Post();
+}
+
+void TDM::UsrInsert() {
+    TPgQuery* g = GRQuery;
+    TPgTransaction tr(Server);
+    const int recId = MaxID(QStringLiteral("Coretable"), QStringLiteral("RecID"));
+    Server->ExecSQL(QStringLiteral("INSERT INTO CoreTable (RecID,FullPath) VALUES ($1,$2)"),
+                    {{recId}, {NullIfEmpty(CurMagPath)}});
+    if (!CurMagTable.trimmed().isEmpty())
+        Server->ExecSQL(QStringLiteral("INSERT INTO ") + TPgConnection::CheckIdentifier(CurMagTable.trimmed()) +
+                            QStringLiteral(" (RecID) VALUES ($1)"),
+                        {{recId}});
+    if (g->State() != dsEdit && g->State() != dsInsert) g->Edit();
+    g->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
+    g->FieldByName(QStringLiteral("DATECREATE"))->SetValue(QDateTime::currentDateTime());
+    // Each number is taken and advanced by one statement, so two saves never
+    // draw the same one.
+    auto nums = Server->Execute(QStringLiteral("UPDATE NEXTNUMS SET NEXTNUM = NEXTNUM + 1 "
+                                               "WHERE FULLPATH = $1 AND NEXTNUM > 0 "
+                                               "RETURNING FIELDNAME, NEXTNUM - 1"),
+                                {{currentRootPath()}});
+    for (int r = 0; r < nums->Rows(); ++r) {
+        // A leftover setting of a dropped column numbers nothing.
+        if (TField* f = g->FindField(nums->Value(r, 0).toString().trimmed())) f->SetValue(nums->Value(r, 1));
+    }
+    tr.Commit();
+}
+
+void TDM::UpdateTables(TDataSet* core, TDataSet* extra, TDataSet* source) {
+    Trace(QStringLiteral("UpdateTables start"));
+    QString firstError;
+    for (TField* f : source->Fields()) {
+        const QString n = f->FieldName();
+        const QString upper = n.toUpper();
+        if (f->FieldKind() != fkData || isCompanionName(n) || upper == QStringLiteral("RECID") ||
+            upper == QStringLiteral("DESCRIPTION") || upper == QStringLiteral("FULLDESCRIPTION"))
+            continue;
+        try {
+            if (IndexOfCommaItem(upper, kCoreColumns) >= 0) {
+                core->FieldByName(n)->SetValue(f->Value());
+                Trace(QStringLiteral("CORE: ") + n);
+            } else {
+                if (!extra) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(n));
+                extra->FieldByName(n)->SetValue(f->Value());
+                Trace(QStringLiteral("ADDON: ") + n);
+            }
+        } catch (const std::exception& e) {
+            Trace(QStringLiteral("ERR: ") + ExceptionText(e));
+            if (firstError.isEmpty()) firstError = ExceptionText(e);
+        }
+    }
+    Trace(QStringLiteral("UpdateTables end"));
+    // A record stored in part is worse than one not stored.
+    if (!firstError.isEmpty()) throw EDatabaseError(firstError);
+}
+
+namespace {
+// Posts a row query, tracing a failure under the given name.
+void postTraced(TDataSet* ds, const QString& name) {
+    try {
+        ds->Post();
+    } catch (const std::exception& e) {
+        Trace(name + QStringLiteral(": ") + ExceptionText(e));
+        throw;
+    }
+}
+}  // namespace
+
+bool TDM::UsrModify(TComponent*) {
+    TPgQuery* g = GRQuery;
+    if (!g->Active()) return true;
+    bool editing = g->State() == dsEdit || g->State() == dsInsert;
+    if (!(editing && g->Modified()) && g->UpdateStatus() != usModified) return true;
+    if (!editing) g->Edit();
+
+    // What the record held before this save, so a failure gives it back.
+    QList<TField*> data;
+    QVariantList before;
+    for (TField* f : g->Fields())
+        if (f->FieldKind() == fkData) {
+            data << f;
+            before << f->Value();
+        }
+    TField* state = g->FindField(QStringLiteral("STATE"));
+    const bool stateChanged = state && !dbvalue::Equal(state->OldValue(), state->Value());
+    if (state && state->IsNull()) state->SetValue(0);
+    TField* path = g->FindField(QStringLiteral("FULLPATH"));
+    if (!path || path->IsNull()) {
+        g->Post();
+        return true;
+    }
+    TField* recField = g->FieldByName(QStringLiteral("RECID"));
+    // A record is new while it has no number, whatever the flag says.
+    const bool isNew = recField->IsNull();
+    try {
+        TPgTransaction tr(Server);
+        if (isNew) UsrInsert();
+        const int recId = recField->AsInteger();
+        auto core = NewQuery(QStringLiteral("SELECT * FROM Coretable WHERE RecID=:RecID"));
+        core->ParamByName(QStringLiteral("RecID")).SetAsInteger(recId);
+        core->Open();
+        if (core->IsEmpty()) throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        core->Edit();
+        std::unique_ptr<TPgQuery> extra;
+        const QString table = CurMagTable.trimmed();
+        if (!table.isEmpty()) {
+            extra = NewQuery(QStringLiteral("SELECT * FROM ") + TPgConnection::CheckIdentifier(table) +
+                             QStringLiteral(" WHERE RECID=:RecID"));
+            extra->ParamByName(QStringLiteral("RecID")).SetAsInteger(recId);
+            extra->Open();
+            if (extra->IsEmpty()) {
+                extra->Append();
+                extra->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
+                postTraced(extra.get(), table);
+            }
+            extra->Edit();
+        }
+        UpdateTables(core.get(), extra.get(), g);
+        postTraced(core.get(), QStringLiteral("CORETABLE"));
+        if (extra) postTraced(extra.get(), table);
+        try {
+            if (isNew) {
+                InsertHistory(recId, 0, QString());
+            } else if (stateChanged) {
+                TField* text = g->FindField(QStringLiteral("S_STATE"));
+                InsertHistory(recId, 1, text ? text->AsString() : QString());
+            } else {
+                InsertHistory(recId, 1, QString());
+            }
+        } catch (const std::exception& e) {
+            Trace(QStringLiteral("HISTORY: ") + ExceptionText(e));
+            throw;
+        }
+        tr.Commit();
+    } catch (const std::exception& e) {
+        // Nothing was stored: the record stays in edit as the user left it.
+        for (int i = 0; i < data.size(); ++i)
+            if (!dbvalue::Equal(data[i]->Value(), before[i]) || data[i]->Value().isNull() != before[i].isNull())
+                data[i]->SetValue(before[i]);
+        MessageBoxes::Error(ExceptionText(e));
+        return false;
+    }
+    if (isNew) NewRecordFlag = false;
+    g->Post();
+    // The record is in the database now; the cache holds nothing unsaved.
+    g->CommitUpdates();
+    return true;
+}
+
+void TDM::InsertHistory(int recID, int kind, const QString& comment) {
+    TPgTransaction tr(Server);
+    const int idx = MaxID(QStringLiteral("History"), QStringLiteral("idx"));
+    Server->ExecSQL(QStringLiteral("INSERT INTO History (RECID, IDX, KIND, DATECREATE, COMMENT, UID) "
+                                   "VALUES ($1, $2, $3, $4, $5, $6)"),
+                    {{recID}, {idx}, {kind}, {QDateTime::currentDateTime()}, {NullIfEmpty(comment)}, {CurUserID}});
+    tr.Commit();
+}
+
+void TDM::UsrDelete() {
+    TPgQuery* g = GRQuery;
+    if (!g->Active() || g->IsEmpty()) return;
+    const QVariant recId = g->FieldByName(QStringLiteral("RECID"))->Value();
+    if (!recId.isNull()) {
+        TPgTransaction tr(Server);
+        Server->ExecSQL(QStringLiteral("DELETE FROM  CoreTable WHERE RecID=$1"), {{recId}});
+        if (!CurMagTable.trimmed().isEmpty())
+            Server->ExecSQL(QStringLiteral("DELETE FROM ") + TPgConnection::CheckIdentifier(CurMagTable.trimmed()) +
+                                QStringLiteral(" WHERE RecID=$1"),
+                            {{recId}});
+        Server->ExecSQL(QStringLiteral("DELETE FROM  History WHERE RecID=$1"), {{recId}});
+        tr.Commit();
+    } else {
+        // A new record that was never stored.
+        NewRecordFlag = false;
+    }
+    g->Delete();
+    g->CommitUpdates();
+}
+
+bool TDM::RecSigned(int recID) {
+    auto r = Server->Execute(QStringLiteral("Select IDX from HISTORY where KIND=100 and RecID=$1"), {{recID}});
+    return r->Rows() > 0;
+}
+
+bool TDM::RecExists(int recID, QString& fullDescription, QString& comment) {
+    auto r = Server->Execute(QStringLiteral("Select RecID, FULLDESCRIPTION, COMMENT from CORETABLE,MAGS\r\n"
+                                            "where RecID=$1\r\n"
+                                            "and CORETABLE.FULLPATH = MAGS.FULLPATH"),
+                             {{recID}});
+    if (r->Rows() == 0) return false;
+    fullDescription = r->Value(0, 1).toString();
+    comment = r->IsNull(0, 2) ? QString() : r->Value(0, 2).toString();
+    return true;
+}
+
+TField* TDM::GetField(TComponent* control) {
+    if (!control) return nullptr;
+    static const char* const classes[] = {"TDBEdit",     "TDBMemo",       "TDBImage",   "TDBComboBox",
+                                          "TDBCheckBox", "TRxDBCalcEdit", "TDBDateEdit"};
+    bool known = false;
+    for (const char* c : classes)
+        if (control->InheritsFrom(QString::fromLatin1(c))) {
+            known = true;
+            break;
+        }
+    if (!known) return nullptr;
+    try {
+        const TPropInfo* src = GetPropInfo(control, QStringLiteral("DataSource"));
+        auto* ds = src && src->GetComponent ? dynamic_cast<TDataSource*>(src->GetComponent(control)) : nullptr;
+        if (!ds || !ds->DataSet()) return nullptr;
+        return ds->DataSet()->FindField(GetPropValue(control, QStringLiteral("DataField")).toString());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// --- history ----------------------------------------------------------------------------------
+
+void TDM::InitHistoryQ() {
+    TPgQuery* h = HistoryQ;
+    h->SetSQL(QStringLiteral("select HISTORY.KIND, HISTORY.UID, HISTORY.DATECREATE, HISTORY.COMMENT, \r\n"
+                             "       HISTORY.SIGNATURE, HISTORY.RECCONTEXT,\r\n"
+                             "       PERSONS.FIO, PERSONS.PUBLICKEY\r\n"
+                             "from HISTORY\r\n"
+                             "LEFT JOIN PERSONS ON HISTORY.UID=PERSONS.UID\r\n"
+                             "where  (HISTORY.RecID=:RecID) \r\n"
+                             "order by IDX"));
+    auto field = [h](TField* f, const char* component, const char* name, const QString& label = {}) {
+        f->SetName(QString::fromLatin1(component));
+        f->SetFieldName(QString::fromLatin1(name));
+        if (!label.isEmpty()) f->SetDisplayLabel(label);
+        f->SetDataSet(h);
+        return f;
+    };
+    HistoryQKIND = field(new TIntegerField(this), "HistoryQKIND", "KIND", QStringLiteral("Тип"));
+    HistoryQUID = field(new TIntegerField(this), "HistoryQUID", "UID");
+    HistoryQUID->Visible = false;
+    HistoryQDATECREATE =
+        field(new TDateTimeField(this), "HistoryQDATECREATE", "DATECREATE", QStringLiteral("Дата/время"));
+    HistoryQCOMMENT = field(new TMemoField(this), "HistoryQCOMMENT", "COMMENT");
+    HistoryQSIGNATURE = field(new TMemoField(this), "HistoryQSIGNATURE", "SIGNATURE");
+    HistoryQRECCONTEXT = field(new TMemoField(this), "HistoryQRECCONTEXT", "RECCONTEXT");
+    auto* fio = new TStringField(this);
+    fio->SetSize(50);
+    HistoryQFIO = field(fio, "HistoryQFIO", "FIO", QStringLiteral("Пользователь"));
+    HistoryQPUBLICKEY = field(new TMemoField(this), "HistoryQPUBLICKEY", "PUBLICKEY");
+    HistoryQSignCheck = new TIntegerField(this);
+    HistoryQSignCheck->SetFieldKind(fkCalculated);
+    field(HistoryQSignCheck, "HistoryQSignCheck", "SignCheck");
+    auto* kind = new TStringField(this);
+    kind->SetFieldKind(fkCalculated);
+    HistoryQKindExplain = field(kind, "HistoryQKindExplain", "KindExplain");
+    h->OnCalcFields = [this](TDataSet* ds) { HistoryQCalcFields(ds); };
+}
+
+void TDM::HistoryQCalcFields(TDataSet* dataSet) {
+    TField* kindField = dataSet->FieldByName(QStringLiteral("KIND"));
+    dataSet->FieldByName(QStringLiteral("KindExplain"))->SetValue(HistoryKindText(kindField->Value()));
+    TField* check = dataSet->FieldByName(QStringLiteral("SignCheck"));
+    if (kindField->IsNull() || kindField->AsInteger() != 100) {
+        check->SetValue(-1);
+        return;
+    }
+    if (!HashFieldsHook) return;
+    int result = 0;
+    try {
+        const QByteArray digest = HashFieldsHook(dataSet, QStringLiteral("DATECREATE,UID,FIO,COMMENT,RECCONTEXT"));
+        TEllipticCurve curve;
+        curve.SetKeyPublic(dataSet->FieldByName(QStringLiteral("PUBLICKEY"))->AsString());
+        curve.SetSignature(dataSet->FieldByName(QStringLiteral("SIGNATURE"))->AsString());
+        curve.Verify(digest);
+        result = curve.Valid() ? 1 : 0;
+    } catch (const std::exception&) {
+        result = 0;
+    }
+    check->SetValue(result);
+}

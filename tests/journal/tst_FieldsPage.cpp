@@ -1,0 +1,386 @@
+// The column table page of the main window and the field grids, against the
+// server: type names and sizes, creating, binding and unbinding a column
+// table, adding and dropping columns, the available-fields grid.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "journal/AddField.h"
+#include "journal/JMainUnit.h"
+#include "platform/core/Settings.h"
+#include "platform/db/DBTypes.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/journal/JournalFixture.h"
+
+TEST(FieldTypeNames, EveryCode) {
+    const QStringList names = {
+        "Неизвестный", "Строковый", "Короткий целый  (2байта)", "Целый  (4 байта)", "Целый  беззнаковый (2 байта)",
+        "Логический", "Действительный ", "Денежный", "Двоично-кодированный десятичный (BCD)", "Дата", "Время",
+        "Дата/Время", "Фиксированное число байт (Bytes)", "Любое число байт", "Автоинкремент (32-битный целый)",
+        "Двоичный объект (BLOB)", "Текст (Memo)", "Графическое поле", "Форматированный текст (FmtMemo)",
+        "Поле Paradox OLE", "Поле dBase OLE", "Двоичное поле", "Неподдерживаемый тип(Cursor)", "Символьный",
+        "Длинный строковый", "Длинное целое", "Неподдерживаемый тип (ADT)", "Неподдерживаемый тип (Array)",
+        "Неподдерживаемый тип (REF)", "Неподдерживаемый тип (DataSet)", "Неподдерживаемый тип (OraBLOB)",
+        "Неподдерживаемый тип (OraCLOB)", "Неподдерживаемый тип (Variant)", "Неподдерживаемый тип (Interface)",
+        "Неподдерживаемый тип (Dispatch)", "Неподдерживаемый тип (Guid)"};
+    ASSERT_EQ(names.size(), 36);
+    for (int code = 0; code < 36; ++code) EXPECT_EQ(FieldTypeName(code), names[code]) << code;
+    EXPECT_EQ(ftGuid, 35);
+    for (int code : {int(ftTimeStamp), int(ftFMTBcd), 38, -1}) EXPECT_EQ(FieldTypeName(code), "Неизвестный") << code;
+}
+
+namespace {
+TdxTreeListNode* addNode(TdxTreeList* tree, TdxTreeListNode* parent, const QString& path, const QString& caption,
+                         const QString& table) {
+    TdxTreeListNode* n = parent ? parent->AddChild() : tree->Add();
+    n->SetValues(0, caption);
+    auto info = std::make_shared<TInfo>();
+    info->FullPath = path;
+    info->ExtTable = table;
+    n->Data = info;
+    return n;
+}
+
+// Shows the new-column dialog's answers once it is open; the dialog closes
+// with Cancel when it refuses them.
+void answerAddField(const QString& name, const QString& type, int size = 10) {
+    QTimer::singleShot(0, [=] {
+        auto* d = dynamic_cast<TAddField*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->MaskEdit1->setText(name);
+        d->ComboBox1->setCurrentText(type);
+        d->SizeEdit1->setValue(size);
+        d->BitBtn1Click();
+        if (d->isVisible()) d->BitBtn2Click();
+    });
+}
+
+QStringList gridRows(TStringGrid* g, int cols = 3) {
+    QStringList rows;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < cols; ++c) cells << g->Cells(c, r);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+}  // namespace
+
+class FieldsPage : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        SettingsStore::SetFileName(settings.filePath("registry.ini"));
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Первый", "A`", "Первый`", 0);
+        dm->InsertMags("Под", "A`S`", "Первый`Под`", 1);
+        dm->InsertMags("Второй", "B`", "Второй`", 0);
+        w = std::make_unique<TfrmJournalMain>();
+        a = addNode(w->MagTree, nullptr, "A`", "Первый", "");
+        s = addNode(w->MagTree, a, "A`S`", "Под", "");
+        b = addNode(w->MagTree, nullptr, "B`", "Второй", "");
+    }
+    void TearDown() override {
+        w.reset();
+        CurMagNode = nullptr;
+        CurMagPath.clear();
+        CurMagTable.clear();
+        SettingsStore::SetFileName({});
+        JournalSuite::TearDown();
+    }
+    void select(TdxTreeListNode* node) {
+        w->MagTree->ClearSelection();
+        node->SetSelected(true);
+        w->ShowNodeForms();
+    }
+    QString extTable(const char* path) {
+        return db().scalar(QString("SELECT coalesce(trim(exttable), 'NULL') FROM mags WHERE fullpath = '%1'").arg(path));
+    }
+    void create(TdxTreeListNode* node, const QString& name) {
+        select(node);
+        w->tblEdit->setText(name);
+        w->BitBtn1Click();
+    }
+
+    QTemporaryDir settings;
+    std::unique_ptr<TfrmJournalMain> w;
+    TdxTreeListNode* a = nullptr;
+    TdxTreeListNode* s = nullptr;
+    TdxTreeListNode* b = nullptr;
+};
+
+TEST_F(FieldsPage, PageStateFollowsTheSelectedJournal) {
+    select(a);
+    EXPECT_TRUE(w->bitbtn1->isEnabled());
+    EXPECT_FALSE(w->tblEdit->isReadOnly());
+    EXPECT_FALSE(w->StringGrid1->isEnabled());
+    EXPECT_FALSE(w->AddFldBtn->isEnabled());
+    select(s);
+    EXPECT_FALSE(w->bitbtn1->isEnabled());
+    EXPECT_TRUE(w->tblEdit->isReadOnly());
+    // A binding to a table that is gone: the page offers to create it again.
+    db().exec("UPDATE mags SET exttable = 'GONE' WHERE fullpath = 'A`'");
+    a->DataAs<TInfo>()->ExtTable = "GONE";
+    select(a);
+    EXPECT_TRUE(w->bitbtn1->isEnabled());
+    EXPECT_FALSE(w->StringGrid1->isEnabled());
+    EXPECT_EQ(w->StringGrid1->RowCount(), 2);
+    ScopedMessageBoxes boxes;
+    w->tblEdit->setText("GONE");
+    w->BitBtn1Click();
+    EXPECT_TRUE(dm->TableExist("GONE"));
+    EXPECT_TRUE(w->StringGrid1->isEnabled());
+    EXPECT_TRUE(w->AddFldBtn->isEnabled());
+    EXPECT_TRUE(w->bitbtn3->isEnabled());
+    select(s);
+    EXPECT_EQ(w->tblEdit->text(), "GONE");
+    EXPECT_TRUE(w->StringGrid1->isEnabled());
+    EXPECT_FALSE(w->bitbtn3->isEnabled());
+    EXPECT_FALSE(w->bitbtn1->isEnabled());
+}
+
+TEST_F(FieldsPage, RefusedTableNames) {
+    {
+        ScopedMessageBoxes boxes;
+        dm->AddReference("R1", "Книга");
+    }
+    struct Case {
+        QString name, message;
+    };
+    const QString latin = "Имя таблицы должно содержать только буквы латинского алфавита";
+    const QString refused = "Недопустимое имя таблицы";
+    const QList<Case> cases = {{"A B", latin},       {"Щит", latin},         {"T.X", latin},
+                               {"T-1", latin},       {"coretable", refused}, {"Mags", refused},
+                               {"HISTORY", refused}, {"refs", refused},      {"Persons", refused},
+                               {"sqltokens", refused}, {"EQUIPMENT", refused}, {"conforms", refused},
+                               {"NextNums", refused}, {"userforms", refused}, {"r1", refused},
+                               {"ABCDEFGHI", "Имя таблицы не может быть длиннее 8 символов"}};
+    const int tables = db().scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt();
+    for (const Case& c : cases) {
+        ScopedMessageBoxes boxes;
+        create(a, c.name);
+        ASSERT_EQ(boxes->shown.size(), 1) << qPrintable(c.name);
+        EXPECT_EQ(boxes->shown[0].text, c.message) << qPrintable(c.name);
+        EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+        EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), tables);
+    EXPECT_EQ(extTable("A`"), "NULL");
+    EXPECT_TRUE(a->DataAs<TInfo>()->ExtTable.isEmpty());
+}
+
+TEST_F(FieldsPage, CreateBindAndUnbindASharedTable) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(w->StatusBar1->text(), "Таблица  добавлена");
+    EXPECT_EQ(extTable("A`"), "T1");
+    EXPECT_EQ(db().scalar("SELECT trim(description) FROM mags WHERE fullpath = 'A`'"), "Первый");
+    EXPECT_EQ(s->DataAs<TInfo>()->ExtTable, "T1");
+    EXPECT_EQ(CurMagTable, "T1");
+    db().exec("ALTER TABLE t1 ADD x INTEGER");
+    db().exec("INSERT INTO t1 VALUES (1, 5)");
+    // The second journal binds the existing table as it is.
+    create(b, "t1");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(extTable("B`"), "t1");
+    EXPECT_EQ(db().scalar("SELECT x FROM t1"), "5");
+    EXPECT_EQ(gridRows(w->StringGrid1), (QStringList{"x|Целый  (4 байта)|4", "||"}));
+    db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', NULL, NULL), ('B`', 'x', 'Икс', NULL, NULL)");
+
+    // Unbinding one of them asks only whether to unbind.
+    select(a);
+    w->BitBtn3Click();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, " Удалить привязку таблицы к журналу?");
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(w->StatusBar1->text(), "Таблица  удалена");
+    EXPECT_EQ(extTable("A`"), "NULL");
+    EXPECT_TRUE(s->DataAs<TInfo>()->ExtTable.isEmpty());
+    EXPECT_TRUE(dm->TableExist("t1"));
+    EXPECT_FALSE(w->StringGrid1->isEnabled());
+    EXPECT_EQ(w->StringGrid1->RowCount(), 2);
+
+    // The last binding offers the drop; only that journal's settings go.
+    boxes->clear();
+    select(b);
+    w->BitBtn3Click();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[1].text, " Таблица t1 не привязана к другим журналам. Удалить?");
+    EXPECT_FALSE(dm->TableExist("t1"));
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms WHERE fieldname = 'x'"), QStringList{"A`"});
+
+    // Cancelling the question keeps the binding.
+    create(a, "T2");
+    boxes->clear();
+    boxes->answers << mrCancel;
+    select(a);
+    w->BitBtn3Click();
+    EXPECT_EQ(extTable("A`"), "T2");
+}
+
+TEST_F(FieldsPage, AddColumnsOfEveryTypeWithTheTypeMap) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    struct Case {
+        QString name, type;
+        int size;
+        QString row, serverType;
+    };
+    const QList<Case> cases = {
+        {"c1", "Строковый", 30, "c1|Строковый|31", "character(30)"},
+        {"c2", "Действительный", 10, "c2|Действительный |8", "double precision"},
+        {"c3", "Целый", 10, "c3|Целый  (4 байта)|4", "integer"},
+        {"c4", "Дата/Время", 10, "c4|Дата/Время|8", "timestamp without time zone"},
+        {"c5", "Логический", 10, "c5|Логический|2", "bit(1)"},
+        {"c6", "Текст", 10, "c6|Текст (Memo)|0", "text"},
+        {"c7", "Графический", 10, "c7|Двоичный объект (BLOB)|0", "bytea"},
+        // The map changes the type words only.
+        {"BLOBDATA", "Графический", 10, "blobdata|Двоичный объект (BLOB)|0", "bytea"},
+        {"DATETIMEX", "Дата/Время", 10, "datetimex|Дата/Время|8", "timestamp without time zone"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        answerAddField(c.name, c.type, c.size);
+        w->AddFldBtnClick();
+        expected << c.row;
+        EXPECT_EQ(gridRows(w->StringGrid1).mid(0, expected.size()), expected) << qPrintable(c.name);
+        EXPECT_EQ(db().scalar(QString("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                      "WHERE attrelid = 't1'::regclass AND attname = '%1'")
+                                  .arg(c.name.toLower())),
+                  c.serverType);
+    }
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(w->StringGrid1->Cells(0, w->StringGrid1->RowCount() - 1), "");
+
+    // A journal of the table shows the new columns and a column table whose
+    // name holds a standard type name stays usable.
+    create(b, "DATETIME");
+    ASSERT_EQ(extTable("B`"), "DATETIME");
+    answerAddField("d1", "Целый");
+    w->AddFldBtnClick();
+    EXPECT_EQ(gridRows(w->StringGrid1).first(), "d1|Целый  (4 байта)|4");
+}
+
+TEST_F(FieldsPage, TheNewColumnDialogRefusesBadNames) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    db().exec("ALTER TABLE t1 ADD x INTEGER");
+    struct Case {
+        QString name, type, message;
+    };
+    const QList<Case> cases = {
+        {"", "Целый", "Не задано имя или тип поля"},
+        {"y", "", "Не задано имя или тип поля"},
+        {"A B", "Целый", "Имя поля не корректно"},
+        {"Поле", "Целый", "Имя поля не корректно"},
+        {"a-b", "Целый", "Имя поля не корректно"},
+        {"X", "Целый", "Имя поля должно быть уникальным"},
+        {"Comment", "Текст", "Имя поля должно быть уникальным"},
+        {"recid", "Целый", "Имя поля должно быть уникальным"},
+    };
+    for (const Case& c : cases) {
+        boxes->clear();
+        answerAddField(c.name, c.type);
+        w->AddFldBtnClick();
+        ASSERT_EQ(boxes->shown.size(), 1) << qPrintable(c.name);
+        EXPECT_EQ(boxes->shown[0].text, c.message) << qPrintable(c.name);
+        EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
+                          "AND NOT attisdropped"),
+              "2");
+    // A typed type that is none of the seven reaches the server, which refuses it.
+    answerAddField("z", "MONEY");
+    EXPECT_THROW(w->AddFldBtnClick(), std::exception);
+    EXPECT_EQ(gridRows(w->StringGrid1), QStringList{"||"});
+
+    TAddField d;
+    d.ComboBox1->setCurrentText("Строковый");
+    EXPECT_TRUE(d.SizeEdit1->isEnabled());
+    d.ComboBox1->setCurrentText("Целый");
+    EXPECT_FALSE(d.SizeEdit1->isEnabled());
+}
+
+TEST_F(FieldsPage, DropAColumnWithItsSettings) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    db().exec("ALTER TABLE t1 ADD x INTEGER, ADD y TEXT");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', NULL, NULL), ('A`S`', 'x', NULL, NULL, 'r'), "
+              "('B`', 'x', 'Другой', NULL, NULL)");
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'x', 3)");
+    select(a);
+    ASSERT_EQ(gridRows(w->StringGrid1), (QStringList{"x|Целый  (4 байта)|4", "y|Текст (Memo)|0", "||"}));
+    w->StringGrid1->SetRow(1);
+    boxes->clear();
+    w->DelFldBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Поле будет удалено");
+    EXPECT_EQ(boxes->shown[0].caption, "Удаление");
+    EXPECT_EQ(w->StatusBar1->text(), "Поле удалено ");
+    EXPECT_EQ(gridRows(w->StringGrid1), (QStringList{"y|Текст (Memo)|0", "||"}));
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms WHERE fieldname = 'x' ORDER BY 1"),
+              (QStringList{"A`S`", "B`"}));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nextnums"), "1");
+
+    // The empty last row and a cancelled question do nothing.
+    w->StringGrid1->SetRow(2);
+    w->DelFldBtnClick();
+    boxes->answers << mrCancel;
+    w->StringGrid1->SetRow(1);
+    w->DelFldBtnClick();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attname = 'y'"),
+              "1");
+
+    // A failing drop is reported with the server's text and changes nothing.
+    db().exec("CREATE VIEW v AS SELECT y FROM t1");
+    boxes->clear();
+    w->DelFldBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_TRUE(boxes->shown[1].text.startsWith("Невозможно удалить поле y\n")) << qPrintable(boxes->shown[1].text);
+    EXPECT_EQ(gridRows(w->StringGrid1), (QStringList{"y|Текст (Memo)|0", "||"}));
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms WHERE fieldname = 'x' ORDER BY 1"),
+              (QStringList{"A`S`", "B`"}));
+
+    w->StringGrid1->SetCells(0, 1, "RecID");
+    boxes->clear();
+    w->DelFldBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[1].text, "Поле RecID  удалять нельзя");
+    EXPECT_EQ(boxes->shown[1].caption, "Ошибка");
+}
+
+TEST_F(FieldsPage, AvailableFieldsShowSettingsAndOwnRights) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    db().exec("ALTER TABLE t1 ADD x CHAR (12)");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', 'R1 (Книга)', NULL), ('A`', 'state', 'Сост', NULL, ' '), "
+              "('A`S`', 'x', NULL, NULL, 'U1=r')");
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'x', 7)");
+    select(a);
+    w->FillGrid(w->StringGrid3, "T1", "CoreTable");
+    EXPECT_EQ(gridRows(w->StringGrid3, 7),
+              (QStringList{"datecreate|Дата/Время|8||||", "date1|Дата/Время|8||||", "date2|Дата/Время|8||||",
+                           "object|Строковый|51|Объект|Equipment (Оборудование)||",
+                           "comment|Текст (Memo)|0||||", "num|Целый  (4 байта)|4||||",
+                           "state|Целый  (4 байта)|4|Сост|||", "x|Строковый|13|Икс|R1 (Книга)|7|", "||||||"}));
+    // Rights count only under the journal's own path.
+    select(s);
+    w->FillGrid(w->StringGrid3, "T1", "CoreTable");
+    EXPECT_EQ(w->StringGrid3->Cells(6, 8), "(есть)");
+    EXPECT_EQ(w->StringGrid3->Cells(3, 8), "Икс");
+    EXPECT_EQ(w->StringGrid3->Cells(6, 7), "");
+}

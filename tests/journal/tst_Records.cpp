@@ -1,0 +1,369 @@
+// Journal records on the server: the record query with its lookup
+// companions, saving with numbers and history, deleting, the history query.
+#include <gtest/gtest.h>
+
+#include "platform/core/Trace.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "tests/journal/JournalFixture.h"
+
+namespace {
+TdxTreeListNode* addNode(TdxTreeList& tree, TdxTreeListNode* parent, const QString& path, const QString& table) {
+    TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
+    auto info = std::make_shared<TInfo>();
+    info->FullPath = path;
+    info->ExtTable = table;
+    n->Data = info;
+    return n;
+}
+
+QStringList fieldNames(TDataSet* ds) {
+    QStringList names;
+    for (TField* f : ds->Fields()) names << f->FieldName();
+    return names;
+}
+}  // namespace
+
+class Records : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        dm->InsertMags("Другой", "JX`", "Другой`", 0);
+        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath IN ('J`', 'J`S`')");
+        dm->CreateUT("JT");
+        db().exec("ALTER TABLE jt ADD f1 INTEGER");
+        db().exec("ALTER TABLE jt ADD f2 CHAR (10)");
+        {
+            ScopedMessageBoxes boxes;
+            dm->AddReference("R1", "Состояния");
+        }
+        db().exec("INSERT INTO r1 VALUES (1, 'Открыта'), (2, 'Закрыта')");
+        db().exec("INSERT INTO equipment VALUES ('EQ1`', 'Подстанция`', 'Подстанция', 'PS-1')");
+        db().exec("INSERT INTO conforms VALUES ('J`', 'STATE', 'Состояние', 'R1 (Состояния)', NULL), "
+                  "('J`', 'f1', 'Поле 1', 'R1 (Состояния)', NULL)");
+        dm->ConformsTable->Refresh();
+        CreateRefList();
+        RefListCreated = true;
+        root = addNode(tree, nullptr, "J`", "JT");
+        sub = addNode(tree, root, "J`S`", "JT");
+        other = addNode(tree, nullptr, "JX`", "");
+        select(sub);
+    }
+    void TearDown() override {
+        CurMagNode = nullptr;
+        CurMagPath.clear();
+        CurMagTable.clear();
+        NewRecordFlag = false;
+        HashFieldsHook = nullptr;
+        JournalSuite::TearDown();
+    }
+    void select(TdxTreeListNode* node) {
+        CurMagNode = node;
+        CurMagPath = node->DataAs<TInfo>()->FullPath;
+        CurMagTable = node->DataAs<TInfo>()->ExtTable;
+    }
+    QString count(const QString& table) { return db().scalar("SELECT count(*) FROM " + table); }
+    TField* field(const char* name) { return dm->GRQuery->FieldByName(name); }
+
+    TdxTreeList tree;
+    TdxTreeListNode* root = nullptr;
+    TdxTreeListNode* sub = nullptr;
+    TdxTreeListNode* other = nullptr;
+};
+
+TEST_F(Records, QueryTextForAPathPrefixWithAndWithoutFilters) {
+    const QString columns =
+        "select coretable.RecID as RECID,fullpath, datecreate, date1, date2, object, comment, num, state , f1, f2 \r\n"
+        "from coretable LEFT JOIN JT on JT.RecID=coretable.RecID\r\n"
+        "where (coretable.RecID>0) ";
+    const QString path = " and (left(coretable.fullpath, length(:FullPath)) = :FullPath)";
+    const QString object = " and (left(coretable.object, length(:ObjectFilter)) = :ObjectFilter)";
+    struct Case {
+        QString objectFilter, dateCondition, expectedTail;
+    };
+    const QList<Case> cases = {
+        {"", "", path + "\r\norder by CORETABLE.RecID"},
+        {"EQ", "", path + object + "\r\norder by CORETABLE.RecID"},
+        {"", " and (DATE2>'2020-01-01')", " and (DATE2>'2020-01-01')" + path + "\r\norder by CORETABLE.DATE1"},
+        {"EQ", " and (DATE1<now())", " and (DATE1<now())" + path + object + "\r\norder by CORETABLE.DATE1"},
+        {"", " and (NUM>3)", " and (NUM>3)" + path + "\r\norder by CORETABLE.RecID"},
+    };
+    for (const Case& c : cases) {
+        dm->OpenUserQuery(root, c.objectFilter, false, c.dateCondition);
+        EXPECT_EQ(dm->GRQuery->SQL(), columns + c.expectedTail) << qPrintable(c.objectFilter + c.dateCondition);
+        EXPECT_EQ(dm->GRQuery->ParamByName("FullPath").AsString(), "J`");
+    }
+    // Structure only: the statement that finds no row.
+    dm->OpenUserQuery(root, "EQ", true, " and (DATE1<now())");
+    EXPECT_EQ(dm->GRQuery->SQL(), columns + " and (coretable.RECID=0)");
+    EXPECT_TRUE(dm->GRQuery->Active());
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 0);
+    EXPECT_NE(dm->GRQuery->FindField("S_F1"), nullptr);
+    // A journal without a column table reads CORETABLE alone.
+    dm->OpenUserQuery(other, "", false, "");
+    EXPECT_EQ(dm->GRQuery->SQL(),
+              "select coretable.RecID as RECID,fullpath, datecreate, date1, date2, object, comment, num, state \r\n"
+              "from coretable\r\nwhere (coretable.RecID>0) " + path + "\r\norder by CORETABLE.RecID");
+}
+
+TEST_F(Records, RowsOfTheSubtreeMatchedExactlyWithTheObjectPrefix) {
+    db().exec("INSERT INTO mags (fullpath) VALUES ('A_B`'), ('AxB`')");
+    db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES "
+              "(1, 'J`', 'EQ1`'), (2, 'J`S`', 'EQ1`X`'), (3, 'JX`', 'EQ1`'), (4, 'A_B`', 'P_1'), (5, 'AxB`', 'P_1'), "
+              "(6, 'A_B`', 'PX1'), (7, 'A_B`', 'p_1'), (0, 'J`', 'EQ1`')");
+    auto recids = [this] {
+        QStringList ids;
+        for (dm->GRQuery->First(); !dm->GRQuery->Eof(); dm->GRQuery->Next()) ids << field("RECID")->AsString();
+        return ids;
+    };
+    dm->OpenUserQuery(root, "", false, "");
+    EXPECT_EQ(recids(), (QStringList{"1", "2"}));
+    dm->OpenUserQuery(sub, "", false, "");
+    EXPECT_EQ(recids(), QStringList{"2"});
+    dm->OpenUserQuery(root, "EQ1`X", false, "");
+    EXPECT_EQ(recids(), QStringList{"2"});
+    TdxTreeListNode* ab = addNode(tree, nullptr, "A_B`", "");
+    dm->OpenUserQuery(ab, "", false, "");
+    EXPECT_EQ(recids(), (QStringList{"4", "6", "7"}));
+    dm->OpenUserQuery(ab, "P_", false, "");
+    EXPECT_EQ(recids(), QStringList{"4"});
+}
+
+TEST_F(Records, FieldsInOrderWithTheirLookupCompanions) {
+    db().exec("INSERT INTO coretable (recid, fullpath, object, state, comment) VALUES (1, 'J`S`', 'EQ1`', 2, 'c')");
+    db().exec("INSERT INTO jt (recid, f1, f2) VALUES (1, 1, 'abc')");
+    dm->OpenUserQuery(sub, "", false, "");
+    EXPECT_EQ(fieldNames(dm->GRQuery),
+              (QStringList{"recid", "fullpath", "datecreate", "date1", "date2", "object", "comment", "num", "state",
+                           "f1", "f2", "FULLDESCRIPTION", "DESCRIPTION", "E_OBJECT", "C_OBJECT", "S_STATE", "S_F1"}));
+    EXPECT_EQ(field("E_OBJECT")->Size(), 150);
+    EXPECT_EQ(field("S_STATE")->FieldKind(), fkLookup);
+    EXPECT_EQ(field("S_STATE")->KeyFields, "state");
+    EXPECT_EQ(field("FULLDESCRIPTION")->AsString(), "Журнал`Смена`");
+    EXPECT_EQ(field("DESCRIPTION")->AsString(), "Смена");
+    EXPECT_EQ(field("E_OBJECT")->AsString(), "Подстанция`");
+    EXPECT_EQ(field("C_OBJECT")->AsString(), "PS-1");
+    EXPECT_EQ(field("S_STATE")->AsString(), "Закрыта");
+    EXPECT_EQ(field("S_F1")->AsString(), "Открыта");
+    EXPECT_EQ(field("f2")->AsString(), "abc");
+    EXPECT_EQ(field("state")->DisplayLabel(), "Состояние");
+    EXPECT_EQ(field("datecreate")->DisplayFormat, "dd.mm.yyyy h:nn");
+    // A binding to a book that does not exist makes no companion.
+    db().exec("INSERT INTO conforms VALUES ('J`', 'f2', NULL, 'NOBOOK (Нет)', NULL)");
+    dm->ConformsTable->Refresh();
+    dm->OpenUserQuery(sub, "", false, "");
+    EXPECT_EQ(dm->GRQuery->FindField("S_F2"), nullptr);
+}
+
+TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (7, 'JX`')");
+    db().exec("INSERT INTO nextnums VALUES ('J`', 'num', 5), ('J`', 'f1', 0), ('J`', 'gone', 3), ('JX`', 'num', 9)");
+    dm->OpenUserQuery(sub, "", false, "");
+    dm->BeforeInsert();
+    EXPECT_TRUE(NewRecordFlag);
+    dm->GRQuery->Edit();
+    field("comment")->SetAsString("текст");
+    field("f2")->SetAsString("x");
+    ASSERT_TRUE(dm->UsrModify());
+    EXPECT_FALSE(NewRecordFlag);
+    EXPECT_EQ(field("RECID")->AsInteger(), 8);
+    EXPECT_EQ(field("num")->AsInteger(), 5);
+    EXPECT_EQ(db().scalar("SELECT recid || '|' || trim(fullpath) || '|' || comment || '|' || num || '|' || state || '|' || "
+                          "(datecreate IS NOT NULL) FROM coretable WHERE recid = 8"),
+              "8|J`S`|текст|5|0|true");
+    EXPECT_EQ(db().scalar("SELECT recid || '|' || coalesce(f1::text, 'NULL') || '|' || trim(f2) FROM jt"), "8|NULL|x");
+    EXPECT_EQ(db().column("SELECT trim(fullpath) || trim(fieldname) || '=' || nextnum FROM nextnums ORDER BY nextnum"),
+              (QStringList{"J`f1=0", "J`gone=4", "J`num=6", "JX`num=9"}));
+    EXPECT_EQ(db().scalar("SELECT idx || '|' || recid || '|' || kind || '|' || uid || '|' || coalesce(comment, 'NULL') "
+                          "|| '|' || (datecreate IS NOT NULL) FROM history"),
+              "1|8|0|-1|NULL|true");
+    EXPECT_FALSE(dm->GRQuery->UpdatesPending());
+
+    // Changing STATE logs its text; another change logs an empty comment.
+    dm->GRQuery->Edit();
+    field("state")->SetAsInteger(2);
+    ASSERT_TRUE(dm->UsrModify());
+    dm->GRQuery->Edit();
+    field("f1")->SetAsInteger(1);
+    ASSERT_TRUE(dm->UsrModify());
+    EXPECT_EQ(db().column("SELECT idx || ':' || kind || ':' || coalesce(comment, 'NULL') FROM history ORDER BY idx"),
+              (QStringList{"1:0:NULL", "2:1:Закрыта", "3:1:NULL"}));
+    EXPECT_EQ(db().scalar("SELECT state || '|' || f1 FROM coretable JOIN jt USING (recid)"), "2|1");
+    EXPECT_EQ(count("coretable"), "2");
+
+    // Saving without a change writes nothing, also for a new record.
+    dm->GRQuery->Edit();
+    EXPECT_TRUE(dm->UsrModify());
+    dm->BeforeInsert();
+    EXPECT_TRUE(dm->UsrModify());
+    EXPECT_EQ(count("history"), "3");
+    EXPECT_EQ(count("coretable"), "2");
+
+    // The abandoned new record never gives an existing record a new number.
+    dm->GRQuery->Locate("RECID", 8);
+    dm->GRQuery->Edit();
+    field("comment")->SetAsString("снова");
+    ASSERT_TRUE(dm->UsrModify());
+    EXPECT_EQ(count("coretable"), "2");
+    EXPECT_EQ(db().scalar("SELECT comment FROM coretable WHERE recid = 8"), "снова");
+}
+
+TEST_F(Records, DeletingRemovesTheRowsAndTheHistory) {
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (1, 'J`'), (2, 'J`S`')");
+    db().exec("INSERT INTO jt (recid) VALUES (1), (2)");
+    db().exec("INSERT INTO history (idx, recid, kind) VALUES (1, 1, 0), (2, 2, 0), (3, 1, 1)");
+    select(root);
+    dm->OpenUserQuery(root, "", false, "");
+    ASSERT_TRUE(dm->GRQuery->Locate("RECID", 1));
+    dm->UsrDelete();
+    EXPECT_EQ(db().column("SELECT recid FROM coretable"), QStringList{"2"});
+    EXPECT_EQ(db().column("SELECT recid FROM jt"), QStringList{"2"});
+    EXPECT_EQ(db().column("SELECT idx FROM history"), QStringList{"2"});
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 1);
+    // A new record that was never stored leaves the database alone.
+    dm->BeforeInsert();
+    dm->UsrDelete();
+    EXPECT_FALSE(NewRecordFlag);
+    EXPECT_EQ(count("coretable"), "1");
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 1);
+}
+
+TEST_F(Records, AFailedSaveStoresNothingAndKeepsTheRecordInEdit) {
+    db().exec("INSERT INTO nextnums VALUES ('J`', 'num', 5)");
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (3, 'J`S`')");
+    db().exec("INSERT INTO jt (recid, f2) VALUES (3, 'old')");
+    QStringList traced;
+    TraceSink previous = SetTraceSink([&](const QString& line) { traced << line.trimmed(); });
+    struct Failure {
+        const char* name;
+        const char* breakIt;
+        const char* repair;
+        const char* trace;
+    };
+    // After the core row, the column-table row and the numbers were written.
+    const QList<Failure> failures = {
+        {"history", "ALTER TABLE history RENAME COLUMN kind TO kind2", "ALTER TABLE history RENAME COLUMN kind2 TO kind",
+         "HISTORY: "},
+        {"column table", "ALTER TABLE jt ADD CONSTRAINT short CHECK (f2 <> 'x')", "ALTER TABLE jt DROP CONSTRAINT short",
+         "JT: "},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        traced.clear();
+        dm->OpenUserQuery(sub, "", false, "");
+        dm->BeforeInsert();
+        dm->GRQuery->Edit();
+        field("comment")->SetAsString("введено");
+        field("f2")->SetAsString("x");
+        db().exec(f.breakIt);
+        ScopedMessageBoxes boxes;
+        EXPECT_FALSE(dm->UsrModify());
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+        EXPECT_EQ(count("coretable"), "1");
+        EXPECT_EQ(db().column("SELECT trim(f2) FROM jt"), QStringList{"old"});
+        EXPECT_EQ(db().scalar("SELECT nextnum FROM nextnums"), "5");
+        EXPECT_EQ(count("history"), "0");
+        EXPECT_TRUE(traced.filter(f.trace).size() == 1) << qPrintable(traced.join(" / "));
+        // Nothing typed is lost, and the record is still new.
+        EXPECT_EQ(dm->GRQuery->State(), dsEdit);
+        EXPECT_EQ(field("comment")->AsString(), "введено");
+        EXPECT_TRUE(field("RECID")->IsNull());
+        EXPECT_TRUE(field("num")->IsNull());
+        EXPECT_TRUE(NewRecordFlag);
+        db().exec(f.repair);
+        EXPECT_TRUE(dm->UsrModify());
+        EXPECT_EQ(field("RECID")->AsInteger(), 4);
+        EXPECT_EQ(field("num")->AsInteger(), 5);
+        EXPECT_EQ(db().scalar("SELECT comment || '|' || num FROM coretable WHERE recid = 4"), "введено|5");
+        db().exec("DELETE FROM coretable WHERE recid = 4; DELETE FROM jt WHERE recid = 4; DELETE FROM history; "
+                  "UPDATE nextnums SET nextnum = 5");
+    }
+    SetTraceSink(previous);
+}
+
+TEST_F(Records, UpdateTablesTracesEachFieldAndRefusesAPartialCopy) {
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (3, 'J`S`')");
+    db().exec("INSERT INTO jt (recid) VALUES (3)");
+    dm->OpenUserQuery(sub, "", false, "");
+    auto core = dm->NewQuery("SELECT * FROM coretable WHERE recid = 3");
+    auto extra = dm->NewQuery("SELECT recid, f1 FROM jt WHERE recid = 3");
+    core->Open();
+    extra->Open();
+    core->Edit();
+    extra->Edit();
+    QStringList traced;
+    TraceSink previous = SetTraceSink([&](const QString& line) { traced << line.trimmed(); });
+    EXPECT_THROW(dm->UpdateTables(core.get(), extra.get(), dm->GRQuery), std::exception);
+    SetTraceSink(previous);
+    EXPECT_EQ(traced.first(), "UpdateTables start");
+    EXPECT_EQ(traced.last(), "UpdateTables end");
+    EXPECT_TRUE(traced.contains("CORE: fullpath"));
+    EXPECT_TRUE(traced.contains("ADDON: f1"));
+    EXPECT_FALSE(traced.contains("CORE: recid"));
+    EXPECT_EQ(traced.filter("S_").size(), 0);
+    EXPECT_EQ(traced.filter("ERR: ").size(), 1);  // f2 is not in the extra query
+}
+
+TEST_F(Records, HistoryKindsSignaturesAndLookups) {
+    db().exec("INSERT INTO coretable (recid, fullpath, comment) VALUES (1, 'J`S`', 'к'), (2, 'J`', NULL)");
+    db().exec("INSERT INTO persons (uid, fio) VALUES (5, 'Иванов')");
+    db().exec("INSERT INTO history (idx, recid, kind, uid) VALUES (1, 1, 0, 5), (2, 1, 1, -1), (3, 1, 2, 5), "
+              "(4, 1, 100, 5), (5, 1, 101, 5), (6, 1, 7, 5), (7, 2, 101, 5)");
+    dm->HistoryQ->ParamByName("RecID").SetAsInteger(1);
+    dm->HistoryQ->Open();
+    QStringList rows;
+    for (dm->HistoryQ->First(); !dm->HistoryQ->Eof(); dm->HistoryQ->Next())
+        rows << dm->HistoryQKindExplain->AsString() + "|" +
+                    (dm->HistoryQSignCheck->IsNull() ? QString("null") : dm->HistoryQSignCheck->AsString()) + "|" +
+                    dm->HistoryQFIO->AsString();
+    EXPECT_EQ(rows, (QStringList{"Создана|-1|Иванов", "Изменена|-1|", "Заблокирована|-1|Иванов",
+                                 "Подписана|null|Иванов", "Подпись отозвана|-1|Иванов", "???|-1|Иванов"}));
+    EXPECT_EQ(dm->HistoryQKIND->DisplayLabel(), "Тип");
+    EXPECT_FALSE(dm->HistoryQUID->Visible);
+    // With a digest at hand the signature is checked; a failure counts as invalid.
+    dm->HistoryQ->Close();
+    HashFieldsHook = [](TDataSet*, const QString& names) -> QByteArray {
+        EXPECT_EQ(names, "DATECREATE,UID,FIO,COMMENT,RECCONTEXT");
+        return QByteArray(20, 'x');
+    };
+    dm->HistoryQ->Open();
+    ASSERT_TRUE(dm->HistoryQ->Locate("KIND", 100));
+    EXPECT_EQ(dm->HistoryQSignCheck->AsInteger(), 0);
+    dm->HistoryQ->Close();
+    HashFieldsHook = [](TDataSet*, const QString&) -> QByteArray { throw std::runtime_error("no digest"); };
+    dm->HistoryQ->Open();
+    ASSERT_TRUE(dm->HistoryQ->Locate("KIND", 100));
+    EXPECT_EQ(dm->HistoryQSignCheck->AsInteger(), 0);
+    dm->HistoryQ->Close();
+
+    EXPECT_TRUE(dm->RecSigned(1));
+    EXPECT_FALSE(dm->RecSigned(2));  // revoked only
+    EXPECT_FALSE(dm->RecSigned(3));
+    QString desc = "unchanged", comment = "unchanged";
+    EXPECT_TRUE(dm->RecExists(1, desc, comment));
+    EXPECT_EQ(desc, "Журнал`Смена`");
+    EXPECT_EQ(comment, "к");
+    EXPECT_TRUE(dm->RecExists(2, desc, comment));
+    EXPECT_EQ(comment, "");
+    desc = comment = "unchanged";
+    EXPECT_FALSE(dm->RecExists(9, desc, comment));
+    EXPECT_EQ(desc, "unchanged");
+}
+
+TEST(HistoryKinds, TextsOfTheCodes) {
+    EXPECT_EQ(HistoryKindText(0), "Создана");
+    EXPECT_EQ(HistoryKindText(1), "Изменена");
+    EXPECT_EQ(HistoryKindText(2), "Заблокирована");
+    EXPECT_EQ(HistoryKindText(100), "Подписана");
+    EXPECT_EQ(HistoryKindText(101), "Подпись отозвана");
+    EXPECT_EQ(HistoryKindText(3), "???");
+    EXPECT_EQ(HistoryKindText(QVariant()), "???");
+}
