@@ -1,0 +1,161 @@
+// Opens a journal of 100,000 records with two lookup companions through
+// TDM::OpenUserQuery and reads every field of every record; in the same run
+// raw libpq reads the same join (the companions as joins on the reference
+// book). Prints our time over libpq's and the peak memory. The server comes
+// from PGHOST/PGPORT/PGUSER/PGPASSWORD (run under scripts/with-test-db).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+constexpr int Rows = 100000;
+
+QString env(const char* name, const char* fallback = "") {
+    const char* v = std::getenv(name);
+    return QString::fromLocal8Bit(v && *v ? v : fallback);
+}
+
+void configure(TPgConnection& c, const QString& database) {
+    c.Server = env("PGHOST", "127.0.0.1");
+    c.Port = env("PGPORT", "5432").toInt();
+    c.Username = env("PGUSER");
+    c.Password = env("PGPASSWORD");
+    c.Database = database;
+}
+
+// Every box answers OK without showing anything.
+class Silent : public MessageBoxHandler {
+public:
+    int Show(const MessageRequest&) override { return mrOk; }
+};
+
+const char* Join =
+    "select c.recid, c.fullpath, c.datecreate, c.date1, c.date2, c.object, c.comment, c.num, c.state, "
+    "jt.f1, jt.f2, m.fulldescription, m.description, s.avalue, t.avalue "
+    "from coretable c left join jt on jt.recid = c.recid "
+    "left join mags m on m.fullpath = c.fullpath "
+    "left join r1 s on s.acode = c.state left join r1 t on t.acode = jt.f1 "
+    "where c.recid > 0 and left(c.fullpath, length($1)) = $1 order by c.recid";
+
+double rawLibpq(const QString& database, long long& checksum) {
+    QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
+                        .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
+                             env("PGPASSWORD"), database)
+                        .toUtf8();
+    PGconn* conn = PQconnectdb(ci.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+        std::exit(1);
+    }
+    QElapsedTimer t;
+    t.start();
+    const char* path = "J`";
+    PGresult* r = PQexecParams(conn, Join, 1, nullptr, &path, nullptr, nullptr, 0);
+    int rows = PQntuples(r), cols = PQnfields(r);
+    if (rows != Rows) {
+        std::fprintf(stderr, "libpq read %d rows: %s\n", rows, PQresultErrorMessage(r));
+        std::exit(1);
+    }
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < cols; ++c)
+            if (!PQgetisnull(r, i, c)) checksum += PQgetlength(r, i, c) + PQgetvalue(r, i, c)[0];
+    PQclear(r);
+    double ms = double(t.nsecsElapsed()) / 1e6;
+    PQfinish(conn);
+    return ms;
+}
+
+double ours(TDM& dm, TdxTreeListNode* node, long long& checksum) {
+    QElapsedTimer t;
+    t.start();
+    dm.OpenUserQuery(node, QString(), false, QString());
+    TPgQuery* q = dm.GRQuery;
+    const int n = q->FieldCount();
+    for (q->First(); !q->Eof(); q->Next())
+        for (int c = 0; c < n; ++c) {
+            QVariant v = q->Fields()[c]->Value();
+            if (!v.isNull()) checksum += v.typeId();
+        }
+    double ms = double(t.nsecsElapsed()) / 1e6;
+    if (q->RecordCount() != Rows || !q->FindField("S_STATE") || !q->FindField("S_F1")) {
+        std::fprintf(stderr, "read %d rows\n", q->RecordCount());
+        std::exit(1);
+    }
+    q->Close();
+    return ms;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    const QString database = QStringLiteral("bench_records_%1").arg(getpid());
+    TPgConnection admin;
+    configure(admin, QStringLiteral("postgres"));
+    try {
+        admin.Connect();
+        admin.ExecSQL(QStringLiteral("create database ") + database);
+        long long sumRaw = 0, sumOurs = 0;
+        double raw = 1e18, our = 1e18;
+        {
+            TDM dm;
+            configure(*dm.Server, database);
+            dm.Server->Connect();
+            CreateDBTables(dm.Server);
+            dm.ConformsTable->Open();
+            dm.InsertMags(QStringLiteral("Журнал"), QStringLiteral("J`"), QStringLiteral("Журнал`"), 0);
+            dm.CreateUT(QStringLiteral("JT"));
+            TPgConnection* c = dm.Server;
+            c->ExecSQL(QStringLiteral("update mags set exttable = 'JT'"));
+            c->ExecSQL(QStringLiteral("alter table jt add f1 integer, add f2 char (20)"));
+            dm.AddReference(QStringLiteral("R1"), QStringLiteral("Состояния"));
+            c->ExecSQL(QStringLiteral("insert into r1 select g, 'Состояние ' || g from generate_series(0, 9) g"));
+            c->ExecSQL(QStringLiteral("insert into conforms values ('J`', 'STATE', 'Состояние', 'R1 (Состояния)', null), "
+                                      "('J`', 'f1', 'Поле', 'R1 (Состояния)', null)"));
+            c->ExecSQL(QStringLiteral("insert into coretable select g, 'J`', timestamp '2024-01-01' + g * interval '1 minute', "
+                                      "null, null, 'EQ' || (g % 50) || '`', 'Запись ' || g, g, g % 10 "
+                                      "from generate_series(1, $1) g"),
+                       {PgParam{Rows}});
+            c->ExecSQL(QStringLiteral("insert into jt select g, g % 7, 'K' || g from generate_series(1, $1) g"),
+                       {PgParam{Rows}});
+            c->ExecSQL(QStringLiteral("analyze"));
+            dm.ConformsTable->Refresh();
+            dynamic_cast<TDataSet*>(dm.FindComponent(QStringLiteral("RefDSR1")))->Refresh();
+            TdxTreeList tree;
+            TdxTreeListNode* node = tree.Add();
+            auto info = std::make_shared<TInfo>();
+            info->FullPath = QStringLiteral("J`");
+            info->ExtTable = QStringLiteral("JT");
+            node->Data = info;
+            for (int i = 0; i < 3; ++i) {
+                raw = std::min(raw, rawLibpq(database, sumRaw));
+                our = std::min(our, ours(dm, node, sumOurs));
+            }
+            dm.Server->Disconnect();
+        }
+        admin.ExecSQL(QStringLiteral("drop database ") + database);
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("libpq: %.1f ms, OpenUserQuery and walk: %.1f ms (%d records, 2 lookup companions, best of 3)\n",
+                    raw, our, Rows);
+        std::printf("bench_records: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_records: %s\n", e.what());
+        try { admin.ExecSQL(QStringLiteral("drop database if exists ") + database); } catch (...) {}
+        return 1;
+    }
+    return 0;
+}
