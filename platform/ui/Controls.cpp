@@ -308,7 +308,7 @@ void TWidgetControl::applyGeometry() {
 
 void TWidgetControl::BoundsChanged() {
     applyGeometry();
-    if (!aligning_)
+    if (!placing_)
         if (TWidgetControl* p = ParentControl(); p && align_ != alNone) p->Realign();
     alignChildren();
 }
@@ -320,6 +320,8 @@ void TWidgetControl::WidgetResized(int width, int height) {
 
 void TWidgetControl::Loaded() {
     TControl::Loaded();
+    // The stored bounds are the reference for anchored children.
+    lastClientW_ = lastClientH_ = -1;
     alignChildren();
 }
 
@@ -344,9 +346,9 @@ void TWidgetControl::alignChildren() {
         const TAnchors a = c->anchors_;
         if (a & (1u << akRight)) (a & (1u << akLeft)) ? void(w += dw) : void(l += dw);
         if (a & (1u << akBottom)) (a & (1u << akTop)) ? void(h += dh) : void(t += dh);
-        c->aligning_ = true;
+        c->placing_ = true;
         c->SetBounds(l, t, qMax(0, w), qMax(0, h));
-        c->aligning_ = false;
+        c->placing_ = false;
     }
     for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
         for (TWidgetControl* c : kids) {
@@ -359,9 +361,9 @@ void TWidgetControl::alignChildren() {
             case alRight: l = r.right() + 1 - w, t = r.top(), h = r.height(); r.setRight(r.right() - w); break;
             default: l = r.left(), t = r.top(), w = r.width(), h = r.height(); break;
             }
-            c->aligning_ = true;
+            c->placing_ = true;
             c->SetBounds(l, t, qMax(0, w), qMax(0, h));
-            c->aligning_ = false;
+            c->placing_ = false;
         }
     }
     aligning_ = false;

@@ -162,7 +162,8 @@ private:
     int cursor_ = 0;
     QString caption_;
     bool realising_ = false;
-    bool aligning_ = false;
+    bool aligning_ = false;  // placing the children
+    bool placing_ = false;   // being placed by the parent
     bool destroying_ = false;
     // Parent client size at the last realignment, for anchored children.
     int lastClientW_ = -1, lastClientH_ = -1;

@@ -130,6 +130,18 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 75, 25);
 }
 
+void TButton::SetCancel(bool on) {
+    if (ComponentState() & csLoading) cancelRead_ = true;
+    cancel_ = on;
+    Changed();
+}
+
+void TButton::SetDefault(bool on) {
+    if (ComponentState() & csLoading) defaultRead_ = true;
+    default_ = on;
+    Changed();
+}
+
 void TButton::Click() {
     if (OnClick) OnClick(this);
     if (modalResult_ != mrNone)
@@ -155,6 +167,16 @@ void TButton::UpdateWidget() {
 JA_DEFINE_CLASS(TBitBtn, TButton, [](TClassBuilder<TBitBtn>& b) {
     using C = TBitBtn;
     auto custom = [](const TPersistent* o) { return static_cast<const C*>(o)->Kind() == bkCustom; };
+    // Stored when they differ from what the kind gives (always for bkCustom
+    // when set); stored before Kind, so the reader knows them first.
+    b.Boolean("Cancel", &C::Cancel, &C::SetCancel, std::nullopt).IsStored = [](const TPersistent* o) {
+        auto* c = static_cast<const C*>(o);
+        return c->Cancel() != (c->Kind() == bkCancel || c->Kind() == bkNo);
+    };
+    b.Boolean("Default", &C::Default, &C::SetDefault, std::nullopt).IsStored = [](const TPersistent* o) {
+        auto* c = static_cast<const C*>(o);
+        return c->Default() != (c->Kind() == bkOK || c->Kind() == bkYes);
+    };
     b.String("Caption", &C::Caption, &C::SetCaption).IsStored = [](const TPersistent* o) {
         auto* c = static_cast<const C*>(o);
         return c->Kind() == bkCustom || c->Caption() != C::KindCaption(c->Kind());
@@ -189,8 +211,10 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     if (kind == bkCustom) return;
     static const TModalResult results[] = {mrNone, mrOk, mrCancel, mrNone, mrYes, mrNo,
                                            mrNone, mrAbort, mrRetry, mrIgnore, mrAll};
-    SetDefault(kind == bkOK || kind == bkYes);
-    SetCancel(kind == bkCancel || kind == bkNo);
+    // A stream stores Default and Cancel where they differ from the kind's.
+    const bool loading = ComponentState() & csLoading;
+    if (!loading || !defaultRead_) default_ = kind == bkOK || kind == bkYes;
+    if (!loading || !cancelRead_) cancel_ = kind == bkCancel || kind == bkNo;
     // While a stream is read, a stored caption wins over the kind's.
     if (!(ComponentState() & csLoading) || Caption().isEmpty()) SetCaption(KindCaption(kind));
     SetModalResult(results[kind]);

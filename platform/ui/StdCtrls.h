@@ -19,9 +19,9 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner = nullptr);
     bool Cancel() const { return cancel_; }
-    void SetCancel(bool on) { cancel_ = on; Changed(); }
+    void SetCancel(bool on);
     bool Default() const { return default_; }
-    void SetDefault(bool on) { default_ = on; Changed(); }
+    void SetDefault(bool on);
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r) { modalResult_ = r; }
     QString OnClickName;
@@ -33,8 +33,13 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
     void UpdateWidget() override;
 
-private:
+protected:
+    // Which of Default/Cancel a stream being read has set (a kind read
+    // later must not override them).
+    bool defaultRead_ = false, cancelRead_ = false;
     bool cancel_ = false, default_ = false;
+
+private:
     TModalResult modalResult_ = mrNone;
 };
 
