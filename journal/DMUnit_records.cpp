@@ -312,9 +312,15 @@ bool TDM::UsrModify(TComponent*) {
         tr.Commit();
     } catch (const std::exception& e) {
         // Nothing was stored: the record stays in edit as the user left it.
-        for (int i = 0; i < data.size(); ++i)
-            if (!dbvalue::Equal(data[i]->Value(), before[i]) || data[i]->Value().isNull() != before[i].isNull())
+        for (int i = 0; i < data.size(); ++i) {
+            if (dbvalue::Equal(data[i]->Value(), before[i]) && data[i]->Value().isNull() == before[i].isNull())
+                continue;
+            try {
                 data[i]->SetValue(before[i]);
+            } catch (const std::exception&) {
+                // A field made read-only meanwhile keeps what it holds.
+            }
+        }
         MessageBoxes::Error(ExceptionText(e));
         return false;
     }

@@ -213,7 +213,8 @@ void TfrmJournalMain::BitBtn1Click() {
     const QString name = tblEdit->text().trimmed();
     if (!node || name.isEmpty()) return;
     auto* info = node->DataAs<TInfo>();
-    if (!info) return;
+    // Only a root journal owns a column table; its sub-journals use it.
+    if (!info || node->Level() != 0) return;
     if (!IsValidNewIdent(name) || !plainIdentifier(name)) {
         MessageBoxes::Warning(QStringLiteral("Имя таблицы должно содержать только буквы латинского алфавита"));
         return;
@@ -318,9 +319,14 @@ void TfrmJournalMain::DelFldBtnClick() {
             // The column and its settings go together or not at all.
             TPgTransaction tr(DM->Server);
             DM->AlterUT(table + QStringLiteral(" DROP COLUMN ") + name, name, NodeFullPath(node));
-            DM->DeleteConforms(name);
+            // The root journal's setting of the field (what DeleteConforms
+            // removes), here without swallowing a failure that would end
+            // the transaction unnoticed.
+            DM->Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and FIELDNAME=$2"),
+                                {{GetRootPath(CurMagNode ? CurMagNode : node)}, {name}});
             tr.Commit();
         }
+        if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
         FillGrid(StringGrid1, table, QString());
         SetStatusText(QStringLiteral("Поле удалено "));
     } catch (const std::exception& e) {

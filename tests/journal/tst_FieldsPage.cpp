@@ -180,6 +180,22 @@ TEST_F(FieldsPage, RefusedTableNames) {
     EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), tables);
     EXPECT_EQ(extTable("A`"), "NULL");
     EXPECT_TRUE(a->DataAs<TInfo>()->ExtTable.isEmpty());
+
+    // The table is made only together with the binding.
+    db().exec("ALTER TABLE mags ADD CONSTRAINT no_bad CHECK (exttable <> 'BAD')");
+    ScopedMessageBoxes boxes;
+    create(a, "BAD");
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Таблица с таким именем существует");
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_EQ(w->StatusBar1->text(), "Таблица не добавлена");
+    EXPECT_FALSE(dm->TableExist("BAD"));
+    // A sub-journal never gets a table of its own.
+    s->DataAs<TInfo>()->ExtTable.clear();
+    select(s);
+    w->tblEdit->setText("SUBT");
+    w->BitBtn1Click();
+    EXPECT_FALSE(dm->TableExist("SUBT"));
 }
 
 TEST_F(FieldsPage, CreateBindAndUnbindASharedTable) {
@@ -354,6 +370,21 @@ TEST_F(FieldsPage, DropAColumnWithItsSettings) {
     EXPECT_EQ(gridRows(w->StringGrid1), (QStringList{"y|Текст (Memo)|0", "||"}));
     EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms WHERE fieldname = 'x' ORDER BY 1"),
               (QStringList{"A`S`", "B`"}));
+
+    // The column and its settings go together: a refused settings delete
+    // keeps the column.
+    db().exec("DROP VIEW v");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'y', 'Игрек', NULL, NULL)");
+    db().exec("CREATE FUNCTION keep_conforms() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
+              "LANGUAGE plpgsql; CREATE TRIGGER keep BEFORE DELETE ON conforms FOR EACH ROW "
+              "EXECUTE FUNCTION keep_conforms()");
+    boxes->clear();
+    w->DelFldBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_TRUE(boxes->shown[1].text.contains("locked")) << qPrintable(boxes->shown[1].text);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attname = 'y'"),
+              "1");
+    db().exec("DROP TRIGGER keep ON conforms");
 
     w->StringGrid1->SetCells(0, 1, "RecID");
     boxes->clear();
