@@ -321,8 +321,14 @@ public:
     TdxDBTreeListColumn* Columns(int index) const { return columns_.at(index); }
     const QList<TdxDBTreeListColumn*>& ColumnList() const { return columns_; }
     TdxDBTreeListColumn* ColumnByFieldName(const QString& name) const;
-    // A new column of `cls` owned by the grid's owner, placed last.
+    // The grid's factories (the columns editor's): a new column of `cls`
+    // owned by the grid's owner, placed last and named grid name + "Column"
+    // + the first free number; a band; a summary group named grid name +
+    // "SummaryGroup" + the first free number; an item of a group.
     TdxDBTreeListColumn* CreateColumn(const TClassInfo& cls);
+    TdxTreeListBand* AddBand();
+    TdxDBGridSummaryGroup* AddSummaryGroup();
+    static TdxDBGridSummaryItem* AddSummaryItem(TdxDBGridSummaryGroup* group);
 
     TCollection Bands{TdxTreeListBand::StaticClass(), this};
     TCollection SummaryGroups{TdxDBGridSummaryGroup::StaticClass(), this};

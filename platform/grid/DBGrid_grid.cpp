@@ -210,7 +210,6 @@ TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), binding_(this) 
     OptionsDB = bit(edgoCancelOnExit) | bit(edgoCanDelete) | bit(edgoCanInsert) | bit(edgoCanNavigation) |
                 bit(edgoConfirmDelete) | bit(edgoUseBookmarks);
     OptionsView = bit(edgoBandHeaderWidth) | bit(edgoUseBitmap);
-    Bands.Add();  // a grid always has its first band
     TFieldDataLink& l = binding_.Link();
     l.OnDataChange = [this] { dataChanged(); };
     l.OnActiveChange = [this] { dataChanged(); };
@@ -259,9 +258,34 @@ TdxDBTreeListColumn* TdxDBGrid::ColumnByFieldName(const QString& name) const {
 TdxDBTreeListColumn* TdxDBGrid::CreateColumn(const TClassInfo& cls) {
     if (!cls.InheritsFrom(TdxDBTreeListColumn::StaticClass()))
         throw EConvertError(QStringLiteral("%1 is not a grid column class").arg(cls.Name()));
-    auto* c = static_cast<TdxDBTreeListColumn*>(cls.CreateComponent(Owner() ? Owner() : this));
+    TComponent* owner = Owner() ? Owner() : this;
+    auto* c = static_cast<TdxDBTreeListColumn*>(cls.CreateComponent(owner));
+    if (!Name().isEmpty()) {
+        int n = 1;
+        while (owner->FindComponent(Name() + QStringLiteral("Column") + QString::number(n))) ++n;
+        c->SetName(Name() + QStringLiteral("Column") + QString::number(n));
+    }
     c->SetGrid(this);
     return c;
+}
+
+TdxTreeListBand* TdxDBGrid::AddBand() { return static_cast<TdxTreeListBand*>(Bands.Add()); }
+
+TdxDBGridSummaryGroup* TdxDBGrid::AddSummaryGroup() {
+    auto taken = [this](const QString& name) {
+        for (int i = 0; i < SummaryGroups.Count(); ++i)
+            if (SummaryGroup(i)->Name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    int n = 1;
+    while (taken(Name() + QStringLiteral("SummaryGroup") + QString::number(n))) ++n;
+    auto* g = static_cast<TdxDBGridSummaryGroup*>(SummaryGroups.Add());
+    g->Name = Name() + QStringLiteral("SummaryGroup") + QString::number(n);
+    return g;
+}
+
+TdxDBGridSummaryItem* TdxDBGrid::AddSummaryItem(TdxDBGridSummaryGroup* group) {
+    return group ? static_cast<TdxDBGridSummaryItem*>(group->SummaryItems.Add()) : nullptr;
 }
 
 void TdxDBGrid::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {

@@ -297,7 +297,10 @@ void TWidgetControl::ParentChanged(TControl* oldParent) {
     } else if (TWidgetControl* p = ParentControl(); p && p->HasWidget()) {
         Widget();
     }
-    if (TWidgetControl* p = ParentControl()) p->Realign();
+    if (TWidgetControl* p = ParentControl()) {
+        p->Realign();
+        p->ChildBoundsChanged();
+    }
     if (auto* old = dynamic_cast<TWidgetControl*>(oldParent)) old->Realign();
     if (parentFont_ || parentColor_) Changed();
 }
@@ -310,6 +313,7 @@ void TWidgetControl::BoundsChanged() {
     applyGeometry();
     if (!placing_)
         if (TWidgetControl* p = ParentControl(); p && align_ != alNone) p->Realign();
+    if (TWidgetControl* p = ParentControl()) p->ChildBoundsChanged();
     alignChildren();
 }
 

@@ -133,6 +133,8 @@ protected:
     virtual QRect ClientRectForAlign();
     // The realised widget resized itself (user resize of a window).
     virtual void WidgetResized(int width, int height);
+    // A child control was placed, moved or resized.
+    virtual void ChildBoundsChanged() {}
 
     void ParentChanged(TControl* oldParent) override;
     void BoundsChanged() override;

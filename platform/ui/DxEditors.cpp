@@ -44,18 +44,18 @@ JA_DEFINE_CLASS(TdxEditStyleController, TComponent, [](TClassBuilder<TdxEditStyl
 TdxEditStyleController::TdxEditStyleController(TComponent* owner) : TComponent(owner) {}
 
 TdxEditStyleController::~TdxEditStyleController() {
-    for (TdxDBEditBase* e : QList<TdxDBEditBase*>(editors_)) e->SetStyleController(nullptr);
+    for (TdxInplaceEdit* e : QList<TdxInplaceEdit*>(editors_)) e->SetStyleController(nullptr);
 }
 
 void TdxEditStyleController::changed() {
-    for (TdxDBEditBase* e : QList<TdxDBEditBase*>(editors_))
+    for (TdxInplaceEdit* e : QList<TdxInplaceEdit*>(editors_))
         if (e->HasWidget()) e->applyStyle(e->Widget());
 }
 
-// --- TdxDBEditBase ------------------------------------------------------------------------
+// --- TdxInplaceEdit ------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBEditBase, TDBEditBase, [](TClassBuilder<TdxDBEditBase>& b) {
-    using C = TdxDBEditBase;
+JA_DEFINE_CLASS(TdxInplaceEdit, TDBEditBase, [](TClassBuilder<TdxInplaceEdit>& b) {
+    using C = TdxInplaceEdit;
     b.Enumeration("Alignment", AlignmentIdents(), &C::Alignment,
                   [](C& c, qint64 v) { c.SetAlignment(ClampEnum(v, taCenter, taLeftJustify)); }, taLeftJustify);
     b.Boolean("AutoSelect", &C::AutoSelect, &C::AutoSelect, true);
@@ -70,11 +70,11 @@ JA_DEFINE_CLASS(TdxDBEditBase, TDBEditBase, [](TClassBuilder<TdxDBEditBase>& b) 
         [](C& c, TComponent* s) { c.SetStyleController(dynamic_cast<TdxEditStyleController*>(s)); });
 })
 
-TdxDBEditBase::TdxDBEditBase(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 121, 21); }
+TdxInplaceEdit::TdxInplaceEdit(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 121, 21); }
 
-TdxDBEditBase::~TdxDBEditBase() { SetStyleController(nullptr); }
+TdxInplaceEdit::~TdxInplaceEdit() { SetStyleController(nullptr); }
 
-void TdxDBEditBase::SetStyleController(TdxEditStyleController* controller) {
+void TdxInplaceEdit::SetStyleController(TdxEditStyleController* controller) {
     if (controller == styleController_) return;
     if (styleController_) {
         styleController_->editors_.removeAll(this);
@@ -88,16 +88,16 @@ void TdxDBEditBase::SetStyleController(TdxEditStyleController* controller) {
     Changed();
 }
 
-void TdxDBEditBase::Notification(TComponent* component, TOperation operation) {
+void TdxInplaceEdit::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == styleController_) styleController_ = nullptr;
     TDBEditBase::Notification(component, operation);
 }
 
-QString TdxDBEditBase::DisplayValue() const { return FieldText(); }
+QString TdxInplaceEdit::DisplayValue() const { return FieldText(); }
 
-QLineEdit* TdxDBEditBase::lineEdit() { return HasWidget() ? qobject_cast<QLineEdit*>(Widget()) : nullptr; }
+QLineEdit* TdxInplaceEdit::lineEdit() { return HasWidget() ? qobject_cast<QLineEdit*>(Widget()) : nullptr; }
 
-QWidget* TdxDBEditBase::CreateWidget(QWidget* parent) {
+QWidget* TdxInplaceEdit::CreateWidget(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& t) { UserModified(t); });
     QObject::connect(e, &QLineEdit::editingFinished, e, [this] {
@@ -108,7 +108,7 @@ QWidget* TdxDBEditBase::CreateWidget(QWidget* parent) {
     return e;
 }
 
-void TdxDBEditBase::applyStyle(QWidget* w) {
+void TdxInplaceEdit::applyStyle(QWidget* w) {
     if (!w) return;
     const TdxEditBorderStyle style = styleController_ ? styleController_->BorderStyle() : xbs3D;
     if (auto* f = qobject_cast<QFrame*>(w)) {
@@ -118,7 +118,7 @@ void TdxDBEditBase::applyStyle(QWidget* w) {
     if (auto* l = qobject_cast<QLineEdit*>(w)) l->setFrame(style != xbsNone);
 }
 
-void TdxDBEditBase::UpdateWidget() {
+void TdxInplaceEdit::UpdateWidget() {
     TDBEditBase::UpdateWidget();
     applyStyle(Widget());
     if (QLineEdit* e = lineEdit()) {
@@ -131,7 +131,7 @@ void TdxDBEditBase::UpdateWidget() {
     }
 }
 
-void TdxDBEditBase::ShowEditText() {
+void TdxInplaceEdit::ShowEditText() {
     QLineEdit* e = lineEdit();
     if (!e) return;
     // While the user types, the edit text; otherwise the painted value.
@@ -141,17 +141,17 @@ void TdxDBEditBase::ShowEditText() {
 
 // --- text editors -------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBEdit, TdxDBEditBase, [](TClassBuilder<TdxDBEdit>& b) {
+JA_DEFINE_CLASS(TdxDBEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBEdit>& b) {
     b.Char("PasswordChar", &TdxDBEdit::PasswordChar, &TdxDBEdit::PasswordChar, u'\0');
 })
 
-JA_DEFINE_CLASS(TdxDBMaskEdit, TdxDBEditBase, [](TClassBuilder<TdxDBMaskEdit>& b) {
+JA_DEFINE_CLASS(TdxDBMaskEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBMaskEdit>& b) {
     b.String("EditMask", &TdxDBMaskEdit::EditMask);
     b.Boolean("IgnoreMaskBlank", &TdxDBMaskEdit::IgnoreMaskBlank, &TdxDBMaskEdit::IgnoreMaskBlank, false);
 })
 
 void TdxDBMaskEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     // The library's masks ("!99/99/0000;1;_") share the character classes
     // that matter here with Qt's; the first section is the mask itself.
     if (QLineEdit* e = lineEdit()) {
@@ -167,19 +167,19 @@ void TdxDBMaskEdit::UpdateWidget() {
     }
 }
 
-JA_DEFINE_CLASS(TdxDBMRUEdit, TdxDBEditBase, [](TClassBuilder<TdxDBMRUEdit>& b) {
+JA_DEFINE_CLASS(TdxDBMRUEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBMRUEdit>& b) {
     b.Strings("Items", TStringList::StaticClass(), [](const TdxDBMRUEdit& c) { return c.Items(); });
     b.Integer("MaxItemCount", &TdxDBMRUEdit::MaxItemCount, 7);
     b.Boolean("ShowEllipsis", &TdxDBMRUEdit::ShowEllipsis, &TdxDBMRUEdit::ShowEllipsis, true);
 })
 
-TdxDBMRUEdit::TdxDBMRUEdit(TComponent* owner) : TdxDBEditBase(owner), items_(std::make_unique<TStringList>()) {}
+TdxDBMRUEdit::TdxDBMRUEdit(TComponent* owner) : TdxInplaceEdit(owner), items_(std::make_unique<TStringList>()) {}
 TdxDBMRUEdit::~TdxDBMRUEdit() = default;
 TStrings* TdxDBMRUEdit::Items() const { return items_.get(); }
 
 // --- memo -----------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBMemo, TdxDBEditBase, [](TClassBuilder<TdxDBMemo>& b) {
+JA_DEFINE_CLASS(TdxDBMemo, TdxInplaceEdit, [](TClassBuilder<TdxDBMemo>& b) {
     using C = TdxDBMemo;
     b.Enumeration("ScrollBars", ScrollStyleIdents(), &C::ScrollBars,
                   [](C& c, qint64 v) { c.ScrollBars = ClampEnum(v, ssBoth, ssNone); }, ssNone);
@@ -188,7 +188,7 @@ JA_DEFINE_CLASS(TdxDBMemo, TdxDBEditBase, [](TClassBuilder<TdxDBMemo>& b) {
     b.Boolean("WordWrap", &C::WordWrap, &C::WordWrap, true);
 })
 
-TdxDBMemo::TdxDBMemo(TComponent* owner) : TdxDBEditBase(owner) { SetBounds(0, 0, 185, 89); }
+TdxDBMemo::TdxDBMemo(TComponent* owner) : TdxInplaceEdit(owner) { SetBounds(0, 0, 185, 89); }
 
 namespace {
 class DxMemoWidget : public QPlainTextEdit {
@@ -218,7 +218,7 @@ QWidget* TdxDBMemo::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBMemo::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* m = static_cast<QPlainTextEdit*>(Widget());
     m->setReadOnly(readOnlyNow());
     m->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -237,7 +237,7 @@ void TdxDBMemo::ShowEditText() {
 
 // --- date and time ------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBDateEdit, TdxDBEditBase, [](TClassBuilder<TdxDBDateEdit>& b) {
+JA_DEFINE_CLASS(TdxDBDateEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBDateEdit>& b) {
     using C = TdxDBDateEdit;
     b.Set("DateButtons", {"btnToday", "btnClear"}, &C::DateButtons, &C::DateButtons, 0x3u);
     b.Enumeration("DateOnError", {"deNoChange", "deToday", "deNull"}, &C::DateOnError,
@@ -246,7 +246,7 @@ JA_DEFINE_CLASS(TdxDBDateEdit, TdxDBEditBase, [](TClassBuilder<TdxDBDateEdit>& b
     b.Boolean("UseEditMask", &C::UseEditMask, &C::UseEditMask, false);
 })
 
-TdxDBDateEdit::TdxDBDateEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBDateEdit::TdxDBDateEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 QString TdxDBDateEdit::FieldText() const {
     TField* f = Field();
@@ -259,7 +259,7 @@ QString TdxDBDateEdit::FieldText() const {
 QString TdxDBDateEdit::DisplayValue() const { return FieldText(); }
 
 void TdxDBDateEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     if (QLineEdit* e = lineEdit()) e->setInputMask(UseEditMask ? QStringLiteral("99.99.9999;_") : QString());
 }
 
@@ -276,14 +276,14 @@ void TdxDBDateEdit::WriteFieldValue() {
     else f->SetText(DateToStr(d));
 }
 
-JA_DEFINE_CLASS(TdxDBTimeEdit, TdxDBEditBase, [](TClassBuilder<TdxDBTimeEdit>& b) {
+JA_DEFINE_CLASS(TdxDBTimeEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBTimeEdit>& b) {
     using C = TdxDBTimeEdit;
     b.Enumeration("TimeEditFormat", {"tfHourMinSec", "tfHourMin", "tfHour"}, &C::TimeEditFormat,
                   [](C& c, qint64 v) { c.TimeEditFormat = ClampEnum(v, tfHour, tfHourMinSec); }, tfHourMinSec);
     b.Boolean("UseCtrlIncrement", &C::UseCtrlIncrement, &C::UseCtrlIncrement, false);
 })
 
-TdxDBTimeEdit::TdxDBTimeEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBTimeEdit::TdxDBTimeEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 QString TdxDBTimeEdit::FieldText() const {
     TField* f = Field();
@@ -315,7 +315,7 @@ void TdxDBTimeEdit::WriteFieldValue() {
 
 // --- check edit -----------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBCheckEdit, TdxDBEditBase, [](TClassBuilder<TdxDBCheckEdit>& b) {
+JA_DEFINE_CLASS(TdxDBCheckEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBCheckEdit>& b) {
     using C = TdxDBCheckEdit;
     b.Boolean("AllowGrayed", &C::AllowGrayed, &C::AllowGrayed, false);
     b.String("Caption", &C::Caption, &C::SetCaption);
@@ -328,7 +328,7 @@ JA_DEFINE_CLASS(TdxDBCheckEdit, TdxDBEditBase, [](TClassBuilder<TdxDBCheckEdit>&
     };
 })
 
-TdxDBCheckEdit::TdxDBCheckEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBCheckEdit::TdxDBCheckEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 void TdxDBCheckEdit::ShowFieldValue() {
     TField* f = Field();
@@ -369,7 +369,7 @@ QWidget* TdxDBCheckEdit::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBCheckEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* c = static_cast<QCheckBox*>(Widget());
     c->setText(Caption());
     c->setAttribute(Qt::WA_TransparentForMouseEvents, readOnlyNow());
@@ -378,7 +378,7 @@ void TdxDBCheckEdit::UpdateWidget() {
 
 // --- image edit (value list) ---------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBImageEdit, TdxDBEditBase, [](TClassBuilder<TdxDBImageEdit>& b) {
+JA_DEFINE_CLASS(TdxDBImageEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBImageEdit>& b) {
     using C = TdxDBImageEdit;
     b.Boolean("DefaultImages", &C::DefaultImages, &C::DefaultImages, true);
     b.Strings("Descriptions", TStringList::StaticClass(), [](const C& c) { return c.Descriptions(); });
@@ -389,7 +389,7 @@ JA_DEFINE_CLASS(TdxDBImageEdit, TdxDBEditBase, [](TClassBuilder<TdxDBImageEdit>&
 })
 
 TdxDBImageEdit::TdxDBImageEdit(TComponent* owner)
-    : TdxDBEditBase(owner), descriptions_(std::make_unique<TStringList>()),
+    : TdxInplaceEdit(owner), descriptions_(std::make_unique<TStringList>()),
       imageIndexes_(std::make_unique<TStringList>()), values_(std::make_unique<TStringList>()) {}
 TdxDBImageEdit::~TdxDBImageEdit() = default;
 TStrings* TdxDBImageEdit::Descriptions() const { return descriptions_.get(); }
@@ -417,7 +417,7 @@ QWidget* TdxDBImageEdit::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBImageEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* c = static_cast<QComboBox*>(Widget());
     c->blockSignals(true);
     c->clear();
@@ -437,7 +437,7 @@ void TdxDBImageEdit::ShowEditText() {
 
 // --- spin, pick, calc -------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBSpinEdit, TdxDBEditBase, [](TClassBuilder<TdxDBSpinEdit>& b) {
+JA_DEFINE_CLASS(TdxDBSpinEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBSpinEdit>& b) {
     using C = TdxDBSpinEdit;
     b.Boolean("EditorEnabled", &C::EditorEnabled, &C::EditorEnabled, true);
     b.Float("Increment", &C::Increment, &C::Increment).IsStored = [](const TPersistent* o) {
@@ -453,14 +453,14 @@ JA_DEFINE_CLASS(TdxDBSpinEdit, TdxDBEditBase, [](TClassBuilder<TdxDBSpinEdit>& b
                   [](C& c, qint64 v) { c.ValueType = ClampEnum(v, vtFloat, vtInt); }, vtInt);
 })
 
-JA_DEFINE_CLASS(TdxDBPickEdit, TdxDBEditBase, [](TClassBuilder<TdxDBPickEdit>& b) {
+JA_DEFINE_CLASS(TdxDBPickEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBPickEdit>& b) {
     using C = TdxDBPickEdit;
     b.Boolean("DropDownListStyle", &C::DropDownListStyle, &C::DropDownListStyle, false);
     b.Integer("DropDownRows", &C::DropDownRows, 7);
     b.Strings("Items", TStringList::StaticClass(), [](const C& c) { return c.Items(); });
 })
 
-TdxDBPickEdit::TdxDBPickEdit(TComponent* owner) : TdxDBEditBase(owner), items_(std::make_unique<TStringList>()) {
+TdxDBPickEdit::TdxDBPickEdit(TComponent* owner) : TdxInplaceEdit(owner), items_(std::make_unique<TStringList>()) {
     items_->OnChange = [this](TStrings*) { Changed(); };
 }
 TdxDBPickEdit::~TdxDBPickEdit() { items_->OnChange = nullptr; }
@@ -479,7 +479,7 @@ QWidget* TdxDBPickEdit::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBPickEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* c = static_cast<QComboBox*>(Widget());
     c->blockSignals(true);
     c->clear();
@@ -497,18 +497,18 @@ void TdxDBPickEdit::ShowEditText() {
     c->blockSignals(false);
 }
 
-JA_DEFINE_CLASS(TdxDBCalcEdit, TdxDBEditBase, [](TClassBuilder<TdxDBCalcEdit>& b) {
+JA_DEFINE_CLASS(TdxDBCalcEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBCalcEdit>& b) {
     using C = TdxDBCalcEdit;
     b.Boolean("BeepOnError", &C::BeepOnError, &C::BeepOnError, true);
     b.Integer("Precision", &C::Precision, 0);
     b.Boolean("QuickClose", &C::QuickClose, &C::QuickClose, false);
 })
 
-TdxDBCalcEdit::TdxDBCalcEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBCalcEdit::TdxDBCalcEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 // --- graphic edit -------------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBGraphicEdit, TdxDBEditBase, [](TClassBuilder<TdxDBGraphicEdit>& b) {
+JA_DEFINE_CLASS(TdxDBGraphicEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBGraphicEdit>& b) {
     using C = TdxDBGraphicEdit;
     b.Boolean("Center", &C::Center, &C::SetCenter, true);
     b.String("CustomFilter", &C::CustomFilter);
@@ -517,7 +517,7 @@ JA_DEFINE_CLASS(TdxDBGraphicEdit, TdxDBEditBase, [](TClassBuilder<TdxDBGraphicEd
     b.Boolean("Stretch", &C::Stretch, &C::SetStretch, false);
 })
 
-TdxDBGraphicEdit::TdxDBGraphicEdit(TComponent* owner) : TdxDBEditBase(owner) {
+TdxDBGraphicEdit::TdxDBGraphicEdit(TComponent* owner) : TdxInplaceEdit(owner) {
     SetBounds(0, 0, 105, 105);
     picture_.OnChange = [this] {
         if (loading_) return;
@@ -570,7 +570,7 @@ QWidget* TdxDBGraphicEdit::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBGraphicEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* l = static_cast<QLabel*>(Widget());
     l->setScaledContents(stretch_);
     l->setAlignment(center_ ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -580,7 +580,7 @@ void TdxDBGraphicEdit::UpdateWidget() {
 
 // --- popup edit -----------------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBPopupEdit, TdxDBEditBase, [](TClassBuilder<TdxDBPopupEdit>& b) {
+JA_DEFINE_CLASS(TdxDBPopupEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBPopupEdit>& b) {
     using C = TdxDBPopupEdit;
     b.Boolean("HideEditCursor", &C::HideEditCursor, &C::HideEditCursor, false);
     b.Boolean("PopupAutoSize", &C::PopupAutoSize, &C::PopupAutoSize, true);
@@ -597,7 +597,7 @@ JA_DEFINE_CLASS(TdxDBPopupEdit, TdxDBEditBase, [](TClassBuilder<TdxDBPopupEdit>&
     b.Integer("PopupWidth", &C::PopupWidth, 250);
 })
 
-TdxDBPopupEdit::TdxDBPopupEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBPopupEdit::TdxDBPopupEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 TdxDBPopupEdit::~TdxDBPopupEdit() {
     // The hosted widget belongs to someone else: take it out before the
@@ -614,7 +614,7 @@ void TdxDBPopupEdit::SetPopupControl(TComponent* c) {
 
 void TdxDBPopupEdit::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == popupControl_) popupControl_ = nullptr;
-    TdxDBEditBase::Notification(component, operation);
+    TdxInplaceEdit::Notification(component, operation);
 }
 
 void TdxDBPopupEdit::SetPopupWidget(QWidget* w) { popupWidget_ = w; }
@@ -668,7 +668,7 @@ void TdxDBPopupEdit::CloseUp(bool accept) {
 }
 
 QWidget* TdxDBPopupEdit::CreateWidget(QWidget* parent) {
-    QWidget* w = TdxDBEditBase::CreateWidget(parent);
+    QWidget* w = TdxInplaceEdit::CreateWidget(parent);
     auto* e = static_cast<QLineEdit*>(w);
     QAction* drop = e->addAction(QIcon(), QLineEdit::TrailingPosition);
     drop->setText(QStringLiteral("▼"));
@@ -681,21 +681,26 @@ QWidget* TdxDBPopupEdit::CreateWidget(QWidget* parent) {
 
 // --- lookup edit ---------------------------------------------------------------------------------------------
 
-JA_DEFINE_CLASS(TdxDBLookupEdit, TdxDBEditBase, [](TClassBuilder<TdxDBLookupEdit>& b) {
+JA_DEFINE_CLASS(TdxDBLookupEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBLookupEdit>& b) {
     using C = TdxDBLookupEdit;
     b.Boolean("ClearKey", &C::ClearKey, &C::ClearKey, false);
     b.Integer("DropDownRows", &C::DropDownRows, 7);
     b.Integer("DropDownWidth", &C::DropDownWidth, 0);
+    b.String("KeyFieldName", &C::KeyFieldName);
     b.String("ListFieldName", &C::ListFieldName);
 })
 
-TdxDBLookupEdit::TdxDBLookupEdit(TComponent* owner) : TdxDBEditBase(owner) {}
+TdxDBLookupEdit::TdxDBLookupEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 QList<QPair<QVariant, QString>> TdxDBLookupEdit::ListItems() const {
     TField* f = Field();
     if (!f || !f->Lookup()) return {};
-    const QString list = ListFieldName.isEmpty() ? f->LookupResultField : ListFieldName;
-    return DataSetListItems(f->LookupDataSet(), f->LookupKeyFields.section(u';', 0, 0), list);
+    TDataSet* ds = f->LookupDataSet();
+    // The stored names are used when the lookup dataset has them.
+    const bool own = ds && !KeyFieldName.isEmpty() && !ListFieldName.isEmpty() && ds->FindField(KeyFieldName) &&
+                     ds->FindField(ListFieldName);
+    if (own) return DataSetListItems(ds, KeyFieldName, ListFieldName);
+    return DataSetListItems(ds, f->LookupKeyFields.section(u';', 0, 0), f->LookupResultField);
 }
 
 QString TdxDBLookupEdit::FieldText() const {
@@ -731,7 +736,7 @@ QWidget* TdxDBLookupEdit::CreateWidget(QWidget* parent) {
 }
 
 void TdxDBLookupEdit::UpdateWidget() {
-    TdxDBEditBase::UpdateWidget();
+    TdxInplaceEdit::UpdateWidget();
     auto* c = static_cast<QComboBox*>(Widget());
     c->blockSignals(true);
     c->clear();

@@ -42,9 +42,9 @@ public:
     void SetShadow(bool on) { shadow_ = on; changed(); }
 
 private:
-    friend class TdxDBEditBase;
+    friend class TdxInplaceEdit;
     void changed();
-    QList<class TdxDBEditBase*> editors_;
+    QList<class TdxInplaceEdit*> editors_;
     TColor borderColor_ = clWindowFrame;
     TdxEditBorderStyle borderStyle_ = xbs3D;
     TdxEditButtonViewStyle buttonStyle_ = btsDefault;
@@ -53,12 +53,12 @@ private:
     bool hotTrack_ = false, shadow_ = false;
 };
 
-// Base of the pack's editors.
-class TdxDBEditBase : public TDBEditBase {
-    JA_CLASS(TdxDBEditBase)
+// Base of the pack's editors (the pack's in-place editor class).
+class TdxInplaceEdit : public TDBEditBase {
+    JA_CLASS(TdxInplaceEdit)
 public:
-    explicit TdxDBEditBase(TComponent* owner = nullptr);
-    ~TdxDBEditBase() override;
+    explicit TdxInplaceEdit(TComponent* owner = nullptr);
+    ~TdxInplaceEdit() override;
     TdxEditStyleController* StyleController() const { return styleController_; }
     void SetStyleController(TdxEditStyleController* controller);
     bool AutoSelect = true;
@@ -84,17 +84,17 @@ private:
     TdxEditStyleController* styleController_ = nullptr;
 };
 
-class TdxDBEdit : public TdxDBEditBase {
+class TdxDBEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBEdit)
 public:
-    explicit TdxDBEdit(TComponent* owner = nullptr) : TdxDBEditBase(owner) {}
+    explicit TdxDBEdit(TComponent* owner = nullptr) : TdxInplaceEdit(owner) {}
     QChar PasswordChar = QChar(0);
 };
 
-class TdxDBMaskEdit : public TdxDBEditBase {
+class TdxDBMaskEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBMaskEdit)
 public:
-    explicit TdxDBMaskEdit(TComponent* owner = nullptr) : TdxDBEditBase(owner) {}
+    explicit TdxDBMaskEdit(TComponent* owner = nullptr) : TdxInplaceEdit(owner) {}
     QString EditMask;
     bool IgnoreMaskBlank = false;
 
@@ -102,7 +102,7 @@ protected:
     void UpdateWidget() override;
 };
 
-class TdxDBMRUEdit : public TdxDBEditBase {
+class TdxDBMRUEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBMRUEdit)
 public:
     explicit TdxDBMRUEdit(TComponent* owner = nullptr);
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<TStringList> items_;
 };
 
-class TdxDBMemo : public TdxDBEditBase {
+class TdxDBMemo : public TdxInplaceEdit {
     JA_CLASS(TdxDBMemo)
 public:
     explicit TdxDBMemo(TComponent* owner = nullptr);
@@ -134,7 +134,7 @@ protected:
 enum TdxDateButton { btnToday, btnClear };
 enum TdxDateOnError { deNoChange, deToday, deNull };
 
-class TdxDBDateEdit : public TdxDBEditBase {
+class TdxDBDateEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBDateEdit)
 public:
     explicit TdxDBDateEdit(TComponent* owner = nullptr);
@@ -152,7 +152,7 @@ protected:
 
 enum TdxTimeEditFormat { tfHourMinSec, tfHourMin, tfHour };
 
-class TdxDBTimeEdit : public TdxDBEditBase {
+class TdxDBTimeEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBTimeEdit)
 public:
     explicit TdxDBTimeEdit(TComponent* owner = nullptr);
@@ -165,7 +165,7 @@ protected:
     void WriteFieldValue() override;
 };
 
-class TdxDBCheckEdit : public TdxDBEditBase {
+class TdxDBCheckEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBCheckEdit)
 public:
     explicit TdxDBCheckEdit(TComponent* owner = nullptr);
@@ -189,7 +189,7 @@ private:
 
 // A value shown as a description picked from a list (Values[i] shown as
 // Descriptions[i]).
-class TdxDBImageEdit : public TdxDBEditBase {
+class TdxDBImageEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBImageEdit)
 public:
     explicit TdxDBImageEdit(TComponent* owner = nullptr);
@@ -215,17 +215,17 @@ private:
 
 enum TdxValueType { vtInt, vtFloat };
 
-class TdxDBSpinEdit : public TdxDBEditBase {
+class TdxDBSpinEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBSpinEdit)
 public:
-    explicit TdxDBSpinEdit(TComponent* owner = nullptr) : TdxDBEditBase(owner) {}
+    explicit TdxDBSpinEdit(TComponent* owner = nullptr) : TdxInplaceEdit(owner) {}
     long double Increment = 1;
     long double MaxValue = 0, MinValue = 0;
     TdxValueType ValueType = vtInt;
     bool EditorEnabled = true;
 };
 
-class TdxDBPickEdit : public TdxDBEditBase {
+class TdxDBPickEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBPickEdit)
 public:
     explicit TdxDBPickEdit(TComponent* owner = nullptr);
@@ -244,7 +244,7 @@ private:
     std::unique_ptr<TStringList> items_;
 };
 
-class TdxDBCalcEdit : public TdxDBEditBase {
+class TdxDBCalcEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBCalcEdit)
 public:
     explicit TdxDBCalcEdit(TComponent* owner = nullptr);
@@ -254,7 +254,7 @@ public:
 };
 
 // A picture held in a blob field.
-class TdxDBGraphicEdit : public TdxDBEditBase {
+class TdxDBGraphicEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBGraphicEdit)
 public:
     explicit TdxDBGraphicEdit(TComponent* owner = nullptr);
@@ -287,7 +287,7 @@ private:
 enum TdxPopupEditFormBorderStyle { pbsDialog, pbsDialogHelp, pbsSimple, pbsSysPanel };
 
 // A text editor with a drop-down window hosting another control.
-class TdxDBPopupEdit : public TdxDBEditBase {
+class TdxDBPopupEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBPopupEdit)
 public:
     explicit TdxDBPopupEdit(TComponent* owner = nullptr);
@@ -328,12 +328,15 @@ private:
 };
 
 // An editor of a lookup field: shows the looked-up text and writes the key.
-class TdxDBLookupEdit : public TdxDBEditBase {
+class TdxDBLookupEdit : public TdxInplaceEdit {
     JA_CLASS(TdxDBLookupEdit)
 public:
     explicit TdxDBLookupEdit(TComponent* owner = nullptr);
     int DropDownRows = 7;
     int DropDownWidth = 0;
+    // The key and shown columns of the lookup dataset; empty: the lookup
+    // field's own (LookupKeyFields, LookupResultField).
+    QString KeyFieldName;
     QString ListFieldName;
     bool ClearKey = false;
     QList<QPair<QVariant, QString>> ListItems() const;

@@ -59,6 +59,8 @@ JA_DEFINE_CLASS(TForm, TWinControl, [](TClassBuilder<TForm>& b) {
     b.Enumeration("FormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}, &C::FormStyle,
                   &C::SetFormStyle, fsNormal);
     b.Boolean("KeyPreview", &C::KeyPreview, &C::KeyPreview, false);
+    // A window has no parent to take a font from: its font is always stored.
+    b.Boolean("ParentFont", &C::ParentFont, &C::SetParentFont, false);
     b.Boolean("OldCreateOrder", &C::OldCreateOrder, &C::OldCreateOrder, std::nullopt);
     b.Enumeration("Position",
                   {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
@@ -86,6 +88,7 @@ JA_DEFINE_CLASS(TForm, TWinControl, [](TClassBuilder<TForm>& b) {
 })
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    SetParentFont(false);
     SetVisible(false);
     SetColor(clBtnFace);
     SetBounds(0, 0, 320 + frameWidth(), 240 + frameHeight());
@@ -278,6 +281,10 @@ QWidget* TScrollBox::CreateWidget(QWidget* parent) {
     area->setWidget(content_);
     area->setWidgetResizable(false);
     return area;
+}
+
+void TScrollBox::ChildBoundsChanged() {
+    if (HasWidget()) UpdateWidget();
 }
 
 QWidget* TScrollBox::ClientWidget() {

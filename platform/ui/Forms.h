@@ -115,6 +115,7 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
     QWidget* ClientWidget() override;
     void UpdateWidget() override;
+    void ChildBoundsChanged() override;
 
 private:
     TBorderStyle borderStyle_ = bsSingle;

@@ -126,7 +126,7 @@ std::unique_ptr<TForm> everyClassForm() {
     make<TDBText>(f, box, "DBText1")->SetDataField("NAME");
 
     int n = 0;
-    auto dx = [&](TdxDBEditBase* e) {
+    auto dx = [&](TdxInplaceEdit* e) {
         e->SetStyleController(style);
         e->SetDataField("NAME");
         e->SetBounds(110, 5 + 26 * n++, 121, 21);
@@ -159,13 +159,13 @@ std::unique_ptr<TForm> everyClassForm() {
     grid->LookAndFeel = lfFlat;
     grid->Filter()->Active = true;
     grid->OptionsView |= 1u << edgoRowSelect;
-    grid->Band(0)->Caption = QStringLiteral("Секция");
-    auto* sg = static_cast<TdxDBGridSummaryGroup*>(grid->SummaryGroups.Add());
-    sg->Name = "Group1";
-    auto* si = static_cast<TdxDBGridSummaryItem*>(sg->SummaryItems.Add());
+    grid->AddBand()->Caption = QStringLiteral("Секция");
+    auto* sg = grid->AddSummaryGroup();
+    auto* si = TdxDBGrid::AddSummaryItem(sg);
     si->ColumnName = "ClNAME";
     si->SummaryType = cstCount;
     auto* c1 = static_cast<TdxDBTreeListColumn*>(grid->CreateColumn(TdxDBTreeListColumn::StaticClass()));
+    EXPECT_EQ(c1->Name(), "UGridColumn1");
     c1->SetName("ClNAME");
     c1->SetFieldName("NAME");
     c1->SetCaption(QStringLiteral("Наименование"));
@@ -267,6 +267,7 @@ TEST_F(VocabularyTest, ReadFormKeepsValuesReferencesAndPlacement) {
     EXPECT_TRUE(grid->Columns(0)->DisableEditor);
     EXPECT_EQ(grid->Band(0)->Caption, QStringLiteral("Секция"));
     ASSERT_EQ(grid->SummaryGroups.Count(), 1);
+    EXPECT_EQ(grid->SummaryGroup(0)->Name, "UGridSummaryGroup1");
     EXPECT_EQ(static_cast<TdxDBGridSummaryItem*>(grid->SummaryGroup(0)->SummaryItems.Items(0))->SummaryType, cstCount);
     EXPECT_TRUE(grid->OptionsView & (1u << edgoRowSelect));
     auto* ok = dynamic_cast<TBitBtn*>(f->FindComponent("OKButton"));
