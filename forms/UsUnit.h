@@ -3,11 +3,54 @@
 // journal dataset, and the check of value transitions. A field's write item
 // may carry "w(FROM>A|B;ALL>C)": the new values allowed for the value the
 // field holds when the form is bound ("NULL" for none, "ALL" for any).
+#include <QList>
 #include <QString>
 
+#include "platform/ui/Forms.h"
+
 class TDataSet;
+class TDataSource;
 class TField;
 class TdxTreeListNode;
+
+// The root of every stored edit or list form. Binding it to a journal
+// dataset (UDataSet) applies the current user's field rights and binds the
+// form's data-aware controls; the binding is never stored.
+class TUForm : public TForm {
+    JA_CLASS(TUForm)
+public:
+    explicit TUForm(TComponent* owner = nullptr);
+    ~TUForm() override;
+
+    // Reads always null: the bound dataset lives only in the data source.
+    TDataSet* UDataSet() const { return FUDataSet; }
+    void SetUDataSet(TDataSet* value);
+    // The data source of the bound dataset; null while unbound.
+    TDataSource* DataSource() const { return FDataSource; }
+
+    void FormClose(TComponent* sender, TCloseAction& action);
+    void FormDestroy(TComponent* sender);
+    // The transition check attached to fields (uses only the field).
+    static void ValidateField(TField* sender);
+
+    // The journal node of a form under test (the forms page's).
+    TdxTreeListNode* FNode = nullptr;
+    // What closing the window does: caFree, or caNone for a form in design.
+    TCloseAction FCloseAction = caFree;
+
+    // The bound data source is run-time state, never written with the form.
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
+private:
+    TDataSource* FDataSource = nullptr;
+    TDataSet* FUDataSet = nullptr;
+};
+
+// Registers the 47 classes stored forms may contain, in the three calls of
+// the unit's initialization; run at start-up, harmless when repeated.
+void RegisterUFormVocabulary();
+// The same 47 classes in registration order.
+const QList<const TClassInfo*>& UFormVocabulary();
 
 // The transition list of a write item: the text between its first "(" or
 // ")" and the next one; empty without a parenthesis.

@@ -7,8 +7,11 @@
 
 #include "platform/grid/TreeList.h"
 
+class TControl;
 class TDataSet;
+class TDataSource;
 class TStringGrid;
+class TPicture;
 
 struct TSQLWords {
     QString SQL92;     // standard type name
@@ -29,6 +32,9 @@ extern QList<TSQLWords> SqlTokens;
 extern TdxTreeList* MagTreeCtl;
 extern TdxTreeList* EquipTreeCtl;
 extern QString NodeEditMode;  // "Append" or "Rename"
+// The picture the picture dialog shows and edits; callers point it at the
+// picture to edit before showing the dialog.
+extern TPicture* DlgPicture;
 
 // The key-token subkey that holds a user's secret signature key.
 inline const QString SecKeySubkeyID = QStringLiteral("xjpulxxl");
@@ -118,3 +124,13 @@ QString MergeRights(const QList<QPair<QString, QString>>& fieldPermissions, cons
 
 // Empties columns 0 to 4 of the rows from fromRow on and leaves two rows.
 void ClearGrid(TStringGrid* grid, int fromRow);
+
+// --- binding stored forms ---------------------------------------------------------
+// Binds every windowed control and data-aware label below parent (depth
+// first) with BindControl.
+void BindFormControls(TControl* parent, TDataSource* dataSource, bool recordSigned);
+// Binds a data grid or a control with a DataField to the source when the
+// journal query has that field (read-only when the record is signed and the
+// field holds a value, STATE and S_STATE excepted; visible as the field);
+// otherwise empties DataField and disables the control.
+void BindControl(TControl* control, TDataSource* dataSource, bool recordSigned);

@@ -1,12 +1,9 @@
 #pragma once
-// A journal dataset in memory and a journal tree with one node's rights, for
-// the rights and transition tests of stored forms.
+// A journal dataset in memory, for the tests of stored forms.
 #include <memory>
 
-#include "journal/MagCommon.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/grid/TreeList.h"
 #include "tests/platform/db/MemoryTestDataSet.h"
 
 struct JournalInMemory {
@@ -44,23 +41,4 @@ struct JournalInMemory {
     MemoryTestDataSet refs{{{"aCode", ftInteger, 0}, {"aValue", ftString, 20}}};
     MemoryTestDataSet journal{{{"RECID", ftInteger, 0}, {"FULLPATH", ftString, 100},
                                {"STATE", ftInteger, 0}, {"OBJECT", ftString, 50}}};
-};
-
-// A journal tree of one root "J`" with a child "J`K`"; the child carries the
-// rights text.
-struct RightsTree {
-    explicit RightsTree(const QString& childRights, const QString& rootRights = QString()) {
-        TdxTreeListNode* root = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = QStringLiteral("J`");
-        root->Data = info;
-        root->SetValues(4, rootRights);
-        TdxTreeListNode* child = root->AddChild();
-        auto childInfo = std::make_shared<TInfo>();
-        childInfo->FullPath = QStringLiteral("J`K`");
-        child->Data = childInfo;
-        child->SetValues(4, childRights);
-    }
-    TdxTreeListNode* first() const { return tree.FirstNode(); }
-    TdxTreeList tree;
 };

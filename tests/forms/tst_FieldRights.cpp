@@ -3,6 +3,29 @@
 #include "forms/UsUnit.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/QtPrint.h"
+#include "journal/MagCommon.h"
+#include "platform/grid/TreeList.h"
+
+namespace {
+// A journal tree of one root "J`" with a child "J`K`"; the child carries the
+// rights text.
+struct RightsTree {
+    explicit RightsTree(const QString& childRights, const QString& rootRights = QString()) {
+        TdxTreeListNode* root = tree.Add();
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = QStringLiteral("J`");
+        root->Data = info;
+        root->SetValues(4, rootRights);
+        TdxTreeListNode* child = root->AddChild();
+        auto childInfo = std::make_shared<TInfo>();
+        childInfo->FullPath = QStringLiteral("J`K`");
+        child->Data = childInfo;
+        child->SetValues(4, childRights);
+    }
+    TdxTreeListNode* first() const { return tree.FirstNode(); }
+    TdxTreeList tree;
+};
+}  // namespace
 
 TEST(Transitions, ListIsTheTextBetweenTheFirstTwoParentheses) {
     const struct { const char* item; const char* list; } cases[] = {

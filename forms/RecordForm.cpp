@@ -1,0 +1,123 @@
+#include "forms/RecordForm.h"
+
+#include <memory>
+
+#include "forms/MagCtrls.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "journal/DMUnit.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgResult.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+// The advisory-lock namespace of record edit locks (any constant other
+// clients of the database do not use for something else).
+constexpr int kEditLockSpace = 0x4A4C;
+
+// The button of that class the stored form already holds, else a new one on
+// the panel. A component of that name and another class leaves the form
+// without the button rather than failing.
+template <class Button>
+Button* placeButton(TUForm* form, TPanel* panel, const QString& name, int left, bool keepPlace) {
+    if (TComponent* existing = form->FindComponent(name)) return dynamic_cast<Button*>(existing);
+    auto* b = new Button(form);
+    b->SetParent(panel);
+    if (!keepPlace) b->SetBounds(left, 8, b->Width(), b->Height());
+    return b;
+}
+
+// Takes the edit lock of a record unless a lock row exists; the check and
+// the new row run under one advisory lock, so two windows cannot both pass.
+// Answers false after showing who holds the lock.
+bool takeEditLock(int recId) {
+    TPgConnection* server = DM->Server;
+    TPgTransaction transaction(server);
+    server->ExecSQL(QStringLiteral("select pg_advisory_xact_lock($1, $2)"), {{kEditLockSpace}, {recId}});
+    // Every lock row blocks, also one of a user without a PERSONS row.
+    auto held = server->Execute(QStringLiteral("select FIO, HISTORY.DATECREATE from HISTORY\n"
+                                               "LEFT JOIN PERSONS ON HISTORY.UID = PERSONS.UID\n"
+                                               "where RecID=$1\nand Kind=2\norder by HISTORY.IDX"),
+                                {{recId}});
+    if (held->Rows() > 0) {
+        transaction.Rollback();
+        const QString who = held->Value(0, 0).toString();
+        const QVariant when = held->Value(0, 1);
+        MessageBoxes::Error(QStringLiteral("Запись открыта на редактирование другим пользователем\r\nПользователь: ") +
+                            who + QStringLiteral("\r\nДата/время: ") + DateTimeToStr(when.toDateTime()) +
+                            QStringLiteral("\r\n"));
+        return false;
+    }
+    DM->InsertHistory(recId, 2, QString());
+    transaction.Commit();
+    return true;
+}
+
+// Removes every lock row of the record when the window is left, however.
+struct EditLock {
+    int recId = 0;
+    bool taken = false;
+    ~EditLock() {
+        if (!taken) return;
+        try {
+            DM->Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recId}});
+        } catch (...) {
+            // Leaving the window must not fail; a stale lock shows its holder.
+        }
+    }
+};
+}  // namespace
+
+void ShowRecordForm(TDataSet* dataSet) {
+    const QString fullPath = dataSet->FieldByName(QStringLiteral("FullPath"))->AsString();
+    std::unique_ptr<TComponent> loaded = LoadUserForm(fullPath, QString(), 1);
+    if (!loaded) return;
+    auto* form = dynamic_cast<TUForm*>(loaded.get());
+    if (!form) {
+        MessageBoxes::Error(QStringLiteral("ОШИБКА! Форма не найдена"));
+        return;
+    }
+    // The window frees the form itself after the modal run.
+    form->FCloseAction = caHide;
+    form->SetAutoScroll(false);
+    auto* panel = new TPanel(form);
+    panel->SetBevelInner(bvNone);
+    panel->SetBevelOuter(bvNone);
+    const int clientHeight = form->ClientHeight();
+    form->SetClientHeight(clientHeight + panel->Height());
+    panel->SetBounds(0, clientHeight, form->ClientWidth(), panel->Height());
+    panel->SetParent(form);
+    panel->SetAlign(alBottom);
+    const int w = panel->Width();
+    placeButton<TCancelButton>(form, panel, QStringLiteral("CancelButton"), w - 80 - 4, false);
+    placeButton<TOKButton>(form, panel, QStringLiteral("OKButton"), w - 2 * 80 - 8, false);
+    placeButton<TSignButton>(form, panel, QStringLiteral("SignButton"), 4, true);
+    form->SetName(QStringLiteral("frmEditRec"));
+    form->SetBorderStyle(fbsDialog);
+    form->SetFormStyle(fsNormal);
+    form->SetUDataSet(dataSet);
+
+    EditLock lock;
+    if (dataSet->CanModify()) {
+        TField* recId = dataSet->FieldByName(QStringLiteral("RecID"));
+        if (!recId->IsNull()) {
+            form->SetCaption(QStringLiteral("Редактирование записи"));
+            lock.recId = recId->AsInteger();
+            if (!takeEditLock(lock.recId)) return;
+            lock.taken = true;
+        } else {
+            form->SetCaption(QStringLiteral("Создание записи"));
+        }
+        if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) dataSet->Edit();
+    } else {
+        form->SetCaption(QStringLiteral("Просмотр записи"));
+        if (auto* ok = dynamic_cast<TWidgetControl*>(form->FindComponent(QStringLiteral("OKButton"))))
+            ok->SetVisible(false);
+    }
+    const int result = form->ShowModal();
+    if (result != mrOk && (dataSet->State() == dsEdit || dataSet->State() == dsInsert)) dataSet->Cancel();
+}
