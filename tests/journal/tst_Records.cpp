@@ -6,6 +6,8 @@
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/db/DataSource.h"
 #include "tests/journal/JournalFixture.h"
 
 namespace {
@@ -356,6 +358,26 @@ TEST_F(Records, HistoryKindsSignaturesAndLookups) {
     desc = comment = "unchanged";
     EXPECT_FALSE(dm->RecExists(9, desc, comment));
     EXPECT_EQ(desc, "unchanged");
+}
+
+TEST_F(Records, FieldOfADataAwareControl) {
+    dm->OpenUserQuery(sub, "", true, "");
+    TDBEdit edit;
+    edit.SetDataSource(dm->GRds);
+    edit.SetDataField("COMMENT");
+    EXPECT_EQ(dm->GetField(&edit), dm->GRQuery->FindField("comment"));
+    TDBDateEdit date;
+    date.SetDataSource(dm->GRds);
+    date.SetDataField("date1");
+    EXPECT_EQ(dm->GetField(&date), dm->GRQuery->FindField("date1"));
+    // Controls outside the list, unbound ones and nothing give no field.
+    TDBLookupComboBox lookup;
+    lookup.SetDataSource(dm->GRds);
+    lookup.SetDataField("state");
+    EXPECT_EQ(dm->GetField(&lookup), nullptr);
+    TDBMemo unbound;
+    EXPECT_EQ(dm->GetField(&unbound), nullptr);
+    EXPECT_EQ(dm->GetField(nullptr), nullptr);
 }
 
 TEST(HistoryKinds, TextsOfTheCodes) {
