@@ -1,5 +1,7 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/StdCtrls.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -26,6 +28,31 @@ public:
     }
 
 protected:
+    // Esc clicks the form's Cancel button and Enter its Default button, as
+    // the class library's forms do; without one the key does nothing.
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool esc = e->key() == Qt::Key_Escape;
+        const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier;
+        if (esc || enter) {
+            if (TButton* b = findButton(form_, esc)) {
+                b->Click();
+                e->accept();
+                return;
+            }
+            if (esc) { e->accept(); return; }
+        }
+        QWidget::keyPressEvent(e);
+    }
+    static TButton* findButton(TControl* parent, bool cancel) {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            TControl* c = parent->Controls(i);
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Visible() && b->Enabled() &&
+                                                    (cancel ? b->Cancel() : b->Default()))
+                return b;
+            if (TButton* found = findButton(c, cancel)) return found;
+        }
+        return nullptr;
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (form_->modal_) done(QDialog::Rejected);
@@ -185,17 +212,21 @@ void TForm::SetVisible(bool visible) {
     else if (!visible && Widget()->isVisible()) Widget()->hide();
 }
 
+void TForm::placeWindow() {
+    if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
+        position_ == poOwnerFormCenter) {
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect g = s->availableGeometry();
+            Window()->move(g.center() - QPoint(ClientWidth() / 2, ClientHeight() / 2));
+        }
+    }
+}
+
 void TForm::Show() {
     QDialog* w = Window();
     if (Visible() != true) TWinControl::SetVisible(true);
     if (!w->isVisible()) {
-        if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
-            position_ == poOwnerFormCenter) {
-            if (QScreen* s = QGuiApplication::primaryScreen()) {
-                const QRect g = s->availableGeometry();
-                w->move(g.center() - QPoint(ClientWidth() / 2, ClientHeight() / 2));
-            }
-        }
+        placeWindow();
         w->show();
         if (ShowHandler) ShowHandler(this);
     }
@@ -208,11 +239,18 @@ int TForm::ShowModal() {
     modal_ = true;
     TWinControl::SetVisible(true);
     if (ShowHandler) ShowHandler(this);
+    placeWindow();
     w->setModal(true);
     w->exec();
     modal_ = false;
     TWinControl::SetVisible(false);
-    return modalResult_;
+    const TModalResult result = modalResult_;
+    // A release asked for during the run happens once the run is over.
+    if (releasePending_) {
+        releasePending_ = false;
+        Release();
+    }
+    return result;
 }
 
 void TForm::SetModalResult(TModalResult result) {
@@ -253,6 +291,10 @@ void TForm::Hide() {
 }
 
 void TForm::Release() {
+    if (modal_) {
+        releasePending_ = true;
+        return;
+    }
     // Deleted once control returns to the event loop; when the form is freed
     // before that (its owner frees it after a modal run), the pending delete
     // goes with its window, so the form is never freed twice.

@@ -89,6 +89,7 @@ private:
     // Answers whether the window may close now.
     bool closeRequested();
     int frameWidth() const;
+    void placeWindow();
     int frameHeight() const;
 
     bool autoScroll_ = true;
@@ -100,6 +101,7 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool closing_ = false;
+    bool releasePending_ = false;
 };
 
 // A scrolling container: children beyond its client area scroll.

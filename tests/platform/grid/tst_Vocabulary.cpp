@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -576,6 +577,33 @@ TEST_F(VocabularyTest, ReleasedFormFreedByItsOwnerFirstIsNotFreedTwice) {
     delete form;     // the owner frees it first
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+TEST_F(VocabularyTest, FormFreedOnCloseOutlivesItsModalRun) {
+    auto* form = new TForm;
+    bool destroyed = false;
+    form->DestroyHandler = [&](TComponent*) { destroyed = true; };
+    form->CloseHandler = [](TComponent*, TCloseAction& a) { a = caFree; };
+    auto* cancel = make<TButton>(form, form, "Cancel");
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    QTimer::singleShot(0, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form->Window(), &esc);
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel) << "Esc clicks the Cancel button";
+    EXPECT_FALSE(destroyed);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(VocabularyTest, EscapeWithoutCancelButtonLeavesAWindowOpen) {
+    TForm form;
+    form.Show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.Window(), &esc);
+    EXPECT_TRUE(form.Window()->isVisible());
 }
 
 // --- the grid ---------------------------------------------------------------------------------------
