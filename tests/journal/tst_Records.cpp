@@ -217,6 +217,18 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     EXPECT_EQ(db().scalar("SELECT comment FROM coretable WHERE recid = 8"), "снова");
 }
 
+TEST_F(Records, ARecordWithoutAColumnTableRowGetsOne) {
+    db().exec("INSERT INTO coretable (recid, fullpath, state) VALUES (3, 'J`S`', 1)");
+    dm->OpenUserQuery(sub, "", false, "");
+    ASSERT_EQ(dm->GRQuery->RecordCount(), 1);
+    dm->GRQuery->Edit();
+    field("f2")->SetAsString("new");
+    ASSERT_TRUE(dm->UsrModify());
+    EXPECT_EQ(db().column("SELECT recid || '|' || trim(f2) FROM jt"), QStringList{"3|new"});
+    EXPECT_EQ(db().scalar("SELECT kind || '|' || coalesce(comment, 'NULL') FROM history WHERE recid = 3"), "1|NULL");
+    EXPECT_EQ(count("coretable"), "1");
+}
+
 TEST_F(Records, DeletingRemovesTheRowsAndTheHistory) {
     db().exec("INSERT INTO coretable (recid, fullpath) VALUES (1, 'J`'), (2, 'J`S`')");
     db().exec("INSERT INTO jt (recid) VALUES (1), (2)");
