@@ -23,6 +23,7 @@
 
 class TdxDBGrid;
 class TdxDBGridView;
+class TdxGridDataLink;
 class TFieldDataLink;
 
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
@@ -400,16 +401,21 @@ protected:
 private:
     friend class TdxDBTreeListColumn;
     friend class TdxDBGridModel;
+    friend class TdxGridDataLink;
     void addColumn(TdxDBTreeListColumn* c);
     void removeColumn(TdxDBTreeListColumn* c);
     void columnsChanged();
+    // The rows changed (re-read), the current record's values changed
+    // (repaint), or the cursor moved (select).
     void dataChanged();
+    void recordChanged();
+    void scrolled();
     const QVariantList& rowValues(int row) const;
 
     QList<TdxDBTreeListColumn*> columns_;
     TdxDBGridFilter filter_;
     TFont headerFont_, previewFont_, bandFont_;
-    TDBBinding binding_;
+    std::unique_ptr<TdxGridDataLink> link_;
     mutable QList<QVariantList> rows_;
     mutable bool rowsValid_ = false;
     bool destroying_ = false;

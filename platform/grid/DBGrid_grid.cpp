@@ -27,6 +27,24 @@ const QStringList kView{"edgoAutoCalcPreviewLines", "edgoAutoWidth", "edgoBandHe
 constexpr unsigned bit(int n) { return 1u << n; }
 }  // namespace
 
+// The grid's link: a scroll only moves the selection; the rows are read
+// again only when the dataset's contents change.
+class TdxGridDataLink : public TDataLink {
+public:
+    explicit TdxGridDataLink(TdxDBGrid* grid) : grid_(grid) {}
+
+protected:
+    void ActiveChanged() override { grid_->dataChanged(); }
+    void DataSetChanged() override { grid_->dataChanged(); }
+    void DataSetScrolled(int) override { grid_->scrolled(); }
+    void LayoutChanged() override { grid_->dataChanged(); }
+    void RecordChanged(TField*) override { grid_->recordChanged(); }
+    void EditingChanged() override { grid_->recordChanged(); }
+
+private:
+    TdxDBGrid* grid_;
+};
+
 // --- the Qt view -----------------------------------------------------------------------------------
 
 class TdxDBGridModel : public QAbstractTableModel {
@@ -114,6 +132,23 @@ public:
                          });
         QObject::connect(table, &QTableView::doubleClicked, this, [this] { grid_->DblClick(); });
     }
+    void selectCurrent() {
+        syncing_ = true;
+        const int row = grid_->FocusedRow();
+        if (row >= 0) table->selectRow(row);
+        else table->clearSelection();
+        syncing_ = false;
+    }
+    void repaint() {
+        table->viewport()->update();
+        updateFooter();
+    }
+    void updateFooter() {
+        QStringList foot;
+        for (int c : model_.visible()) foot << grid_->FooterText(c);
+        footer->setVisible(grid_->ShowSummaryFooter);
+        footer->setText(foot.join(QStringLiteral(" | ")));
+    }
     void refresh() {
         syncing_ = true;
         model_.reset();
@@ -138,11 +173,7 @@ public:
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setShowGrid(grid_->ShowGrid);
         table->horizontalHeader()->setVisible(grid_->ShowHeader);
-        QStringList foot;
-        for (int c : cols)
-            foot << grid_->FooterText(c);
-        footer->setVisible(grid_->ShowSummaryFooter);
-        footer->setText(foot.join(QStringLiteral(" | ")));
+        updateFooter();
     }
 
     QLabel* groupPanel;
@@ -200,7 +231,7 @@ JA_DEFINE_CLASS(TdxDBGrid, TCustomControl, [](TClassBuilder<TdxDBGrid>& b) {
     b.Boolean("TabStop", &C::TabStop, &C::SetTabStop, true);
 })
 
-TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), binding_(this) {
+TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), link_(std::make_unique<TdxGridDataLink>(this)) {
     SetTabStop(true);
     SetParentColor(false);
     SetColor(clWindow);
@@ -210,28 +241,31 @@ TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), binding_(this) 
     OptionsDB = bit(edgoCancelOnExit) | bit(edgoCanDelete) | bit(edgoCanInsert) | bit(edgoCanNavigation) |
                 bit(edgoConfirmDelete) | bit(edgoUseBookmarks);
     OptionsView = bit(edgoBandHeaderWidth) | bit(edgoUseBitmap);
-    TFieldDataLink& l = binding_.Link();
-    l.OnDataChange = [this] { dataChanged(); };
-    l.OnActiveChange = [this] { dataChanged(); };
-    l.OnEditingChange = [this] { dataChanged(); };
 }
 
 TdxDBGrid::~TdxDBGrid() {
     destroying_ = true;
+    link_->SetDataSource(nullptr);
     // The pack frees a grid's columns with it.
     while (!columns_.isEmpty()) delete columns_.last();
 }
 
-TDataSource* TdxDBGrid::DataSource() const { return binding_.DataSource(); }
-TDataSet* TdxDBGrid::DataSet() const { return binding_.Link().DataSet(); }
+TDataSource* TdxDBGrid::DataSource() const { return link_->DataSource(); }
+TDataSet* TdxDBGrid::DataSet() const { return link_->DataSet(); }
 
 void TdxDBGrid::SetDataSource(TDataSource* source) {
-    binding_.SetDataSource(source);
+    if (source == link_->DataSource()) return;
+    if (link_->DataSource()) RemoveFreeNotification(link_->DataSource());
+    link_->SetDataSource(source);
+    if (source) FreeNotification(source);
     dataChanged();
 }
 
 void TdxDBGrid::Notification(TComponent* component, TOperation operation) {
-    if (operation == TOperation::opRemove) binding_.SourceRemoved(component);
+    if (operation == TOperation::opRemove && component == link_->DataSource()) {
+        link_->SetDataSource(nullptr);
+        dataChanged();
+    }
     TCustomControl::Notification(component, operation);
 }
 
@@ -303,6 +337,14 @@ void TdxDBGrid::Loaded() {
 void TdxDBGrid::dataChanged() {
     rowsValid_ = false;
     if (view_) view_->refresh();
+}
+
+void TdxDBGrid::recordChanged() {
+    if (view_) view_->repaint();
+}
+
+void TdxDBGrid::scrolled() {
+    if (view_) view_->selectCurrent();
 }
 
 void TdxDBGrid::RefreshRows() { dataChanged(); }

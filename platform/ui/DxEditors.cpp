@@ -667,6 +667,11 @@ void TdxDBPopupEdit::CloseUp(bool accept) {
     if (accept) ShowFieldValue();
 }
 
+void TdxDBPopupEdit::UpdateWidget() {
+    TdxInplaceEdit::UpdateWidget();
+    if (QLineEdit* e = lineEdit(); e && (TextReadOnly || HideEditCursor)) e->setReadOnly(true);
+}
+
 QWidget* TdxDBPopupEdit::CreateWidget(QWidget* parent) {
     QWidget* w = TdxInplaceEdit::CreateWidget(parent);
     auto* e = static_cast<QLineEdit*>(w);

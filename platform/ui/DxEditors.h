@@ -305,6 +305,8 @@ public:
     int PopupHeight = 200, PopupWidth = 250, PopupMinHeight = 0, PopupMinWidth = 0;
     bool PopupSizeable = true;
     bool HideEditCursor = false;
+    // The text cannot be typed (only the drop-down changes the value).
+    bool TextReadOnly = false;
 
     // OnPopup(sender, editText) runs before the window shows; OnCloseUp
     // (sender, text, accept) when it closes: with accept the editor shows
@@ -319,6 +321,7 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    void UpdateWidget() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
