@@ -199,6 +199,15 @@ void TForm::WidgetResized(int width, int height) {
     SetBounds(Left(), Top(), width + frameWidth(), height + frameHeight());
 }
 
+void TForm::BoundsChanged() {
+    TWinControl::BoundsChanged();
+    if (HasWidget()) {
+        QWidget* w = Widget();
+        if (w->size() != QSize(ClientWidth(), ClientHeight())) w->resize(ClientWidth(), ClientHeight());
+        if (position_ == poDesigned && w->pos() != QPoint(Left(), Top())) w->move(Left(), Top());
+    }
+}
+
 QRect TForm::ClientRectForAlign() { return QRect(0, 0, ClientWidth(), ClientHeight()); }
 
 void TForm::SetVisible(bool visible) {

@@ -82,6 +82,7 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
     void UpdateWidget() override;
     void WidgetResized(int width, int height) override;
+    void BoundsChanged() override;
     QRect ClientRectForAlign() override;
 
 private:

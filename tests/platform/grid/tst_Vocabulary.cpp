@@ -302,6 +302,28 @@ TEST_F(VocabularyTest, OutOfRangeEnumerationsAreRefused) {
     EXPECT_EQ(panel.BevelOuter(), bvNone);
 }
 
+TEST_F(VocabularyTest, ShownFormRealisesItsControlsInsideTheirParents) {
+    auto read = ReadComponent(WriteComponent(everyClassForm().get()));
+    auto* f = static_cast<TForm*>(read.get());
+    f->SetPosition(poDesigned);
+    f->Show();
+    EXPECT_EQ(f->Window()->size(), QSize(504, 295));
+    auto* label = static_cast<TLabel*>(f->FindComponent("ULabel1"));
+    auto* panel = static_cast<TPanel*>(f->FindComponent("Panel1"));
+    ASSERT_TRUE(label->HasWidget());
+    EXPECT_EQ(label->Widget()->parentWidget(), panel->Widget());
+    EXPECT_EQ(label->Widget()->pos(), QPoint(10, 5));
+    EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), QStringLiteral("Наименование"));
+    EXPECT_TRUE(label->Widget()->font().bold());
+    EXPECT_TRUE(label->Widget()->isVisibleTo(f->Window()));
+    auto* grid = static_cast<TdxDBGrid*>(f->FindComponent("UGrid"));
+    EXPECT_FALSE(grid->Widget()->isVisibleTo(f->Window()));
+    // Growing the form in the model grows its window; aligned children follow.
+    f->SetClientHeight(395);
+    EXPECT_EQ(f->Window()->height(), 395);
+    EXPECT_EQ(static_cast<TScrollBox*>(f->FindComponent("ScrollBox1"))->Widget()->height(), 395);
+}
+
 // --- alignment and anchors --------------------------------------------------------------------
 
 TEST_F(VocabularyTest, AlignedAndAnchoredChildrenFollowTheirParent) {
