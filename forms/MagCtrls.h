@@ -21,6 +21,9 @@ extern std::function<bool()> ShowPicDialogHook;
 extern std::function<void(int recId, int userId)> ShowSignaturesHook;
 // The data module's journal records query (DM.GRQuery); null without one.
 TPgQuery* JournalRecordsQuery();
+// What a double click on the records grid does: the current record of
+// DM.GRQuery in the record window, read-only; a warning without records.
+void ShowGridRecord();
 
 // A speed button that edits the picture of a graphic editor of its form.
 class TPicButton : public TSpeedButton {

@@ -29,7 +29,9 @@ TUGrid::TUGrid(TComponent* owner) : TdxDBGrid(owner) {
     OptionsView |= 1u << edgoRowSelect;
 }
 
-void TUGrid::UGridDblClick(TComponent*) {
+void TUGrid::UGridDblClick(TComponent*) { ShowGridRecord(); }
+
+void ShowGridRecord() {
     TPgQuery* q = JournalRecordsQuery();
     if (!q || !q->Active() || q->IsEmpty()) {
         MessageBoxes::Warning(QStringLiteral("В таблице нет ни одной записи"));

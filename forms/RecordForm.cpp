@@ -95,15 +95,17 @@ void ShowRecordForm(TDataSet* dataSet) {
     const int w = panel->Width();
     placeButton<TCancelButton>(form, panel, QStringLiteral("CancelButton"), w - 80 - 4, false);
     placeButton<TOKButton>(form, panel, QStringLiteral("OKButton"), w - 2 * 80 - 8, false);
-    placeButton<TSignButton>(form, panel, QStringLiteral("SignButton"), 4, true);
+    TSignButton* sign = placeButton<TSignButton>(form, panel, QStringLiteral("SignButton"), 4, true);
     form->SetName(QStringLiteral("frmEditRec"));
     form->SetBorderStyle(fbsDialog);
     form->SetFormStyle(fsNormal);
     form->SetUDataSet(dataSet);
 
+    TField* recId = dataSet->FieldByName(QStringLiteral("RecID"));
+    // A record without a number has no signatures yet.
+    if (sign) sign->SetEnabled(!recId->IsNull());
     EditLock lock;
     if (dataSet->CanModify()) {
-        TField* recId = dataSet->FieldByName(QStringLiteral("RecID"));
         if (!recId->IsNull()) {
             form->SetCaption(QStringLiteral("Редактирование записи"));
             lock.recId = recId->AsInteger();

@@ -1,110 +1,9 @@
 // The record window on a journal of the server: view, edit and create, the
 // edit lock in HISTORY, saving and a failed save. Windows run offscreen; a
 // timer acts on the modal window while it is open.
-#include <gtest/gtest.h>
+#include "tests/forms/RecordFixture.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QPushButton>
-#include <QTimer>
-
-#include "forms/MagCtrls.h"
-#include "forms/RecordForm.h"
-#include "forms/UsUnit.h"
-#include "journal/DBStream.h"
-#include "platform/classes/Filer.h"
-#include "platform/db/Field.h"
-#include "platform/grid/TreeList.h"
-#include "platform/pg/PgQuery.h"
-#include "platform/ui/DBCtrls.h"
-#include "tests/journal/JournalFixture.h"
-
-namespace {
-struct Shown {
-    bool shown = false;
-    QString caption;
-    QStringList buttons;  // visible push buttons
-    QString lockRows;
-    QString lockUid;
-};
-
-QPushButton* button(QDialog* d, const QString& text) {
-    for (QPushButton* b : d->findChildren<QPushButton*>())
-        if (b->text() == text) return b;
-    return nullptr;
-}
-}  // namespace
-
-class RecordForm : public JournalSuite {
-protected:
-    void SetUp() override {
-        JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
-        CreateRefList();
-        RefListCreated = true;
-        RegisterUFormVocabulary();
-        // The edit form is the root journal's; the sub-journal uses it.
-        TUForm form;
-        auto* edit = new TDBEdit(&form);
-        edit->SetName("ObjectEdit");
-        edit->SetParent(&form);
-        edit->SetDataField("OBJECT");
-        TDBStream(WriteComponent(&form)).SaveToDB("J`", " ", 1);
-        db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`S`', 'pump')");
-        root = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        root->Data = info;
-        root->SetValues(4, QString("ALL=r,w\r\n"));
-        sub = root->AddChild();
-        auto subInfo = std::make_shared<TInfo>();
-        subInfo->FullPath = "J`S`";
-        sub->Data = subInfo;
-        sub->SetValues(4, QString("ALL=r,w\r\n"));
-        CurMagNode = sub;
-        CurMagPath = "J`S`";
-        CurMagTable.clear();
-        dm->OpenUserQuery(sub, "", false, "");
-    }
-    void TearDown() override {
-        CurMagNode = nullptr;
-        CurMagPath.clear();
-        NewRecordFlag = false;
-        JournalSuite::TearDown();
-    }
-    QString lockRows() { return db().scalar("select count(*) from history where kind = 2"); }
-    TField* field(const char* name) { return dm->GRQuery->FieldByName(name); }
-
-    // Shows the record window; `act` runs while it is open and must close it.
-    Shown show(const std::function<void(QDialog*)>& act) {
-        Shown s;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || s.shown) return;
-            s.shown = true;
-            s.caption = d->windowTitle();
-            for (QPushButton* b : d->findChildren<QPushButton*>())
-                if (b->isVisibleTo(d)) s.buttons << b->text();
-            s.lockRows = lockRows();
-            s.lockUid = db().scalar("select string_agg(uid::text, ',') from history where kind = 2");
-            act(d);
-        });
-        timer.start();
-        ShowRecordForm(dm->GRQuery);
-        return s;
-    }
-
-    TdxTreeList tree;
-    TdxTreeListNode* root = nullptr;
-    TdxTreeListNode* sub = nullptr;
-};
+using RecordForm = RecordSuite;
 
 TEST_F(RecordForm, ReadOnlyDataIsViewedWithoutSaveButtonAndWithoutLock) {
     dm->GRQuery->SetReadOnly(true);
@@ -212,4 +111,36 @@ TEST_F(RecordForm, JournalWithoutAnyFormShowsTheErrorOnce) {
     EXPECT_FALSE(s.shown);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].text, "ОШИБКА! Форма не найдена");
+}
+
+TEST_F(RecordForm, ButtonsTheStoredFormHoldsAreReusedNotDuplicated) {
+    TUForm form;
+    auto* ok = new TOKButton(&form);
+    ok->SetParent(&form);
+    ok->SetBounds(10, 10, 80, 25);
+    (new TSignButton(&form))->SetParent(&form);
+    storeForm(form);
+    Shown s = show([](QDialog* d) { d->reject(); });
+    ASSERT_TRUE(s.shown);
+    EXPECT_EQ(s.buttons.count("Запись"), 1);
+    EXPECT_EQ(s.buttons.count("ЭЦП"), 1);
+    EXPECT_EQ(s.buttons.count("Отмена"), 1);
+}
+
+TEST_F(RecordForm, SignButtonIsDisabledOnARecordWithoutNumber) {
+    dm->BeforeInsert();
+    bool signEnabled = true;
+    Shown s = show([&](QDialog* d) {
+        signEnabled = button(d, "ЭЦП")->isEnabled();
+        d->reject();
+    });
+    ASSERT_TRUE(s.shown);
+    EXPECT_FALSE(signEnabled);
+    bool existingEnabled = false;
+    dm->GRQuery->First();
+    show([&](QDialog* d) {
+        existingEnabled = button(d, "ЭЦП")->isEnabled();
+        d->reject();
+    });
+    EXPECT_TRUE(existingEnabled);
 }

@@ -1,0 +1,110 @@
+#pragma once
+// A journal on the server with a stored edit form at its root and one record
+// in its sub-journal, the journal tree with full rights, and DM.GRQuery open
+// on the records: for the record window and the binding of stored forms.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include "forms/MagCtrls.h"
+#include "forms/RecordForm.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "platform/classes/Filer.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
+#include "tests/journal/JournalFixture.h"
+
+namespace {
+struct Shown {
+    bool shown = false;
+    QString caption;
+    QStringList buttons;  // visible push buttons
+    QString lockRows;
+    QString lockUid;
+};
+
+inline QPushButton* button(QDialog* d, const QString& text) {
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+}  // namespace
+
+class RecordSuite : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        CreateRefList();
+        RefListCreated = true;
+        RegisterUFormVocabulary();
+        // The edit form is the root journal's; the sub-journal uses it.
+        TUForm form;
+        auto* edit = new TDBEdit(&form);
+        edit->SetName("ObjectEdit");
+        edit->SetParent(&form);
+        edit->SetDataField("OBJECT");
+        storeForm(form);
+        db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`S`', 'pump')");
+        root = tree.Add();
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = "J`";
+        root->Data = info;
+        root->SetValues(4, QString("ALL=r,w\r\n"));
+        sub = root->AddChild();
+        auto subInfo = std::make_shared<TInfo>();
+        subInfo->FullPath = "J`S`";
+        sub->Data = subInfo;
+        sub->SetValues(4, QString("ALL=r,w\r\n"));
+        CurMagNode = sub;
+        CurMagPath = "J`S`";
+        CurMagTable.clear();
+        dm->OpenUserQuery(sub, "", false, "");
+    }
+    void TearDown() override {
+        CurMagNode = nullptr;
+        CurMagPath.clear();
+        NewRecordFlag = false;
+        JournalSuite::TearDown();
+    }
+    static void storeForm(TUForm& form) { TDBStream(WriteComponent(&form)).SaveToDB("J`", " ", 1); }
+    QString lockRows() { return db().scalar("select count(*) from history where kind = 2"); }
+    TField* field(const char* name) { return dm->GRQuery->FieldByName(name); }
+
+    // Shows the record window; `act` runs while it is open and must close it.
+    Shown show(const std::function<void(QDialog*)>& act) {
+        Shown s;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || s.shown) return;
+            s.shown = true;
+            s.caption = d->windowTitle();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->isVisibleTo(d)) s.buttons << b->text();
+            s.lockRows = lockRows();
+            s.lockUid = db().scalar("select string_agg(uid::text, ',') from history where kind = 2");
+            act(d);
+        });
+        timer.start();
+        ShowRecordForm(dm->GRQuery);
+        return s;
+    }
+
+    TdxTreeList tree;
+    TdxTreeListNode* root = nullptr;
+    TdxTreeListNode* sub = nullptr;
+};
+
