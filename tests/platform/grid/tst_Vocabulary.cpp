@@ -237,6 +237,29 @@ TEST_F(VocabularyTest, FormOfEveryClassReadsBackToTheSameBytesAndText) {
     EXPECT_TRUE(text.contains("PixelsPerInch = 96"));
 }
 
+TEST_F(VocabularyTest, DamagedStreamsFailCleanlyOrReadIntoWorkingForms) {
+    const QByteArray good = WriteComponent(everyClassForm().get());
+    int read = 0, refused = 0;
+    // Every 7th byte replaced by a few telling values, and a few truncations.
+    for (int pos = 4; pos < good.size(); pos += 7) {
+        for (char v : {char(0), char(0x7F), char(0xFF)}) {
+            QByteArray bad = good;
+            bad[pos] = v;
+            if (pos % 91 == 4) bad.truncate(pos);
+            try {
+                auto c = ReadComponent(bad);
+                ++read;
+                WriteComponent(c.get());
+                if (pos % 49 == 4) static_cast<TWidgetControl*>(c.get())->Widget();
+            } catch (const Exception&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(VocabularyTest, ReadFormKeepsValuesReferencesAndPlacement) {
     auto form = everyClassForm();
     auto copy = ReadComponent(WriteComponent(form.get()));
