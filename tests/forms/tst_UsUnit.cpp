@@ -272,3 +272,16 @@ TEST(JournalControls, ClosingTheEquipmentDropDownOutsideEditingChangesNothing) {
         EXPECT_FALSE(accept) << (insert ? "insert" : "browse");
     }
 }
+
+TEST(JournalControls, ColumnsShowTheirPieceOfTheText) {
+    TdxDateColumnEx date;
+    TdxTimeColumnEx time;
+    TdxEQColumn equipment;
+    EXPECT_EQ(date.CellText(0, "01.02.2026 9:05"), "01.02.2026");
+    EXPECT_EQ(time.CellText(0, "01.02.2026 9:05"), "9:05");
+    EXPECT_EQ(time.CellText(0, "01.02.2026"), "");
+    EXPECT_EQ(equipment.CellText(0, "A`B`C`"), "A");
+    equipment.EQFromLevel = 1;
+    equipment.EQToLevel = 9;
+    EXPECT_EQ(equipment.CellText(0, "A`B`C`"), "B C ");
+}
