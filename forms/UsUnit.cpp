@@ -62,5 +62,5 @@ void TUForm::SetUDataSet(TDataSet* value) {
     FDataSource = new TDataSource(this);
     FDataSource->SetDataSet(value);
     TField* recId = value->FieldByName(QStringLiteral("RecID"));
-    BindFormControls(this, FDataSource, recId->IsNull() ? false : DM->RecSigned(recId->AsInteger()));
+    BindFormControls(this, FDataSource, !recId->IsNull() && DM && DM->RecSigned(recId->AsInteger()));
 }

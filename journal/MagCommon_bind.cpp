@@ -1,6 +1,8 @@
 // Binding a loaded stored form's controls to a journal dataset.
 #include "journal/MagCommon.h"
 
+#include "journal/DMUnit.h"
+
 #include "platform/classes/Persistent.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -62,8 +64,9 @@ void BindControl(TControl* control, TDataSource* dataSource, bool recordSigned) 
     if (!dataField) return;
     auto* widget = dynamic_cast<TWidgetControl*>(control);
     const QString name = dataField->GetStr(control);
-    // A field the dataset lacks is treated like one the journal lacks.
-    TField* field = QueryHasField(name) ? ds->FindField(name) : nullptr;
+    // A field the dataset lacks is treated like one the journal lacks;
+    // without a data module there is no journal query to ask.
+    TField* field = !DM || QueryHasField(name) ? ds->FindField(name) : nullptr;
     if (!field) {
         dataField->SetStr(control, QString());
         if (widget) widget->SetEnabled(false);

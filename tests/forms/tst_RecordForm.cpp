@@ -18,13 +18,23 @@ TEST_F(RecordForm, ReadOnlyDataIsViewedWithoutSaveButtonAndWithoutLock) {
 }
 
 TEST_F(RecordForm, EditingHoldsTheLockAndCancellingDropsLockAndChanges) {
-    Shown s = show([this](QDialog* d) {
+    QRect ok, cancel, sign;
+    int width = 0;
+    Shown s = show([&](QDialog* d) {
+        width = d->width();
+        ok = button(d, "Запись")->geometry();
+        cancel = button(d, "Отмена")->geometry();
+        sign = button(d, "ЭЦП")->geometry();
         field("OBJECT")->SetAsString("changed");
         d->reject();
     });
     ASSERT_TRUE(s.shown);
     EXPECT_EQ(s.caption, "Редактирование записи");
     EXPECT_TRUE(s.buttons.contains("Запись"));
+    // The bottom row: cancel at the right edge, save left of it, signatures left.
+    EXPECT_EQ(cancel.right() + 1, width - 4);
+    EXPECT_EQ(ok.right() + 1, cancel.left() - 4);
+    EXPECT_EQ(sign.left(), 4);
     EXPECT_EQ(s.lockRows, "1");
     EXPECT_EQ(s.lockUid, "-1");
     EXPECT_EQ(lockRows(), "0");
