@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -166,8 +167,18 @@ QWidget* TWidgetControl::Widget() {
 }
 
 void TWidgetControl::realiseChildren() {
+    QList<TWinControl*> windowed;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* c = dynamic_cast<TWidgetControl*>(Controls(i))) c->Widget();
+        if (auto* c = dynamic_cast<TWidgetControl*>(Controls(i))) {
+            c->Widget();
+            if (auto* w = dynamic_cast<TWinControl*>(c)) windowed << w;
+        }
+    // Keyboard focus moves through the windowed children by TabOrder.
+    std::stable_sort(windowed.begin(), windowed.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (int i = 1; i < windowed.size(); ++i)
+        if (windowed[i - 1]->HasWidget() && windowed[i]->HasWidget())
+            QWidget::setTabOrder(windowed[i - 1]->Widget(), windowed[i]->Widget());
 }
 
 QWidget* TWidgetControl::CreateWidget(QWidget* parent) { return new QWidget(parent); }
@@ -401,9 +412,10 @@ void TWinControl::ParentChanged(TControl* oldParent) {
 
 void TWinControl::UpdateWidget() {
     TWidgetControl::UpdateWidget();
-    if (QWidget* w = HasWidget() ? Widget() : nullptr) {
-        if (!tabStop_ && w->focusPolicy() == Qt::NoFocus) return;
-    }
+    // A control without TabStop is reached by the mouse only.
+    QWidget* w = Widget();
+    if (!tabStop_ && w->focusPolicy() != Qt::NoFocus) w->setFocusPolicy(Qt::ClickFocus);
+    else if (tabStop_ && w->focusPolicy() == Qt::ClickFocus) w->setFocusPolicy(Qt::StrongFocus);
 }
 
 bool TWinControl::Focused() const {

@@ -341,6 +341,10 @@ TEST_F(VocabularyTest, ShownFormRealisesItsControlsInsideTheirParents) {
     EXPECT_TRUE(label->Widget()->isVisibleTo(f->Window()));
     auto* grid = static_cast<TdxDBGrid*>(f->FindComponent("UGrid"));
     EXPECT_FALSE(grid->Widget()->isVisibleTo(f->Window()));
+    // Focus moves by TabOrder, past the graphic speed button between them.
+    auto* ok = static_cast<TWinControl*>(f->FindComponent("OKButton"));
+    auto* b1 = static_cast<TWinControl*>(f->FindComponent("Button1"));
+    EXPECT_EQ(ok->Widget()->nextInFocusChain(), b1->Widget());
     // Growing the form in the model grows its window; aligned children follow.
     f->SetClientHeight(395);
     EXPECT_EQ(f->Window()->height(), 395);
