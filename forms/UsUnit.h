@@ -5,6 +5,7 @@
 // field holds when the form is bound ("NULL" for none, "ALL" for any).
 #include <QList>
 #include <QString>
+#include <memory>
 
 #include "platform/ui/Forms.h"
 
@@ -51,6 +52,16 @@ private:
 void RegisterUFormVocabulary();
 // The same 47 classes in registration order.
 const QList<const TClassInfo*>& UFormVocabulary();
+
+// ".frm" files: the form's binary component stream in the class library's
+// text form. Saving raises EWriteError when the file
+// cannot be written; loading converts the text back to binary and reads a
+// TUForm with no owner, raising the reader's error for anything else (a
+// text that is not a component, a root of another class, a file larger
+// than kMaxFormFile).
+void SaveFormFile(TUForm* form, const QString& fileName);
+std::unique_ptr<TUForm> LoadFormFile(const QString& fileName);
+constexpr qint64 kMaxFormFile = qint64(64) << 20;
 
 // The transition list of a write item: the text between its first "(" or
 // ")" and the next one; empty without a parenthesis.

@@ -51,8 +51,3 @@ const QList<const TClassInfo*>& UFormVocabulary() {
         &TdxDBTreeListColumn::StaticClass(), &TdxEQColumn::StaticClass()};
     return classes;
 }
-
-namespace {
-// Unit initialization: streams naming these classes can be read from start.
-const bool registered = (RegisterUFormVocabulary(), true);
-}  // namespace

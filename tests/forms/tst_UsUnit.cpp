@@ -2,7 +2,9 @@
 // journal controls' constructors, and binding a form to journal records.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "forms/MagCtrls_grid.h"
 #include "forms/UsUnit.h"
@@ -284,4 +286,33 @@ TEST(JournalControls, ColumnsShowTheirPieceOfTheText) {
     equipment.EQFromLevel = 1;
     equipment.EQToLevel = 9;
     EXPECT_EQ(equipment.CellText(0, "A`B`C`"), "B C ");
+}
+
+TEST(FormFiles, TextFileHoldsTheSameFormAndOtherContentIsRefused) {
+    RegisterUFormVocabulary();
+    QTemporaryDir dir;
+    const QString frm = dir.filePath("form.frm");
+    auto form = formOfEveryClass();
+    SaveFormFile(form.get(), frm);
+    QFile f(frm);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("object UForm: TUForm"));
+    std::unique_ptr<TUForm> back = LoadFormFile(frm);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(WriteComponent(back.get()), WriteComponent(form.get()));
+
+    const struct { const char* text; } bad[] = {
+        {"object P: TPanel\nend\n"},               // a root of another class
+        {"object UForm: TUForm\n  object D: TdxDBDateEdit\n  end\nend\n"},
+        {"not a form at all"},
+        {""},
+    };
+    for (const auto& b : bad) {
+        QFile w(dir.filePath("bad.frm"));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(b.text);
+        w.close();
+        EXPECT_THROW(LoadFormFile(w.fileName()), Exception) << b.text;
+    }
+    EXPECT_THROW(LoadFormFile(dir.filePath("missing.frm")), Exception);
 }
