@@ -104,7 +104,8 @@ QString TDBEditBase::FieldText() const {
 }
 
 void TDBEditBase::dataChanged() {
-    if (showing_) return;
+    if (showing_ || modifying_) return;
+    pending_ = false;
     showing_ = true;
     struct Reset { bool& b; ~Reset() { b = false; } } reset{showing_};
     ShowFieldValue();
@@ -122,12 +123,22 @@ void TDBEditBase::WriteFieldValue() {
 
 bool TDBEditBase::UserModified(const QString& text) {
     TFieldDataLink& l = binding_.Link();
-    if (!CanModify() || !l.Edit()) {
+    bool editing = false;
+    if (CanModify()) {
+        // Going into edit state re-announces the record and the state; the
+        // user's text must stay what the editor shows meanwhile.
+        editText_ = text;
+        pending_ = true;
+        modifying_ = true;
+        struct Reset { bool& b; ~Reset() { b = false; } } reset{modifying_};
+        editing = l.Edit();
+    }
+    if (!editing) {
         // Refused: the editor shows the field's value again.
+        pending_ = false;
         dataChanged();
         return false;
     }
-    editText_ = text;
     l.Modified();
     if (OnChange) OnChange(this);
     return true;
@@ -144,12 +155,10 @@ void TDBEditBase::UserFinished() { UpdateRecord(); }
 void TDBEditBase::UpdateRecord() {
     TFieldDataLink& l = binding_.Link();
     if (!l.Editing()) return;
-    try {
-        l.UpdateRecord();
-    } catch (...) {
-        // The refused value stays in the editor; the field keeps its own.
-        throw;
-    }
+    // A refused value (an exception) stays in the editor, still pending;
+    // the field keeps its own.
+    l.UpdateRecord();
+    pending_ = false;
 }
 
 void TDBEditBase::UpdateWidget() {

@@ -73,6 +73,8 @@ public:
     void UpdateRecord();
     // The text the editor holds (realised or not).
     QString EditText() const { return editText_; }
+    // The user changed the text and it is not in the field yet.
+    bool Pending() const { return pending_; }
     // Sets the editor's text as the user would: begins editing and marks the
     // value changed; false when the value may not change.
     bool SetEditTextByUser(const QString& text);
@@ -104,6 +106,8 @@ private:
     TAlignment alignment_ = taLeftJustify;
     QString editText_;
     bool showing_ = false;
+    bool modifying_ = false;
+    bool pending_ = false;
 };
 
 // --- the class library's data controls --------------------------------------------

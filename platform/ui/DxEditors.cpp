@@ -135,7 +135,7 @@ void TdxInplaceEdit::ShowEditText() {
     QLineEdit* e = lineEdit();
     if (!e) return;
     // While the user types, the edit text; otherwise the painted value.
-    const QString t = e->hasFocus() ? EditText() : DisplayValue();
+    const QString t = e->hasFocus() || Pending() ? EditText() : DisplayValue();
     if (e->text() != t) e->setText(t);
 }
 

@@ -440,6 +440,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EditorCase{"TdxDBDateEdit", "DT", "05.03.2024", "07.03.2024", "07.03.2024 10:30:00"}),
     [](const auto& info) { return std::string(info.param.cls); });
 
+TEST_F(VocabularyTest, TypingIntoTheWidgetEditsTheFieldWhenLeft) {
+    for (const char* cls : {"TDBEdit", "TdxDBEdit", "TdxDBDateEdit"}) {
+        DataFixture d;
+        auto* e = static_cast<TDBEditBase*>(FindClass(cls).CreateComponent(&d.form));
+        e->SetParent(&d.form);
+        const bool date = QByteArray(cls).contains("Date");
+        e->SetDataField(date ? "DT" : "NAME");
+        e->SetDataSource(d.source);
+        d.form.Show();
+        auto* line = static_cast<QLineEdit*>(e->Widget());
+        line->setFocus();
+        line->end(false);
+        if (date) line->setText(QString());
+        const QString typed = date ? QStringLiteral("01.01.2020") : QStringLiteral("X");
+        for (QChar ch : typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(line, &key);
+        }
+        const QString expected = date ? typed : QStringLiteral("НасосX");
+        EXPECT_EQ(line->text(), expected) << cls;
+        EXPECT_EQ(d.ds.State(), dsEdit) << cls;
+        emit line->editingFinished();
+        EXPECT_EQ(d.ds.FieldByName(date ? "DT" : "NAME")->Text().left(expected.size()), expected) << cls;
+    }
+}
+
 TEST_F(VocabularyTest, TimeEditorKeepsTheDateAndDateEditorDropsTheTimeWhenAsked) {
     DataFixture d;
     auto* time = new TdxDBTimeEdit(&d.form);
