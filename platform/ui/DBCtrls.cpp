@@ -355,6 +355,7 @@ bool TDBCheckBox::SetCheckedByUser(bool checked) {
     state_ = checked ? cbChecked : cbUnchecked;
     // A check box writes at once, as the class library's does on a click.
     UpdateRecord();
+    ShowFieldValue();  // the widget shows what the field holds now
     return true;
 }
 

@@ -357,6 +357,7 @@ bool TdxDBCheckEdit::SetCheckedByUser(bool checked) {
     if (!UserModified(checked ? ValueChecked : ValueUnchecked)) return false;
     state_ = checked ? cbChecked : cbUnchecked;
     UpdateRecord();
+    ShowFieldValue();  // the widget shows what the field holds now
     return true;
 }
 

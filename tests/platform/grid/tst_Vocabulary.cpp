@@ -532,7 +532,11 @@ TEST_F(VocabularyTest, CheckBoxesWriteTheirValuesAtOnce) {
     x->SetDataField("FLAG");
     x->SetDataSource(d.source);
     EXPECT_EQ(x->State(), cbUnchecked);
-    EXPECT_EQ(static_cast<QCheckBox*>(x->Widget())->checkState(), Qt::Unchecked);
+    auto* box = static_cast<QCheckBox*>(x->Widget());
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_TRUE(d.ds.FieldByName("FLAG")->AsBoolean());
     d.ds.Cancel();
     d.ds.Last();
     EXPECT_EQ(x->State(), cbGrayed) << "a null value is neither checked nor unchecked";
