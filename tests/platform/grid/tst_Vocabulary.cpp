@@ -574,6 +574,45 @@ TEST_F(VocabularyTest, LookupEditsWriteTheKeyOfThePickedEntry) {
     EXPECT_FALSE(c->SelectByUser(7));
 }
 
+TEST_F(VocabularyTest, LookupFieldEditorShowsTheLookedUpTextAndWritesTheKey) {
+    MemoryTestDataSet refs{{{"aCode", ftInteger, 0}, {"aValue", ftString, 20}}};
+    refs.AddRow({1, QStringLiteral("Новая")});
+    refs.AddRow({2, QStringLiteral("Закрыта")});
+    refs.Open();
+    MemoryTestDataSet journal{{{"STATE", ftInteger, 0}}};
+    auto* state = new TIntegerField(&journal);
+    state->SetFieldName("STATE");
+    state->SetDataSet(&journal);
+    auto* s = new TStringField(&journal);
+    s->SetFieldKind(fkLookup);
+    s->SetLookupDataSet(&refs);
+    s->KeyFields = "STATE";
+    s->LookupKeyFields = "aCode";
+    s->LookupResultField = "aValue";
+    s->SetFieldName("S_STATE");
+    s->SetDataSet(&journal);
+    journal.AddRow({1});
+    journal.Open();
+    TForm form;
+    TDataSource source;
+    source.SetDataSet(&journal);
+    auto* e = new TdxDBLookupEdit(&form);
+    e->SetParent(&form);
+    e->KeyFieldName = "aCode";
+    e->ListFieldName = "aValue";
+    e->SetDataField("S_STATE");
+    e->SetDataSource(&source);
+    EXPECT_EQ(e->EditText(), QStringLiteral("Новая"));
+    ASSERT_EQ(e->ListItems().size(), 2);
+    ASSERT_TRUE(e->SelectByUser(1));
+    EXPECT_EQ(journal.FieldByName("STATE")->AsInteger(), 2);
+    EXPECT_EQ(static_cast<QComboBox*>(e->Widget())->currentText(), QStringLiteral("Закрыта"));
+    journal.Cancel();
+    state->ReadOnly = true;  // the column's rights: the key may not change
+    EXPECT_FALSE(e->SelectByUser(1));
+    EXPECT_EQ(journal.State(), dsBrowse);
+}
+
 TEST_F(VocabularyTest, GraphicEditorTakesAnAssignedPictureIntoItsField) {
     DataFixture d;
     auto* g = new TdxDBGraphicEdit(&d.form);
