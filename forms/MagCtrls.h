@@ -81,6 +81,7 @@ class TEQRefCombo : public TdxDBPopupEdit {
     JA_CLASS(TEQRefCombo)
 public:
     explicit TEQRefCombo(TComponent* owner = nullptr);
+    ~TEQRefCombo() override;
     QString FullPath;
     int EQFromLevel = 0;
     int EQToLevel = 0;  // the stream default is 99, the constructor's 0

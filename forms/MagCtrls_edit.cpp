@@ -25,6 +25,11 @@ TEQRefCombo::TEQRefCombo(TComponent* owner) : TdxDBPopupEdit(owner) {
     OnPopup = [this](TComponent* s, QString& text) { EQRefComboPopup(s, text); };
 }
 
+TEQRefCombo::~TEQRefCombo() {
+    // Only one drop-down is open at a time; its pick must not outlive us.
+    if (FEQRefForm) FEQRefForm->ClosePopupAccept = nullptr;
+}
+
 void TEQRefCombo::UpdateWidget() {
     TdxDBPopupEdit::UpdateWidget();
     // The text is chosen in the tree, never typed.
@@ -61,6 +66,8 @@ void TEQRefCombo::EQRefComboPopup(TComponent*, QString&) {
         PopupWidth = qMax(Width(), window->width());
         window->resize(PopupWidth, window->height());
     }
+    // A double click in the picker's tree picks the node.
+    if (FEQRefForm) FEQRefForm->ClosePopupAccept = [this] { CloseUp(true); };
     TdxTreeList* t = tree();
     if (!t) return;
     if (TdxTreeListNode* node = FindNodeByPath(t->FirstNode(), key->AsString())) {
@@ -70,6 +77,7 @@ void TEQRefCombo::EQRefComboPopup(TComponent*, QString&) {
 }
 
 void TEQRefCombo::EQRefComboCloseUp(TComponent*, QString&, bool& accept) {
+    if (FEQRefForm) FEQRefForm->ClosePopupAccept = nullptr;
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!ds || ds->State() != dsEdit) {
         accept = false;

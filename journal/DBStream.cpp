@@ -78,7 +78,8 @@ std::unique_ptr<TComponent> LoadUserForm(const QString& fullPath, const QString&
             }
         }
         const QString parent = GetParentPath(path);
-        if (parent.isEmpty()) {
+        // Each step is shorter, so a malformed path cannot loop.
+        if (parent.isEmpty() || parent.size() >= path.size()) {
             MessageBoxes::Error(QStringLiteral("ОШИБКА! Форма не найдена"));
             return nullptr;
         }

@@ -217,3 +217,15 @@ TEST(DateTimeEditors, PaintTheirOwnEditText) {
     EXPECT_EQ(time.DisplayValue(), time.EditText());
     EXPECT_FALSE(date.EditText().isEmpty());
 }
+
+TEST(EQRefCombo, DoubleClickInThePickerTreePicksTheNode) {
+    EquipmentRecord r;
+    r.journal.Edit();
+    QString text;
+    r.combo->EQRefComboPopup(r.combo.get(), text);
+    r.node("A`")->SetFocused(true);
+    ASSERT_TRUE(bool(r.form.ClosePopupAccept));
+    r.form.TreeView1DblClick();
+    EXPECT_EQ(r.journal.FieldByName("EQ")->AsString(), "A`");
+    EXPECT_FALSE(bool(r.form.ClosePopupAccept));
+}
