@@ -1,5 +1,7 @@
 #include "forms/MagCtrls.h"
 
+#include <QPainter>
+
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/db/DataSet.h"
@@ -108,9 +110,28 @@ TCancelButton::TCancelButton(TComponent* owner) : TBitBtn(owner) {
     recordButton(this, bkCancel, "CancelButton", QStringLiteral("Отмена"), 1);
 }
 
+namespace {
+// Two glyph images side by side, enabled and disabled: a pen over a line.
+QImage signGlyph() {
+    QImage img(32, 16, QImage::Format_RGB32);
+    img.fill(qRgb(0xC0, 0xC0, 0xC0));  // the transparent colour of the bottom-left pixel
+    QPainter p(&img);
+    for (int frame = 0; frame < 2; ++frame) {
+        const int x = frame * 16;
+        p.setPen(QPen(frame ? QColor(0x80, 0x80, 0x80) : QColor(0, 0, 0x80), 2));
+        p.drawLine(x + 4, 11, x + 12, 3);
+        p.setPen(QPen(frame ? QColor(0x80, 0x80, 0x80) : QColor(0x80, 0, 0), 1));
+        p.drawLine(x + 2, 13, x + 14, 13);
+    }
+    return img;
+}
+}  // namespace
+
 TSignButton::TSignButton(TComponent* owner) : TBitBtn(owner) {
     SetBounds(4, 8, 80, 25);
     SetCaption(QStringLiteral("ЭЦП"));
+    static const QImage glyph = signGlyph();
+    Glyph()->SetImage(glyph);
     NumGlyphs = 2;
     SetName(QStringLiteral("SignButton"));
     OnClick = &TSignButton::SignButtonClick;
