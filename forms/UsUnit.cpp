@@ -7,11 +7,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 
-namespace {
-// Unit initialization: streams naming the vocabulary can be read from start.
-const bool vocabularyRegistered = (RegisterUFormVocabulary(), true);
-}  // namespace
-
 JA_DEFINE_CLASS(TUForm, TForm, [](TClassBuilder<TUForm>& b) {
     b.Component("UDataSet", [](const TUForm& f) -> TComponent* { return f.UDataSet(); },
                 [](TUForm& f, TComponent* c) { f.SetUDataSet(dynamic_cast<TDataSet*>(c)); });

@@ -47,8 +47,10 @@ private:
     TDataSet* FUDataSet = nullptr;
 };
 
-// Registers the 47 classes stored forms may contain, in the three calls of
-// the unit's initialization; run at start-up, harmless when repeated.
+// Registers the 47 classes stored forms may contain, in the unit's three
+// calls, and sets the grid library's group-panel text. Call it from main()
+// before any form is read (not from a static initializer: the property
+// tables it builds use constants of other units); repeating it is harmless.
 void RegisterUFormVocabulary();
 // The same 47 classes in registration order.
 const QList<const TClassInfo*>& UFormVocabulary();
