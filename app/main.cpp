@@ -6,7 +6,11 @@
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
 #include "journal/NodeForm.h"
+#include "journal/PasswordDlg.h"
 #include "platform/ui/Application.h"
+#include "signature/GenUnit.h"
+
+#include <QSpinBox>
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
@@ -17,8 +21,14 @@ int main(int argc, char** argv) {
     new TNodeForm(main);
     new TProps(main);
     new TfrmDBCreate(main);
+    new TGenForm(main);
     new TEQRefForm(main);
     new TEQNodeForm(main);
+    new TPasswordDlg(main);
+    main->ShowKeyGenerator = [](int uid) {
+        GenForm->MaskEdit1->setValue(uid);
+        GenForm->exec();
+    };
     main->OnShowConnect = [connect] {
         connect->show();
         connect->raise();

@@ -126,6 +126,7 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     buildReferencesPanel();
     buildSqlAndUsersPanels();
     buildMenus();
+    buildPagesControls();
 
     StatusBar1 = new QLabel(QString(20, u' '), this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

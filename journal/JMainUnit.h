@@ -3,6 +3,7 @@
 // its commands, the pages of the selected journal and the status bar.
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -21,6 +22,10 @@ class TFormStorage;
 class TImageList;
 class TStringGrid;
 class TDataSource;
+class TComponent;
+class TDBNavigator;
+class TdxDBGrid;
+class TSHA;
 
 class TfrmJournalMain : public QMainWindow {
 public:
@@ -149,11 +154,56 @@ public:
     std::function<void()> OnShowConnect;
     int FLastRecID = 0;
 
+    // References, equipment, users and SQL pages (JMainUnit_refs.cpp).
+    TdxDBGrid* DBGrid3;       // the REFS rows
+    QLabel* Label2;           // "Открыт справочник   " + name
+    TDBNavigator* DBNavigator1;
+    TdxDBGrid* DBGrid2;       // rows of the opened reference book
+    TDBNavigator* DBNavigator2;
+    TdxDBGrid* dxDBGrid1;     // the SQL page's result
+    TdxDBGrid* dxDBGrid2;     // the users
+    TDBNavigator* DBNavigator3;
+    TSHA* SHA1;
+    // The file the equipment rows go to ("" when the dialog is cancelled);
+    // replaceable in tests.
+    std::function<QString()> SaveDialog1Execute;
+    // Shows the key generator for a user; set at start-up by the program.
+    std::function<void(int uid)> ShowKeyGenerator;
+    void buildPagesControls();
+    // Binds the pages' grids to the data module's sources once it exists.
+    void BindPagesData();
+    void OpenRefBook(bool setDataSource);
+    void DBGrid3CellClick();
+    void DBGrid3KeyDown(int key);
+    void AddRefButtonClick();
+    void DelRefButtonClick();
+    void RenameRefButtonClick();
+    void SpeedButton4Click();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton15Click();
+    void SpeedButton13Click();
+    void btnPrintEqListClick();
+    void EquipTreeEditing(TdxTreeListNode* node);
+    void EquipTreeChangeColumn(TdxTreeListNode* node);
+    void EquipTreeEditChange();
+    void EquipTreeChangeNode(TdxTreeListNode* oldNode, TdxTreeListNode* node);
+    void EquipTreeKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void EquipTreeKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void EquipTreeDragOver(QObject* source, bool& accept);
+    void EquipTreeDragDrop(QObject* source, int x, int y);
+    void EquipTreeMouseUp(int x, int y);
+    void SpeedButton17Click();
+    void SpeedButton18Click();
+    void btnExecClick();
+    void btnOpenClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    std::shared_ptr<TComponent> pagesComponents_;  // the pages' grids and navigators
     QWidget* makePanel(const QString& header);
     void buildStructurePanel();
     void buildReferencesPanel();

@@ -1,0 +1,353 @@
+// The main window's references, equipment, users and SQL pages.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "journal/DMUnit.h"
+#include "journal/EQNodeForm.h"
+#include "journal/JMainUnit.h"
+#include "journal/JMainUnit_grids.h"
+#include "journal/MagCommon.h"
+#include "journal/PasswordDlg.h"
+#include "journal/RefCommon.h"
+#include "journal/RefProps.h"
+#include "platform/classes/Strings.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/MessageBox.h"
+#include "signature/core/SHA.h"
+
+namespace {
+const QString kNavigatorHints =
+    QStringLiteral("Начало|Назад|Вперед|Конец|Добавить|Удалить|Редактировать|Сохранить|Отменить|Обновить");
+
+TDBNavigator* makeNavigator(TComponent* owner) {
+    auto* n = new TDBNavigator(owner);
+    n->Flat = true;
+    n->Hints()->SetText(QString(kNavigatorHints).replace(u'|', u'\n'));
+    return n;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+void TfrmJournalMain::buildPagesControls() {
+    pagesComponents_ = std::make_shared<TComponent>();
+    TComponent* owner = pagesComponents_.get();
+
+    // References tab "Общие": the books, the buttons, the opened book.
+    auto* common = AddRefButton->parentWidget();
+    auto* commonLay = static_cast<QVBoxLayout*>(common->layout());
+    delete commonLay->takeAt(commonLay->count() - 1);  // the placeholder stretch
+    DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"));
+    AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
+    AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
+    commonLay->insertWidget(0, PageGridWidget(DBGrid3), 1);
+    auto* strip = new QHBoxLayout;
+    Label2 = new QLabel(QStringLiteral("Открыт справочник   "), common);
+    Label2->setStyleSheet(QStringLiteral("background: yellow"));
+    Label2->hide();
+    DBNavigator1 = makeNavigator(owner);
+    DBNavigator1->SetDataSource(DataSource1);
+    strip->addWidget(Label2);
+    strip->addStretch();
+    strip->addWidget(DBNavigator1->Widget());
+    commonLay->addLayout(strip);
+    DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"));
+    SetPageGridSource(DBGrid2, DataSource1);
+    commonLay->addWidget(PageGridWidget(DBGrid2), 1);
+    OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
+    QObject::connect(AddRefButton, &QToolButton::clicked, this, [this] { AddRefButtonClick(); });
+    QObject::connect(DelRefButton, &QToolButton::clicked, this, [this] { DelRefButtonClick(); });
+    QObject::connect(RenameRefButton, &QToolButton::clicked, this, [this] { RenameRefButtonClick(); });
+
+    // Equipment tab.
+    EquipTree->SetEditing(true);
+    EquipTree->SetDragAutomatic(true);
+    QObject::connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+    QObject::connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+    QObject::connect(SpeedButton13, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+    QObject::connect(SpeedButton15, &QToolButton::clicked, this, [this] { SpeedButton15Click(); });
+    QObject::connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+    QObject::connect(btnPrintEqList, &QToolButton::clicked, this, [this] { btnPrintEqListClick(); });
+    QObject::connect(EqAddItem, &QAction::triggered, this, [this] { SpeedButton4Click(); });
+    QObject::connect(EqDeleteItem, &QAction::triggered, this, [this] { SpeedButton7Click(); });
+    QObject::connect(EqCopyItem, &QAction::triggered, this, [this] { SpeedButton8Click(); });
+    QObject::connect(EqPasteItem, &QAction::triggered, this, [this] { SpeedButton15Click(); });
+    EquipTree->OnEditing = [this](TdxTreeList*, TdxTreeListNode* n, bool&) { EquipTreeEditing(n); };
+    EquipTree->OnChangeColumn = [this](TdxTreeList*, TdxTreeListNode* n, TdxTreeListColumn*) {
+        EquipTreeChangeColumn(n);
+    };
+    EquipTree->OnEditChange = [this](TdxTreeList*) { EquipTreeEditChange(); };
+    EquipTree->OnChangeNode = [this](TdxTreeList*, TdxTreeListNode* o, TdxTreeListNode* n) {
+        EquipTreeChangeNode(o, n);
+    };
+    EquipTree->OnKeyDown = [this](TdxTreeList*, int& k, Qt::KeyboardModifiers s) { EquipTreeKeyDown(k, s); };
+    EquipTree->OnKeyUp = [this](TdxTreeList*, int& k, Qt::KeyboardModifiers s) { EquipTreeKeyUp(k, s); };
+    EquipTree->OnDragOver = [this](TdxTreeList*, QObject* src, int, int, bool& accept) {
+        EquipTreeDragOver(src, accept);
+    };
+    EquipTree->OnDragDrop = [this](TdxTreeList*, QObject* src, int x, int y) { EquipTreeDragDrop(src, x, y); };
+    EquipTree->OnMouseUp = [this](TdxTreeList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        EquipTreeMouseUp(x, y);
+    };
+
+    // SQL editor: navigator beside the run button, result grid below.
+    auto* sqlLay = static_cast<QVBoxLayout*>(pnlSQLEditor->layout());
+    DBNavigator2 = makeNavigator(owner);
+    sqlLay->insertWidget(sqlLay->indexOf(MemoSQL), DBNavigator2->Widget());
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(13);
+    MemoSQL->setFont(mono);
+    MemoSQL->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(u' ') * 8);
+    dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"));
+    sqlLay->addWidget(PageGridWidget(dxDBGrid1), 1);
+    QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] { btnExecClick(); });
+
+    // Users: the grid above the buttons, the navigator beside them.
+    auto* usersLay = static_cast<QVBoxLayout*>(pnlUsers->layout());
+    delete usersLay->takeAt(usersLay->count() - 1);
+    dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"));
+    SetPageGridUsers(dxDBGrid2);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("UID"), QStringLiteral("Номер"), 0);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("GID"), QStringLiteral("Группа"), 0);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 0);
+    usersLay->insertWidget(1, PageGridWidget(dxDBGrid2), 1);
+    DBNavigator3 = makeNavigator(owner);
+    if (auto* buttons = qobject_cast<QHBoxLayout*>(usersLay->itemAt(usersLay->count() - 1)->layout()))
+        buttons->addWidget(DBNavigator3->Widget());
+    QObject::connect(SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
+    QObject::connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+    SHA1 = new TSHA(owner);
+
+    SaveDialog1Execute = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
+    };
+    // The data module is made after the main window.
+    QTimer::singleShot(0, this, [this] { BindPagesData(); });
+}
+
+void TfrmJournalMain::BindPagesData() {
+    if (!DM) return;
+    if (PageGridSource(DBGrid3) != DM->RefsDS) SetPageGridSource(DBGrid3, DM->RefsDS);
+    if (DBNavigator2->DataSource() != DM->DSQ1) DBNavigator2->SetDataSource(DM->DSQ1);
+    if (PageGridSource(dxDBGrid1) != DM->DSQ1) SetPageGridSource(dxDBGrid1, DM->DSQ1);
+    if (PageGridSource(dxDBGrid2) != DM->UsersDS) SetPageGridSource(dxDBGrid2, DM->UsersDS);
+    if (DBNavigator3->DataSource() != DM->UsersDS) DBNavigator3->SetDataSource(DM->UsersDS);
+    // Until a book is opened the books' grid shows the SQL page's result.
+    if (!DataSource1->DataSet() && !Label2->isVisible()) DataSource1->SetDataSet(DM->Query1);
+}
+
+// --- references ----------------------------------------------------------------------
+
+void TfrmJournalMain::OpenRefBook(bool setDataSource) {
+    BindPagesData();
+    try {
+        DM->OpenRefQuery();
+        const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
+        Label2->setText(QStringLiteral("Открыт справочник   ") +
+                        DM->Refs->FieldByName(QStringLiteral("Name"))->AsString().toUpper());
+        if (setDataSource) {
+            if (auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDS") + table))) {
+                DataSource1->SetDataSet(ds);
+                PageGridColumnsFromFields(DBGrid2);
+            }
+            Label2->show();
+        }
+    } catch (const std::exception&) {
+        // Opening a book is a look only: a failure shows nothing.
+    }
+}
+
+void TfrmJournalMain::DBGrid3CellClick() { OpenRefBook(true); }
+
+void TfrmJournalMain::DBGrid3KeyDown(int key) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) OpenRefBook(false);
+}
+
+void TfrmJournalMain::AddRefButtonClick() {
+    auto dialog = std::make_unique<TRefProps>(this);
+    if (dialog->exec() != QDialog::Accepted) return;
+    const QString table = dialog->Edit3->text();
+    if (table.isEmpty()) {
+        MessageBoxes::Warning(QStringLiteral("Не указано имя таблицы"));
+        return;
+    }
+    if (!IsValidNewIdent(table)) {
+        MessageBoxes::Warning(QStringLiteral("Имя таблицы может содержать только буквы латинского алфавита"));
+        return;
+    }
+    DM->AddReference(table, dialog->Edit1->text());
+    // The new book becomes the current row, then opens as a click would.
+    DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);
+    OpenRefBook(true);
+}
+
+void TfrmJournalMain::DelRefButtonClick() {
+    BindPagesData();
+    if (!DM->Refs->Active() || DM->Refs->IsEmpty()) return;
+    const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
+    if (!MessageBoxes::AskOkCancel(QStringLiteral("Удалить справочник ") + table + QStringLiteral(" ?"),
+                                   QStringLiteral("Удаление")))
+        return;
+    DataSource1->SetDataSet(nullptr);
+    PageGridColumnsFromFields(DBGrid2);
+    DM->DeleteReference(table);
+    if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
+    Label2->hide();
+}
+
+void TfrmJournalMain::RenameRefButtonClick() {
+    BindPagesData();
+    auto dialog = std::make_unique<TRefProps>(this);
+    try {
+        if (!DM->Refs->Active() || DM->Refs->IsEmpty()) return;
+        const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
+        dialog->Edit3->setText(table);
+        dialog->Edit3->setReadOnly(true);
+        dialog->Edit1->setText(DM->Refs->FieldByName(QStringLiteral("Name"))->AsString());
+        if (dialog->exec() != QDialog::Accepted) return;
+        DM->Refs->Edit();
+        DM->Refs->FieldByName(QStringLiteral("Name"))->SetAsString(dialog->Edit1->text());
+        DM->Refs->Post();
+        DM->UpdateConforms(table, dialog->Edit1->text());
+        if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
+    } catch (const std::exception&) {
+        // A failed rename leaves the book as it was, without a message.
+        if (DM->Refs->State() == dsEdit) DM->Refs->Cancel();
+    }
+}
+
+// --- equipment ----------------------------------------------------------------------
+
+void TfrmJournalMain::SpeedButton4Click() {
+    EQNodeForm->setWindowTitle(QStringLiteral("Добавить"));
+    EQNodeForm->Edit1->clear();
+    EQNodeForm->Edit2->clear();
+    EQNodeForm->Edit3->clear();
+    NodeEditMode = QStringLiteral("Append");
+    EQNodeForm->exec();
+    NodeEditMode.clear();
+}
+
+void TfrmJournalMain::SpeedButton7Click() { DeleteEquipNode(); }
+
+void TfrmJournalMain::SpeedButton8Click() {
+    if (!EquipTreeCtl || EquipTreeCtl->SelectionCount() == 0) return;
+    RememberEquipCopiedNode(EquipTreeCtl->Selections(0));
+    SpeedButton15->setEnabled(true);
+    EqPasteItem->setEnabled(true);
+}
+
+void TfrmJournalMain::SpeedButton15Click() { AddEquipNodeTo(); }
+
+void TfrmJournalMain::SpeedButton13Click() {
+    WaitCursor wait;
+    DM->UpdateFullDescription(EquipTree, QStringLiteral("Equipment"));
+}
+
+void TfrmJournalMain::btnPrintEqListClick() {
+    QString name = SaveDialog1Execute ? SaveDialog1Execute() : QString();
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    EquipTree->SaveToTextFile(name);
+}
+
+static void rememberEquipTexts(TdxTreeListNode* node) {
+    if (!node) return;
+    EquipOldIdent = node->Strings(1);
+    EquipOldIdentSeg = EquipOldIdent + u'`';
+    EquipOldNameSeg = node->Strings(0) + u'`';
+}
+
+void TfrmJournalMain::EquipTreeEditing(TdxTreeListNode* node) { rememberEquipTexts(node); }
+void TfrmJournalMain::EquipTreeChangeColumn(TdxTreeListNode* node) { rememberEquipTexts(node); }
+void TfrmJournalMain::EquipTreeEditChange() { NodeEditMode = QStringLiteral("Rename"); }
+
+void TfrmJournalMain::EquipTreeChangeNode(TdxTreeListNode* oldNode, TdxTreeListNode* node) {
+    if (NodeEditMode == QStringLiteral("Rename")) ChangeEquipIdent(oldNode);
+    rememberEquipTexts(node);
+}
+
+void TfrmJournalMain::EquipTreeKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    EquipTreeArrowKey(EquipTree, key, shift);
+}
+void TfrmJournalMain::EquipTreeKeyUp(int& key, Qt::KeyboardModifiers shift) {
+    EquipTreeEnterKey(EquipTree, key, shift);
+}
+
+void TfrmJournalMain::EquipTreeDragOver(QObject* source, bool& accept) { accept = source == EquipTree; }
+
+void TfrmJournalMain::EquipTreeDragDrop(QObject* source, int x, int y) { MoveEquipNode(EquipTree, source, x, y); }
+
+void TfrmJournalMain::EquipTreeMouseUp(int x, int y) {
+    if (!EquipTree->GetNodeAt(x, y) && EquipTree->SelectionCount() > 0)
+        EquipTree->Selections(0)->SetSelected(false);
+}
+
+// --- users ----------------------------------------------------------------------
+
+void TfrmJournalMain::SpeedButton17Click() {
+    TPgQuery* users = DM->UsersTable;
+    // Without a row there is nobody to give a password to; editing an empty
+    // dataset would append a row holding only the hash.
+    if (users->Active() && users->IsEmpty()) return;
+    QString password;
+    if (!PasswordDlg->Execute(users->FieldByName(QStringLiteral("FIO"))->AsString(), password)) return;
+    SHA1->Init();
+    SHA1->UpdateString(password);
+    password.fill(u'\0');
+    password.clear();
+    SHA1->Final();
+    users->Edit();
+    users->FieldByName(QStringLiteral("PWDHASH"))->SetAsString(SHA1->DigestHex());
+    users->Post();
+    SHA1->Reset();
+}
+
+void TfrmJournalMain::SpeedButton18Click() {
+    TPgQuery* users = DM->UsersTable;
+    if (users->Active() && users->IsEmpty()) return;
+    const int uid = users->Fields()[0]->AsString().toInt();
+    if (ShowKeyGenerator) ShowKeyGenerator(uid);
+}
+
+// --- SQL editor ----------------------------------------------------------------------
+
+void TfrmJournalMain::btnExecClick() {
+    BindPagesData();
+    TPgQuery* q = DM->Query1;
+    q->Close();
+    q->SetSQL(MemoSQL->toPlainText());
+    // The user's own statement, run as typed: that is this page's job.
+    if (MemoSQL->toPlainText().contains(QStringLiteral("select")))
+        q->Open();
+    else
+        q->ExecSQL();
+    PageGridColumnsFromFields(dxDBGrid1);
+}
+
+void TfrmJournalMain::btnOpenClick() {
+    BindPagesData();
+    TPgQuery* q = DM->Query1;
+    q->Close();
+    q->SetSQL(MemoSQL->toPlainText());
+    q->Open();
+    PageGridColumnsFromFields(dxDBGrid1);
+}

@@ -1,0 +1,282 @@
+// The main window's references, equipment, users and SQL pages, driven as a
+// user would (offscreen).
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "journal/EQNodeForm.h"
+#include "journal/JMainUnit.h"
+#include "journal/JMainUnit_grids.h"
+#include "journal/PasswordDlg.h"
+#include "journal/RefCommon.h"
+#include "journal/RefProps.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Win1251.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "tests/journal/JournalFixture.h"
+
+class Pages : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        SettingsStore::SetFileName(dir.filePath("registry.ini"));
+        main = std::make_unique<TfrmJournalMain>();
+        new TEQRefForm(main.get());
+        new TEQNodeForm(main.get());
+        new TPasswordDlg(main.get());
+        db().exec("INSERT INTO persons (uid, gid, fio) VALUES (1, 0, 'Иванов'), (2, 3, 'Петров')");
+        db().exec("INSERT INTO equipment VALUES ('A`', 'Щит`', 'Щит', 'k1'), ('A`B`', 'Щит`Ячейка`', 'Ячейка', 'k2'), "
+                  "('C`', 'Шкаф`', 'Шкаф', ' ')");
+        // What the connect command does.
+        CreateRefList();
+        RefListCreated = true;
+        dm->ConformsTable->Open();
+        dm->UsersTable->Open();
+        EquipTreeCtl = main->EquipTree;
+        FillEquipTree(EquipTreeCtl);
+        FillEquipTree(EQRefForm->TreeView1);
+        main->BindPagesData();
+    }
+    void TearDown() override {
+        EquipTreeCtl = nullptr;
+        EquipCopiedNode = nullptr;
+        NodeEditMode.clear();
+        FreeRefListQuietly();
+        RefListCreated = false;
+        main.reset();
+        EQRefForm = nullptr;
+        EQNodeForm = nullptr;
+        SettingsStore::SetFileName({});
+        JournalSuite::TearDown();
+    }
+    void addBook(const QString& name, const QString& table) {
+        QTimer::singleShot(0, [=] {
+            RefProps->Edit1->setText(name);
+            RefProps->Edit3->setText(table);
+            RefProps->BitBtn1->click();
+        });
+        main->AddRefButtonClick();
+    }
+    int tables(const QString& name) {
+        return db().scalar(QString("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(name)).toInt();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmJournalMain> main;
+};
+
+TEST_F(Pages, AddedBookIsCreatedAndOpened) {
+    ScopedMessageBoxes boxes;
+    addBook("Цвета", "colors");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(tables("colors"), 1);
+    EXPECT_EQ(db().scalar("SELECT trim(name) FROM refs WHERE trim(referencetable) = 'colors'"), "Цвета");
+    EXPECT_EQ(main->Label2->text(), "Открыт справочник   ЦВЕТА");
+    EXPECT_FALSE(main->Label2->isHidden());
+    EXPECT_EQ(main->DataSource1->DataSet(), dm->FindComponent("RefDScolors"));
+    EXPECT_EQ(PageGridColumnCount(main->DBGrid2), 2);
+    EXPECT_EQ(PageGridRowCount(main->DBGrid3), 1);
+}
+
+TEST_F(Pages, RefusedBookNamesAreReportedAfterTheDialogCloses) {
+    struct Case { const char* typed; const char* message; };
+    const Case cases[] = {
+        {"", "Не указано имя таблицы"},
+        {"a b", "Имя таблицы может содержать только буквы латинского алфавита"},
+        {"a.b", "Имя таблицы может содержать только буквы латинского алфавита"},
+        {"a`b", "Имя таблицы может содержать только буквы латинского алфавита"},
+        {"цвет", "Имя таблицы может содержать только буквы латинского алфавита"},
+    };
+    for (const Case& c : cases) {
+        ScopedMessageBoxes boxes;
+        addBook("x", c.typed);
+        EXPECT_EQ(boxes->lastText(), c.message) << c.typed;
+        EXPECT_EQ(boxes->shown.last().caption, "Внимание");
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM refs").toInt(), 0);
+    }
+    // The edit stops at nine characters.
+    ScopedMessageBoxes boxes;
+    addBook("Длинный", "abcdefghij");
+    EXPECT_EQ(tables("abcdefghi"), 1);
+}
+
+TEST_F(Pages, RenameAndDeleteOfABook) {
+    ScopedMessageBoxes boxes;
+    addBook("Цвета", "colors");
+    addBook("Цвета2", "colors2");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'Поле', 'colors (Цвета)', NULL), "
+              "('A`', 'F2', 'Поле2', 'colors2 (Цвета2)', NULL)");
+    dm->Refs->Locate("ReferenceTable", "colors");
+    QTimer::singleShot(0, [] {
+        EXPECT_TRUE(RefProps->Edit3->isReadOnly());
+        EXPECT_EQ(RefProps->Edit3->text(), "colors");
+        RefProps->Edit1->setText("Краски");
+        RefProps->BitBtn1->click();
+    });
+    main->RenameRefButtonClick();
+    EXPECT_EQ(db().column("SELECT trim(name) FROM refs ORDER BY referencetable"), (QStringList{"Краски", "Цвета2"}));
+    EXPECT_EQ(db().column("SELECT trim(refname) FROM conforms ORDER BY fieldname"),
+              (QStringList{"colors (Краски)", "colors2 (Цвета2)"}));
+
+    dm->Refs->Locate("ReferenceTable", "colors");
+    boxes->answers = {mrCancel};
+    main->DelRefButtonClick();
+    EXPECT_EQ(boxes->lastText(), "Удалить справочник colors ?");
+    EXPECT_EQ(tables("colors"), 1);
+    main->DelRefButtonClick();
+    EXPECT_EQ(tables("colors"), 0);
+    EXPECT_EQ(db().column("SELECT trim(referencetable) FROM refs"), QStringList{"colors2"});
+    EXPECT_EQ(db().column("SELECT coalesce(trim(refname), 'NULL') FROM conforms ORDER BY fieldname"),
+              (QStringList{"NULL", "colors2 (Цвета2)"}));
+    EXPECT_TRUE(main->Label2->isHidden());
+    EXPECT_EQ(main->DataSource1->DataSet(), nullptr);
+}
+
+TEST_F(Pages, PasswordChangeStoresTheDigestOfTheCp1251Bytes) {
+    ScopedMessageBoxes boxes;
+    dm->UsersTable->Locate("UID", 2);
+    QTimer::singleShot(0, [] {
+        EXPECT_EQ(PasswordDlg->lbUserName->text(), "Петров");
+        PasswordDlg->Password->setText("пароль");
+        PasswordDlg->pwConfirm->setText("Пароль");
+        QTimer::singleShot(0, [] {
+            // Shown again with what was typed.
+            EXPECT_EQ(PasswordDlg->Password->text(), "пароль");
+            PasswordDlg->pwConfirm->setText("пароль");
+            PasswordDlg->OKBtn->click();
+        });
+        PasswordDlg->OKBtn->click();
+    });
+    main->SpeedButton17Click();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Введённые пароли не сходятся");
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    const QString expected = QString::fromLatin1(
+        QCryptographicHash::hash(cp1251::fromUnicode(QStringLiteral("пароль")), QCryptographicHash::Sha1).toHex().toUpper());
+    EXPECT_EQ(db().scalar("SELECT pwdhash FROM persons WHERE uid = 2"), expected);
+    EXPECT_EQ(db().scalar("SELECT coalesce(pwdhash, 'NULL') FROM persons WHERE uid = 1"), "NULL");
+
+    // Cancel changes nothing; an empty password is the digest of nothing.
+    QTimer::singleShot(0, [] { PasswordDlg->CancelBtn->click(); });
+    main->SpeedButton17Click();
+    EXPECT_EQ(db().scalar("SELECT pwdhash FROM persons WHERE uid = 2"), expected);
+    QTimer::singleShot(0, [] { PasswordDlg->OKBtn->click(); });
+    main->SpeedButton17Click();
+    EXPECT_EQ(db().scalar("SELECT pwdhash FROM persons WHERE uid = 2"), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
+}
+
+TEST_F(Pages, CommandsOnAnEmptyUsersTableCreateNoRow) {
+    db().exec("DELETE FROM persons");
+    dm->UsersTable->Refresh();
+    int shownFor = -1;
+    main->ShowKeyGenerator = [&](int uid) { shownFor = uid; };
+    main->SpeedButton17Click();
+    main->SpeedButton18Click();
+    EXPECT_EQ(shownFor, -1);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM persons").toInt(), 0);
+    db().exec("INSERT INTO persons (uid, gid, fio) VALUES (5, 0, 'Сидоров')");
+    dm->UsersTable->Refresh();
+    main->SpeedButton18Click();
+    EXPECT_EQ(shownFor, 5);
+}
+
+TEST_F(Pages, SqlPageOpensOnlyTextsWithLowerCaseSelect) {
+    main->MemoSQL->setPlainText("select uid, fio from persons order by uid");
+    main->btnExecClick();
+    ASSERT_TRUE(dm->Query1->Active());
+    EXPECT_EQ(PageGridRowCount(main->dxDBGrid1), 2);
+    EXPECT_EQ(PageGridColumnCount(main->dxDBGrid1), 2);
+    EXPECT_EQ(PageGridCellText(main->dxDBGrid1, 1, 1), "Петров");
+
+    main->MemoSQL->setPlainText("SELECT 1");
+    main->btnExecClick();
+    EXPECT_FALSE(dm->Query1->Active());
+
+    // "select" inside a literal opens: an UPDATE with RETURNING shows its rows.
+    main->MemoSQL->setPlainText("UPDATE persons SET fio = 'selected' WHERE uid = 1 RETURNING uid");
+    main->btnExecClick();
+    EXPECT_TRUE(dm->Query1->Active());
+    EXPECT_EQ(db().scalar("SELECT trim(fio) FROM persons WHERE uid = 1"), "selected");
+
+    main->MemoSQL->setPlainText("UPDATE persons SET gid = 9");
+    main->btnExecClick();
+    EXPECT_EQ(db().scalar("SELECT min(gid) FROM persons").toInt(), 9);
+
+    main->MemoSQL->setPlainText("select * from no_such_table");
+    EXPECT_ANY_THROW(main->btnExecClick());
+}
+
+TEST_F(Pages, EquipmentRowsFileListsEveryNodeInCp1251) {
+    main->EquipTree->FullCollapse();  // sorted as code page 1251 bytes: Шкаф before Щит
+    const QString base = dir.filePath("rows");
+    main->SaveDialog1Execute = [&] { return base; };
+    main->btnPrintEqListClick();
+    QFile f(base + ".txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), cp1251::fromUnicode(QString("Наименование\tИдентификатор\tДоп.инфо\r\n\r\n"
+                                               "Шкаф\tC\t\r\nЩит\tA\tk1\r\nЯчейка\tB\tk2\r\n")));
+    main->SaveDialog1Execute = [] { return QString(); };
+    main->btnPrintEqListClick();  // cancelled: nothing happens
+}
+
+TEST_F(Pages, EquipmentButtonsAddCopyAndPaste) {
+    ScopedMessageBoxes boxes;
+    main->EquipTree->ClearSelection();
+    QTimer::singleShot(0, [] {
+        EXPECT_EQ(EQNodeForm->windowTitle(), "Добавить");
+        EXPECT_EQ(NodeEditMode, "Append");
+        EQNodeForm->Edit1->setText("Panel");
+        EQNodeForm->Edit2->setText("x");
+        EQNodeForm->BitBtn1->click();
+    });
+    main->SpeedButton4Click();
+    EXPECT_EQ(NodeEditMode, "");
+    EXPECT_EQ(db().scalar("SELECT trim(fullpath) FROM equipment WHERE trim(description) = 'Panel'"), "Panel`");
+
+    EXPECT_FALSE(main->SpeedButton15->isEnabled());
+    FindNodeByPath(main->EquipTree->FirstNode(), "A`")->SetSelected(true);
+    main->SpeedButton8Click();
+    EXPECT_TRUE(main->SpeedButton15->isEnabled());
+    EXPECT_TRUE(main->EqPasteItem->isEnabled());
+    main->EquipTree->ClearSelection();
+    FindNodeByPath(main->EquipTree->FirstNode(), "C`")->SetSelected(true);
+    main->SpeedButton15Click();
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM equipment WHERE left(fullpath, 2) = 'C`' ORDER BY fullpath"),
+              (QStringList{"C`", "C`A`", "C`A`B`"}));
+    ASSERT_TRUE(FindNodeByPath(EQRefForm->TreeView1->FirstNode(), "C`A`B`"));
+
+    // A drag from another control is refused.
+    bool accept = true;
+    QObject other;
+    main->EquipTreeDragOver(&other, accept);
+    EXPECT_FALSE(accept);
+    main->EquipTreeDragOver(main->EquipTree, accept);
+    EXPECT_TRUE(accept);
+}
+
+TEST_F(Pages, InPlaceEditIsAppliedWhenTheFocusMoves) {
+    ScopedMessageBoxes boxes;
+    TdxTreeListNode* b = FindNodeByPath(main->EquipTree->FirstNode(), "A`B`");
+    main->EquipTreeEditing(b);
+    EXPECT_EQ(EquipOldIdentSeg, "B`");
+    EXPECT_EQ(EquipOldNameSeg, "Ячейка`");
+    b->SetValues(0, "Ячейка 2");
+    main->EquipTreeEditChange();
+    EXPECT_EQ(NodeEditMode, "Rename");
+    main->EquipTreeChangeNode(b, FindNodeByPath(main->EquipTree->FirstNode(), "C`"));
+    EXPECT_EQ(NodeEditMode, "");
+    EXPECT_EQ(EquipOldIdent, "C");
+    EXPECT_EQ(db().scalar("SELECT trim(fulldescription) FROM equipment WHERE fullpath = 'A`B`'"), "Щит`Ячейка 2`");
+}
