@@ -9,6 +9,7 @@
 #include "journal/PasswordDlg.h"
 #include "platform/ui/Application.h"
 #include "signature/GenUnit.h"
+#include "signature/Signature.h"
 
 #include <QSpinBox>
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         connect->activateWindow();
     };
     EnabledButtonsHook = [connect](bool enable) { connect->EnabledButtons(enable); };
+    // The record window's sign button and the history query's signature check.
+    RegisterSignatureWindow();
     main->show();
     const int rc = app.exec();
     delete main;
