@@ -27,7 +27,7 @@ class TdxGridDataLink;
 class TFieldDataLink;
 
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
-enum TdxTreeListColumnSort { csNone, csUp, csDown };
+#include "platform/grid/TreeListTypes.h"
 enum TdxBandFixed { bfNone, bfLeft, bfRight };
 enum TdxLookAndFeel { lfStandard, lfFlat, lfUltraFlat };
 

@@ -25,7 +25,7 @@ struct TNodeRecord {
 };
 using TNodeRecordPtr = std::shared_ptr<TNodeRecord>;
 
-enum TdxTreeListColumnSort { csNone, csUp, csDown };
+#include "platform/grid/TreeListTypes.h"
 
 // The editor a value cell opens with.
 enum class TdxColumnKind {

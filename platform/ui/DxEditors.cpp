@@ -601,9 +601,9 @@ JA_DEFINE_CLASS(TdxDBPopupEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBPopupEdit>
 TdxDBPopupEdit::TdxDBPopupEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 TdxDBPopupEdit::~TdxDBPopupEdit() {
-    // The hosted widget belongs to someone else: take it out before the
+    // The hosted widget belongs to someone else: hand it back before the
     // drop-down window goes.
-    if (window_ && popupWidget_ && popupWidget_->parentWidget() == window_) popupWidget_->setParent(nullptr);
+    restoreContent();
     delete window_.data();
 }
 
@@ -619,6 +619,22 @@ void TdxDBPopupEdit::Notification(TComponent* component, TOperation operation) {
 }
 
 void TdxDBPopupEdit::SetPopupWidget(QWidget* w) { popupWidget_ = w; }
+
+void TdxDBPopupEdit::restoreContent() {
+    QWidget* content = PopupContent();
+    if (!content || !window_ || content->parentWidget() != window_) return;
+    window_->layout()->removeWidget(content);
+    content->setParent(homeParent_);
+    if (homeParent_) {
+        if (auto* box = qobject_cast<QBoxLayout*>(homeParent_->layout()))
+            box->insertWidget(homeIndex_ < 0 ? box->count() : homeIndex_, content);
+        else if (homeParent_->layout())
+            homeParent_->layout()->addWidget(content);
+        content->show();
+    }
+    homeParent_ = nullptr;
+    homeIndex_ = -1;
+}
 
 QWidget* TdxDBPopupEdit::PopupContent() const {
     if (popupWidget_) return popupWidget_;
@@ -644,6 +660,8 @@ void TdxDBPopupEdit::DropDown() {
     QWidget* win = PopupWindow();
     win->resize(qMax(PopupWidth, PopupMinWidth), qMax(PopupHeight, PopupMinHeight));
     if (QWidget* content = PopupContent(); content && content->parentWidget() != win) {
+        homeParent_ = content->parentWidget();
+        homeIndex_ = homeParent_ && homeParent_->layout() ? homeParent_->layout()->indexOf(content) : -1;
         content->setParent(win);
         win->layout()->addWidget(content);
         content->show();
@@ -658,11 +676,9 @@ void TdxDBPopupEdit::CloseUp(bool accept) {
     QString text = EditText();
     if (OnCloseUp) OnCloseUp(this, text, accept);
     if (window_) window_->hide();
-    // The drop-down's content is someone else's: hand it back unparented.
-    if (popupWidget_ && window_ && popupWidget_->parentWidget() == window_) {
-        window_->layout()->removeWidget(popupWidget_);
-        popupWidget_->setParent(nullptr);
-    }
+    // The drop-down's content is someone else's (the picker's tree): put it
+    // back where it was, so its own window keeps it.
+    restoreContent();
     // Accepted: show what the field holds now (the handler may have written
     // a key that the lookup turns into text).
     if (accept) ShowFieldValue();

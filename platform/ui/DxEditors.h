@@ -327,6 +327,10 @@ protected:
 private:
     TComponent* popupControl_ = nullptr;
     QPointer<QWidget> popupWidget_;
+    // Where the hosted content lived before it was dropped down, to hand it back.
+    QPointer<QWidget> homeParent_;
+    int homeIndex_ = -1;
+    void restoreContent();
     QPointer<QWidget> window_;
 };
 
