@@ -4,6 +4,7 @@
 // steps run without showing it; the resolution dialog is answered by a timer.
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "platform/core/Settings.h"
@@ -415,4 +416,39 @@ TEST_F(Signatures, SavedWordListReplacesTheDefaults) {
     EXPECT_EQ(d.cbTemplate->itemText(3), "Согласовать");
     EXPECT_EQ(d.cbTemplate->currentIndex(), -1);
     EXPECT_FALSE(SettingsStore::Names(kSignCommentSettingsKey + "\\TfrmSignComment").contains("Placement"));
+}
+
+TEST_F(Signatures, WindowListsTheSignaturesWithTheirChecks) {
+    signOnce();
+    TfrmSignature w;
+    bool shown = false;
+    QString caption;
+    QStringList cells, headers;
+    int rows = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || shown) return;
+        shown = true;
+        caption = d->windowTitle();
+        auto* table = d->findChild<QTableView*>();
+        if (!table) return;
+        QAbstractItemModel* m = table->model();
+        rows = m->rowCount();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            headers << m->headerData(c, Qt::Horizontal).toString();
+            cells << m->index(0, c).data().toString();
+        }
+        button(d, "OK")->click();
+    });
+    timer.start();
+    w.ShowSignatures(1, kUser);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(caption, "Электронная подпись");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(headers, (QStringList{"Дата/Время", "ФИО", "Проверка", "Запись"}));
+    ASSERT_EQ(cells.size(), 4);
+    EXPECT_EQ(cells.mid(1), (QStringList{"Ivanov", "OK", "OK"}));
+    EXPECT_FALSE(w.ServerQuery1->Active());
 }
