@@ -150,8 +150,12 @@ void TfrmJournalMain::BindPagesData() {
     if (PageGridSource(dxDBGrid1) != DM->DSQ1) SetPageGridSource(dxDBGrid1, DM->DSQ1);
     if (PageGridSource(dxDBGrid2) != DM->UsersDS) SetPageGridSource(dxDBGrid2, DM->UsersDS);
     if (DBNavigator3->DataSource() != DM->UsersDS) DBNavigator3->SetDataSource(DM->UsersDS);
-    // Until a book is opened the books' grid shows the SQL page's result.
-    if (!DataSource1->DataSet() && !Label2->isVisible()) DataSource1->SetDataSet(DM->Query1);
+    // Until a book is opened the books' grid shows the SQL page's result;
+    // once only, since later commands may leave the source empty on purpose.
+    if (!property("pagesBound").toBool()) {
+        setProperty("pagesBound", true);
+        if (!DataSource1->DataSet()) DataSource1->SetDataSet(DM->Query1);
+    }
 }
 
 // --- references ----------------------------------------------------------------------
@@ -341,6 +345,7 @@ void TfrmJournalMain::btnExecClick() {
     else
         q->ExecSQL();
     PageGridColumnsFromFields(dxDBGrid1);
+    if (DataSource1->DataSet() == q) PageGridColumnsFromFields(DBGrid2);
 }
 
 void TfrmJournalMain::btnOpenClick() {
@@ -350,4 +355,5 @@ void TfrmJournalMain::btnOpenClick() {
     q->SetSQL(MemoSQL->toPlainText());
     q->Open();
     PageGridColumnsFromFields(dxDBGrid1);
+    if (DataSource1->DataSet() == q) PageGridColumnsFromFields(DBGrid2);
 }

@@ -199,6 +199,9 @@ TEST_F(Pages, SqlPageOpensOnlyTextsWithLowerCaseSelect) {
     EXPECT_EQ(PageGridRowCount(main->dxDBGrid1), 2);
     EXPECT_EQ(PageGridColumnCount(main->dxDBGrid1), 2);
     EXPECT_EQ(PageGridCellText(main->dxDBGrid1, 1, 1), "Петров");
+    // Until a book is opened the books' grid shows the same result.
+    EXPECT_EQ(main->DataSource1->DataSet(), dm->Query1);
+    EXPECT_EQ(PageGridRowCount(main->DBGrid2), 2);
 
     main->MemoSQL->setPlainText("SELECT 1");
     main->btnExecClick();
