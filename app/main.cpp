@@ -6,6 +6,7 @@
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
 #include "journal/NodeForm.h"
+#include "journal/Permissions.h"
 #include "journal/PasswordDlg.h"
 #include "platform/ui/Application.h"
 #include "signature/GenUnit.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     new TGenForm(main);
     new TEQRefForm(main);
     new TEQNodeForm(main);
+    new TfrmPermissions(main);
     new TPasswordDlg(main);
     main->ShowKeyGenerator = [](int uid) {
         GenForm->MaskEdit1->setValue(uid);

@@ -341,6 +341,7 @@ void TfrmJournalMain::buildMenus() {
                      [this](const QPoint& p) { PopupMenu2->popup(EquipTree->viewport()->mapToGlobal(p)); });
 
     PopupMenu3 = new QMenu(this);
+    buildPropsCommands();
 
     // Commands enabled by the connection start disabled.
     for (QToolButton* b : {AddRefButton, DelRefButton, RenameRefButton, SpeedButton3, SpeedButton4, SpeedButton7,
@@ -498,10 +499,6 @@ void TfrmJournalMain::N26Click() {
     Props->Label3->setText(QStringLiteral("Таблица  \rрасширения"));
     Props->exec();
 }
-
-// The rights dialog comes with the field-properties page; until then the
-// command does nothing.
-void TfrmJournalMain::btnPermissionsMagClick() {}
 
 void TfrmJournalMain::SpeedButton14Click() { DM->UpdateFullDescription(MagTree, QStringLiteral("Mags")); }
 

@@ -65,6 +65,8 @@ public:
     TStringGrid* StringGrid1;  // column table fields
     QToolButton* AddFldBtn;    // "Добавит поле"
     QToolButton* delFldBtn;    // "Удалить поле"
+    QToolButton* btnFieldProps;        // "Свойства поля"
+    QToolButton* btnPermissionsField;  // "Права доступа" of a field
 
     // References panel.
     QTabWidget* PageControl3;
@@ -105,6 +107,8 @@ public:
     QAction* EqCopyItem;
     QAction* EqPasteItem;
     QMenu* PopupMenu3;
+    QAction* itmFieldProps;        // "Свойства"
+    QAction* itmFieldPermissions;  // "Безопасность"
 
     TDataSource* DataSource1;
     TImageList* ImageList1;
@@ -144,6 +148,13 @@ public:
     void BitBtn3Click();  // "Удалить": remove the binding
     void AddFldBtnClick();
     void DelFldBtnClick();
+    // Field properties and field access rights on the selected row of the
+    // available-fields grid.
+    void btnFieldPropsClick();
+    void btnPermissionsFieldClick();
+    // Recomputes the current user's merged rights of a journal and its
+    // sub-journals from CONFORMS after its rights changed.
+    void RefreshMagRights(TdxTreeListNode* node);
     // The selected journal: the first selected node of the tree, or null.
     TdxTreeListNode* SelectedMag() const;
     // The current journal's node while it still exists in the tree.
@@ -210,6 +221,7 @@ private:
     void buildSqlAndUsersPanels();
     void buildMenus();
     void buildFieldsPage(QWidget* page);
+    void buildPropsCommands();
 };
 
 extern TfrmJournalMain* frmJournalMain;

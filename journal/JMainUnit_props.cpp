@@ -1,0 +1,131 @@
+// The field-properties and access-rights commands of the main window: the
+// available-fields grid's caption, reference and numbering of a field, and
+// the rights of a field or of a whole journal.
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "journal/ConformDlg.h"
+#include "journal/DMUnit.h"
+#include "journal/JMainUnit.h"
+#include "journal/MagCommon.h"
+#include "journal/Permissions.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgResult.h"
+#include "platform/ui/StringGrid.h"
+
+namespace {
+QToolButton* gridButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+using FieldRights = QHash<QString, QList<QPair<QString, QString>>>;
+
+void mergeSubtree(TdxTreeListNode* node, const FieldRights& rows) {
+    auto* info = node->DataAs<TInfo>();
+    if (!info) return;
+    TdxTreeListNode* parent = node->Parent();
+    auto* parentInfo = parent ? parent->DataAs<TInfo>() : nullptr;
+    info->Rights = MergeRights(rows.value(info->FullPath), parentInfo ? parentInfo->Rights : QString(),
+                               parent != nullptr);
+    node->SetValues(4, info->Rights);
+    for (int i = 0; i < node->Count(); ++i) mergeSubtree(node->Items(i), rows);
+}
+}  // namespace
+
+void TfrmJournalMain::buildPropsCommands() {
+    QWidget* page = StringGrid3->parentWidget();
+    btnFieldProps = gridButton(page, QStringLiteral("Свойства поля"), QStyle::SP_FileDialogDetailedView);
+    btnPermissionsField = gridButton(page, QStringLiteral("Права доступа"), QStyle::SP_VistaShield);
+    if (auto* lay = qobject_cast<QVBoxLayout*>(page->layout())) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(btnFieldProps);
+        row->addWidget(btnPermissionsField);
+        row->addStretch();
+        lay->insertLayout(lay->indexOf(StringGrid3) + 1, row);
+    }
+    itmFieldProps = PopupMenu3->addAction(QStringLiteral("Свойства"));
+    itmFieldPermissions = PopupMenu3->addAction(QStringLiteral("Безопасность"));
+    QObject::connect(btnFieldProps, &QToolButton::clicked, this, [this] { btnFieldPropsClick(); });
+    QObject::connect(btnPermissionsField, &QToolButton::clicked, this, [this] { btnPermissionsFieldClick(); });
+    QObject::connect(itmFieldProps, &QAction::triggered, this, [this] { btnFieldPropsClick(); });
+    QObject::connect(itmFieldPermissions, &QAction::triggered, this, [this] { btnPermissionsFieldClick(); });
+    StringGrid3->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(StringGrid3, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& p) { PopupMenu3->popup(StringGrid3->viewport()->mapToGlobal(p)); });
+}
+
+void TfrmJournalMain::btnFieldPropsClick() {
+    const int row = StringGrid3->Row();
+    const QString field = StringGrid3->Cells(0, row);
+    if (field.isEmpty()) return;
+    // Settings of a journal deleted meanwhile would have no root to go to.
+    TdxTreeListNode* node = CurrentMag();
+    if (!node) return;
+    TConformDlg dlg(this);
+    const QString type = StringGrid3->Cells(1, row);
+    const bool integer = TConformDlg::IsIntegerType(type);
+    if (integer || type.contains(QStringLiteral("Строковый")))
+        TConformDlg::SetEditorEnabled(dlg.RefEdit, field.toUpper() != QStringLiteral("RECID"));
+    TConformDlg::SetEditorEnabled(dlg.NumEdit, integer);
+    dlg.FieldName->setText(field);
+    dlg.RusName->setText(StringGrid3->Cells(3, row));
+    dlg.NumEdit->setValue(StringGrid3->Cells(5, row).trimmed().toInt());
+    dlg.RootPath = GetRootPath(node);
+    dlg.FieldType = type;
+    dlg.StoredRef = StringGrid3->Cells(4, row);
+    if (dlg.exec() != QDialog::Accepted) return;
+    StringGrid3->SetCells(3, row, dlg.RusName->text());
+    StringGrid3->SetCells(4, row, dlg.ChosenRef());
+    // The grid shows what is stored: no number once the row is gone.
+    StringGrid3->SetCells(5, row, dlg.NumEdit->value() > 0 ? QString::number(dlg.NumEdit->value()) : QString());
+}
+
+void TfrmJournalMain::btnPermissionsFieldClick() {
+    TdxTreeListNode* node = CurrentMag();
+    auto* info = node ? node->DataAs<TInfo>() : nullptr;
+    if (!info || !frmPermissions) return;
+    const int row = StringGrid3->Row();
+    const QString field = StringGrid3->Cells(0, row);
+    if (field.isEmpty()) return;
+    if (!frmPermissions->Execute(info->FullPath, info->FullDescription, field, StringGrid3->Cells(3, row))) return;
+    StringGrid3->SetCells(6, row,
+                          frmPermissions->RightsText().trimmed().isEmpty() ? QString() : QStringLiteral("(есть)"));
+    RefreshMagRights(node);
+}
+
+void TfrmJournalMain::btnPermissionsMagClick() {
+    TdxTreeListNode* node = CurrentMag();
+    auto* info = node ? node->DataAs<TInfo>() : nullptr;
+    if (!info || !frmPermissions) return;
+    if (frmPermissions->Execute(info->FullPath, info->FullDescription, QStringLiteral("ALL"),
+                                QStringLiteral("ВСЕ ПОЛЯ")))
+        RefreshMagRights(node);
+}
+
+void TfrmJournalMain::RefreshMagRights(TdxTreeListNode* node) {
+    const QString path = NodeFullPath(node);
+    if (path.isEmpty()) return;
+    // The journal's own rows and those of its sub-journals, which inherit.
+    auto rows = DM->Server->Execute(
+        QStringLiteral("select trim(FULLPATH), trim(FIELDNAME), PERMISSIONS from CONFORMS "
+                       "where left(FULLPATH, length($1)) = $1"),
+        {{path}});
+    FieldRights rights;
+    for (int i = 0; i < rows->Rows(); ++i)
+        rights[rows->Value(i, 0).toString()] << qMakePair(rows->Value(i, 1).toString(), rows->Value(i, 2).toString());
+    mergeSubtree(node, rights);
+}

@@ -1,0 +1,112 @@
+#include "journal/Permissions.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "journal/DMUnit.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/pg/PgResult.h"
+#include "platform/ui/Application.h"
+
+TfrmPermissions* frmPermissions = nullptr;
+
+namespace {
+// "ALL" and the column names are matched ignoring case, as everywhere else.
+const QString kFieldMatch = QStringLiteral("FULLPATH = $1 and upper(trim(FIELDNAME)) = upper($2)");
+}  // namespace
+
+TfrmPermissions::TfrmPermissions(QWidget* parent) : QDialog(parent) {
+    frmPermissions = this;
+    setObjectName(QStringLiteral("frmPermissions"));
+    setWindowTitle(QStringLiteral("Права доступа"));
+    auto* lay = new QVBoxLayout(this);
+    auto* head = new QGridLayout;
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    head->addWidget(new QLabel(QStringLiteral("Журнал:"), this), 0, 0);
+    head->addWidget(Label1, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("Поле:"), this), 1, 0);
+    head->addWidget(Label2, 1, 1);
+    head->setColumnStretch(1, 1);
+    lay->addLayout(head);
+    Memo1 = new QPlainTextEdit(this);
+    lay->addWidget(Memo1, 1);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    lay->addLayout(buttons);
+    resize(400, 300);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+TfrmPermissions::~TfrmPermissions() {
+    if (frmPermissions == this) frmPermissions = nullptr;
+}
+
+void TfrmPermissions::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the desktop, not on the main window.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString TfrmPermissions::RightsText() const {
+    QString text = Memo1->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (text.isEmpty()) return {};
+    QStringList lines = text.split(u'\n');
+    // A final line break ends the last line; it opens no empty line.
+    if (lines.last().isEmpty()) lines.removeLast();
+    QString out;
+    for (const QString& line : lines) out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+bool TfrmPermissions::Execute(const QString& path, const QString& description, const QString& fieldName,
+                              const QString& fieldCaption) {
+    path_ = path;
+    fieldName_ = fieldName;
+    Label1->setText(description);
+    Label2->setText(fieldCaption);
+    Memo1->clear();
+    auto row = DM->Server->Execute(QStringLiteral("select FULLPATH, FIELDNAME, PERMISSIONS from CONFORMS where ") +
+                                       kFieldMatch,
+                                   {{path}, {fieldName}});
+    if (row->Rows() > 0) {
+        QString text = row->Value(0, 2).toString();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Memo1->setPlainText(text);
+    }
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmPermissions::BitBtn1Click() {
+    try {
+        const QList<PgParam> params = {{path_}, {fieldName_}, {TDM::NullIfEmpty(RightsText())}};
+        TPgTransaction tr(DM->Server);
+        if (DM->Server->ExecSQL(QStringLiteral("update CONFORMS set PERMISSIONS = $3 where ") + kFieldMatch, params) ==
+            0)
+            DM->Server->ExecSQL(
+                QStringLiteral("insert into CONFORMS (FULLPATH, FIELDNAME, PERMISSIONS) values ($1, $2, $3)"), params);
+        tr.Commit();
+    } catch (const std::exception& e) {
+        // Nothing was stored; the typed text stays for another try.
+        TApplication::ShowException(e);
+        return;
+    }
+    if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
+    accept();
+}
