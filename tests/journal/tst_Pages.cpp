@@ -283,3 +283,10 @@ TEST_F(Pages, InPlaceEditIsAppliedWhenTheFocusMoves) {
     EXPECT_EQ(EquipOldIdent, "C");
     EXPECT_EQ(db().scalar("SELECT trim(fulldescription) FROM equipment WHERE fullpath = 'A`B`'"), "Щит`Ячейка 2`");
 }
+
+TEST_F(Pages, UpdateNamesRewritesDescriptionsFromTheTree) {
+    db().exec("UPDATE equipment SET fulldescription = 'wrong' WHERE fullpath = 'A`B`'");
+    main->SpeedButton13Click();
+    EXPECT_EQ(db().column("SELECT trim(fulldescription) FROM equipment ORDER BY fullpath"),
+              (QStringList{"Щит`", "Щит`Ячейка`", "Шкаф`"}));
+}
