@@ -1,13 +1,14 @@
 // Start-up: the application object, the windows in their creation order,
 // then the message loop until the main window closes.
 #include "app/Connection.h"
+#include "forms/UsUnit.h"
 #include "journal/DBCreate.h"
 #include "journal/DMUnit.h"
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
 #include "journal/NodeForm.h"
-#include "journal/Permissions.h"
 #include "journal/PasswordDlg.h"
+#include "journal/Permissions.h"
 #include "platform/ui/Application.h"
 #include "signature/GenUnit.h"
 #include "signature/Signature.h"
@@ -17,6 +18,8 @@
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("journal-admin"));
+    // The classes stored forms may contain, before any window exists.
+    RegisterUFormVocabulary();
     auto* main = new TfrmJournalMain;
     auto* dm = new TDM;
     auto* connect = new TConnect(main);
