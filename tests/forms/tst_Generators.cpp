@@ -346,6 +346,8 @@ TEST_F(Generators, GeneratedFormsStreamAndReadBack) {
         expected.sort();
         EXPECT_EQ(names, expected);
         EXPECT_EQ(WriteComponent(back.get()), bytes);
+        // The form read back can be realised, as the designer shows it.
+        EXPECT_TRUE(static_cast<TUForm*>(back.get())->Widget());
         if (grid) {
             auto* g = find<TUGrid>(back.get(), "UGrid");
             ASSERT_TRUE(g);
