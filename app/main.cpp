@@ -1,6 +1,10 @@
 // Start-up: the application object, the windows in their creation order,
 // then the message loop until the main window closes.
 #include "app/Connection.h"
+#include "forms/ColorUnit.h"
+#include "forms/ItemsUnit.h"
+#include "forms/MagCtrls.h"
+#include "forms/PicDialogUnit.h"
 #include "forms/UsUnit.h"
 #include "journal/DBCreate.h"
 #include "journal/DMUnit.h"
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
     auto* connect = new TConnect(main);
     new TNodeForm(main);
     new TProps(main);
+    new TColorDlg(main);
+    new TItemsForm(main);
     new TfrmDBCreate(main);
     new TGenForm(main);
     new TEQRefForm(main);
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
     EnabledButtonsHook = [connect](bool enable) { connect->EnabledButtons(enable); };
     // The record window's sign button and the history query's signature check.
     RegisterSignatureWindow();
+    ShowPicDialogHook = ShowPicDialog;
     main->show();
     const int rc = app.exec();
     delete main;
