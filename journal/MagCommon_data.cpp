@@ -16,10 +16,12 @@ QString GetFieldCaption(const QString& fieldName) {
     c->SetFiltered(false);
     if (!c->Active()) return {};
     const QString root = RootPathOf(CurMagPath);
-    // An exact, case-sensitive match, as the settings were written.
+    // The path exactly; the field name ignoring case, since the server
+    // reports column names in lower case while settings keep them as typed.
     for (c->First(); !c->Eof(); c->Next()) {
         if (c->FieldByName(QStringLiteral("FULLPATH"))->AsString() != root) continue;
-        if (c->FieldByName(QStringLiteral("FIELDNAME"))->AsString() != fieldName) continue;
+        if (c->FieldByName(QStringLiteral("FIELDNAME"))->AsString().compare(fieldName, Qt::CaseInsensitive) != 0)
+            continue;
         const QString rus = c->FieldByName(QStringLiteral("RUSNAME"))->AsString();
         return rus.isEmpty() ? fieldName : rus;
     }

@@ -127,3 +127,14 @@ TEST_F(Structure, StoredFormsOfAJournal) {
     EXPECT_EQ(dm->Query->RecordCount(), 1);
     EXPECT_EQ(dm->Query->FieldByName("FORMNAME")->AsString(), "r1");
 }
+
+TEST_F(Structure, FieldCaptionsComeFromTheRootJournalsSettings) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'STATE', 'Состояние', NULL, NULL), ('A`', 'NUM', NULL, NULL, NULL)");
+    dm->ConformsTable->Refresh();
+    CurMagPath = "A`B`";
+    EXPECT_EQ(GetFieldCaption("FULLDESCRIPTION"), "Журнал");
+    EXPECT_EQ(GetFieldCaption("state"), "Состояние");  // the server's lower-case name
+    EXPECT_EQ(GetFieldCaption("NUM"), "NUM");          // no caption: the name itself
+    EXPECT_EQ(GetFieldCaption("OTHER"), "");           // no row at all
+    CurMagPath.clear();
+}
