@@ -282,7 +282,9 @@ TEST_F(Generators, ListFormColumnsAndSummaries) {
     }
     EXPECT_EQ(classes, (QStringList{"TdxDBTreeListColumn", "TdxDBTreeListColumn", "TdxDateColumnEx",
                                     "TdxTimeColumnEx", "TdxEQColumn", "TdxDBTreeListColumn"}));
-    EXPECT_EQ(captions, (QStringList{"Журнал", "Поле 2", "Создана(дата)", "Создана(время)", "Объект", ""}));
+    // The caption of the server's "state" comes from the setting stored as STATE.
+    EXPECT_EQ(captions,
+              (QStringList{"Журнал", "Поле 2", "Создана(дата)", "Создана(время)", "Объект", "Состояние"}));
     EXPECT_EQ(g->Columns(2)->FieldName(), "datecreate");
     EXPECT_EQ(g->Columns(4)->FieldName(), "E_OBJECT");
     EXPECT_EQ(static_cast<TdxTimeColumnEx*>(g->Columns(3))->TimeEditFormat, int(tfHourMin));
