@@ -177,7 +177,9 @@ void Tlzrw1::SetCaption(const QString& text) {
     caption_ = text;
 }
 
-void Tlzrw1::Loaded(bool designing) {
+void Tlzrw1::Loaded() {
+    TComponent::Loaded();
+    const bool designing = ComponentState() & csDesigning;
     SetCaption(designing ? QStringLiteral("LZRW1/KH Compressor / Decompressor") : QString());
 }
 

@@ -54,7 +54,7 @@ public:
     void SetCaption(const QString& text);
     // Loading from a form resource finished: the caption is empty at run time
     // and names the component at design time.
-    void Loaded(bool designing = false);
+    void Loaded() override;
 
     // Hooks of a showing panel: repaint at once after a caption change, and
     // let the application handle pending window messages.

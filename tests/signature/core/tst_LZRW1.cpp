@@ -382,8 +382,10 @@ TEST(LZRW1, VisibleComponentShowsProgressAndResult) {
     EXPECT_EQ(d.lz.Caption(), "LZrw1 : inputstream successfully decompressed at 0%");
 
     Tlzrw1 loaded;
-    loaded.Loaded(true);
+    loaded.SetComponentStateFlag(csDesigning, true);
+    loaded.Loaded();
     EXPECT_EQ(loaded.Caption(), "LZRW1/KH Compressor / Decompressor");
+    loaded.SetComponentStateFlag(csDesigning, false);
     loaded.Loaded();
     EXPECT_EQ(loaded.Caption(), "");
 }
