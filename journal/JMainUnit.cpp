@@ -56,7 +56,7 @@ QToolButton* barButton(QWidget* parent, QStyle::StandardPixmap icon) {
 QLabel* barCaption(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignHCenter);
-    l->setStyleSheet(QStringLiteral("color: white; font-size: 10px"));
+    l->setStyleSheet(QStringLiteral("color: white; font-size: 9px"));
     return l;
 }
 
@@ -184,7 +184,7 @@ void TfrmJournalMain::buildStructurePanel() {
     SpeedButton2 = flatButton(treePage, QStringLiteral("Добавить журнал"), QStyle::SP_FileDialogNewFolder);
     SpeedButton9 = flatButton(treePage, QStringLiteral("Изменить свойства"), QStyle::SP_FileDialogDetailedView);
     SpeedButton10 = flatButton(treePage, QStringLiteral("Удалить журнал"), QStyle::SP_TrashIcon);
-    btnPermissionsMag = flatButton(treePage, QStringLiteral("Права доступа"), QStyle::SP_VistaShield);
+    btnPermissionsMag = flatButton(treePage, QStringLiteral("Права доступа"), QStyle::SP_MessageBoxWarning);
     SpeedButton14 = flatButton(treePage, QStringLiteral("Обновить имена"), QStyle::SP_BrowserReload);
     for (QToolButton* b : {SpeedButton2, SpeedButton9, SpeedButton10, btnPermissionsMag}) buttons->addWidget(b);
     buttons->addStretch();
@@ -290,7 +290,7 @@ void TfrmJournalMain::buildSqlAndUsersPanels() {
     pnlUsers = makePanel(QStringLiteral("  Список пользователей"));
     auto* userButtons = new QHBoxLayout;
     SpeedButton17 = flatButton(pnlUsers, QStringLiteral("Сменить пароль"), QStyle::SP_DialogResetButton);
-    SpeedButton18 = flatButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_VistaShield);
+    SpeedButton18 = flatButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_MessageBoxWarning);
     userButtons->addWidget(SpeedButton17);
     userButtons->addWidget(SpeedButton18);
     userButtons->addStretch();

@@ -49,7 +49,7 @@ void mergeSubtree(TdxTreeListNode* node, const FieldRights& rows) {
 void TfrmJournalMain::buildPropsCommands() {
     QWidget* page = StringGrid3->parentWidget();
     btnFieldProps = gridButton(page, QStringLiteral("Свойства поля"), QStyle::SP_FileDialogDetailedView);
-    btnPermissionsField = gridButton(page, QStringLiteral("Права доступа"), QStyle::SP_VistaShield);
+    btnPermissionsField = gridButton(page, QStringLiteral("Права доступа"), QStyle::SP_MessageBoxWarning);
     if (auto* lay = qobject_cast<QVBoxLayout*>(page->layout())) {
         auto* row = new QHBoxLayout;
         row->addWidget(btnFieldProps);
