@@ -1,4 +1,5 @@
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/FieldMemo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,48 +241,9 @@ JA_DEFINE_CLASS(TDBMemo, TDBEditBase, [](TClassBuilder<TDBMemo>& b) {
 
 TDBMemo::TDBMemo(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 185, 89); }
 
-namespace {
-// A plain text editor that reports the end of editing when focus leaves.
-class MemoWidget : public QPlainTextEdit {
-public:
-    MemoWidget(QWidget* parent, std::function<void()> finished) : QPlainTextEdit(parent), finished_(std::move(finished)) {}
-
-protected:
-    void focusOutEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusOutEvent(e);
-        if (finished_) finished_();
-    }
-
-private:
-    std::function<void()> finished_;
-};
-
-QPlainTextEdit* makeMemo(QWidget* parent, const std::function<bool(const QString&)>& modified,
-                         const std::function<void()>& finished) {
-    auto* m = new MemoWidget(parent, finished);
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, modified] {
-        if (!m->property("ja_setting").toBool()) modified(m->toPlainText());
-    });
-    return m;
-}
-
-void showMemo(QWidget* w, const QString& text) {
-    auto* m = static_cast<QPlainTextEdit*>(w);
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (m->toPlainText() == plain) return;
-    m->setProperty("ja_setting", true);
-    m->setPlainText(plain);
-    m->setProperty("ja_setting", false);
-}
-}  // namespace
 
 QWidget* TDBMemo::CreateWidget(QWidget* parent) {
-    return makeMemo(parent, [this](const QString& t) {
-        QString text = t;
-        text.replace(u'\n', QLatin1String("\r\n"));
-        return UserModified(text);
-    }, [this] { UserFinished(); });
+    return MakeFieldMemo(parent, [this](const QString& text) { UserModified(text); }, [this] { UserFinished(); });
 }
 
 void TDBMemo::UpdateWidget() {
@@ -290,10 +252,10 @@ void TDBMemo::UpdateWidget() {
     m->setReadOnly(readOnlyNow());
     m->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     m->setTabChangesFocus(!WantTabs);
-    showMemo(m, EditText());
+    ShowFieldMemo(m, EditText());
 }
 
-void TDBMemo::ShowEditText() { showMemo(Widget(), EditText()); }
+void TDBMemo::ShowEditText() { ShowFieldMemo(Widget(), EditText()); }
 
 // --- TDBCheckBox ----------------------------------------------------------------------------------
 

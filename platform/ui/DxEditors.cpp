@@ -1,4 +1,5 @@
 #include "platform/ui/DxEditors.h"
+#include "platform/ui/FieldMemo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,31 +191,9 @@ JA_DEFINE_CLASS(TdxDBMemo, TdxInplaceEdit, [](TClassBuilder<TdxDBMemo>& b) {
 
 TdxDBMemo::TdxDBMemo(TComponent* owner) : TdxInplaceEdit(owner) { SetBounds(0, 0, 185, 89); }
 
-namespace {
-class DxMemoWidget : public QPlainTextEdit {
-public:
-    DxMemoWidget(QWidget* parent, std::function<void()> finished) : QPlainTextEdit(parent), finished_(std::move(finished)) {}
-
-protected:
-    void focusOutEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusOutEvent(e);
-        if (finished_) finished_();
-    }
-
-private:
-    std::function<void()> finished_;
-};
-}  // namespace
 
 QWidget* TdxDBMemo::CreateWidget(QWidget* parent) {
-    auto* m = new DxMemoWidget(parent, [this] { UserFinished(); });
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [this, m] {
-        if (m->property("ja_setting").toBool()) return;
-        QString t = m->toPlainText();
-        t.replace(u'\n', QLatin1String("\r\n"));
-        UserModified(t);
-    });
-    return m;
+    return MakeFieldMemo(parent, [this](const QString& text) { UserModified(text); }, [this] { UserFinished(); });
 }
 
 void TdxDBMemo::UpdateWidget() {
@@ -225,15 +204,7 @@ void TdxDBMemo::UpdateWidget() {
     ShowEditText();
 }
 
-void TdxDBMemo::ShowEditText() {
-    auto* m = static_cast<QPlainTextEdit*>(Widget());
-    QString plain = EditText();
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (m->toPlainText() == plain) return;
-    m->setProperty("ja_setting", true);
-    m->setPlainText(plain);
-    m->setProperty("ja_setting", false);
-}
+void TdxDBMemo::ShowEditText() { ShowFieldMemo(Widget(), EditText()); }
 
 // --- date and time ------------------------------------------------------------------------------
 
