@@ -10,38 +10,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
 
 namespace {
 constexpr int Rows = 100000;
-
-QString env(const char* name, const char* fallback = "") {
-    const char* v = std::getenv(name);
-    return QString::fromLocal8Bit(v && *v ? v : fallback);
-}
-
-void configure(TPgConnection& c, const QString& database) {
-    c.Server = env("PGHOST", "127.0.0.1");
-    c.Port = env("PGPORT", "5432").toInt();
-    c.Username = env("PGUSER");
-    c.Password = env("PGPASSWORD");
-    c.Database = database;
-}
 
 const char* Select =
     "select id, big, ratio, amount, note, title, code, stamp, day, flag from bench_rows order by id";
 
 // The baseline: the same statement through libpq, every value looked at.
 double rawLibpq(const QString& database, long long& checksum) {
-    QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
-                        .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
-                             env("PGPASSWORD"), database)
-                        .toUtf8();
-    PGconn* conn = PQconnectdb(ci.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(conn));
-        std::exit(1);
-    }
+    PGconn* conn = bench::connectRaw(database);
     QElapsedTimer t;
     t.start();
     PGresult* r = PQexecParams(conn, Select, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -57,7 +37,7 @@ double rawLibpq(const QString& database, long long& checksum) {
 
 double ours(const QString& database, long long& checksum) {
     TPgConnection conn;
-    configure(conn, database);
+    bench::configure(conn, database);
     conn.Connect();
     TPgQuery q;
     q.SetConnection(&conn);
@@ -84,13 +64,13 @@ double ours(const QString& database, long long& checksum) {
 int main() {
     const QString database = QStringLiteral("bench_datasets_%1").arg(getpid());
     TPgConnection admin;
-    configure(admin, QStringLiteral("postgres"));
+    bench::configure(admin, QStringLiteral("postgres"));
     try {
         admin.Connect();
         admin.ExecSQL(QStringLiteral("create database ") + database);
         {
             TPgConnection setup;
-            configure(setup, database);
+            bench::configure(setup, database);
             setup.Connect();
             setup.ExecSQL(QStringLiteral(
                 "create table bench_rows (id int, big int8, ratio float8, amount numeric(12,2), note text, "

@@ -16,24 +16,12 @@
 #include "journal/MagCommon.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
+#include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Rows = 100000;
-
-QString env(const char* name, const char* fallback = "") {
-    const char* v = std::getenv(name);
-    return QString::fromLocal8Bit(v && *v ? v : fallback);
-}
-
-void configure(TPgConnection& c, const QString& database) {
-    c.Server = env("PGHOST", "127.0.0.1");
-    c.Port = env("PGPORT", "5432").toInt();
-    c.Username = env("PGUSER");
-    c.Password = env("PGPASSWORD");
-    c.Database = database;
-}
 
 // Every box answers OK without showing anything.
 class Silent : public MessageBoxHandler {
@@ -50,15 +38,7 @@ const char* Join =
     "where c.recid > 0 and left(c.fullpath, length($1)) = $1 order by c.recid";
 
 double rawLibpq(const QString& database, long long& checksum) {
-    QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
-                        .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
-                             env("PGPASSWORD"), database)
-                        .toUtf8();
-    PGconn* conn = PQconnectdb(ci.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(conn));
-        std::exit(1);
-    }
+    PGconn* conn = bench::connectRaw(database);
     QElapsedTimer t;
     t.start();
     const char* path = "J`";
@@ -104,7 +84,7 @@ int main(int argc, char** argv) {
     MessageBoxes::SetHandler(std::make_shared<Silent>());
     const QString database = QStringLiteral("bench_records_%1").arg(getpid());
     TPgConnection admin;
-    configure(admin, QStringLiteral("postgres"));
+    bench::configure(admin, QStringLiteral("postgres"));
     try {
         admin.Connect();
         admin.ExecSQL(QStringLiteral("create database ") + database);
@@ -112,7 +92,7 @@ int main(int argc, char** argv) {
         double raw = 1e18, our = 1e18;
         {
             TDM dm;
-            configure(*dm.Server, database);
+            bench::configure(*dm.Server, database);
             dm.Server->Connect();
             CreateDBTables(dm.Server);
             dm.ConformsTable->Open();

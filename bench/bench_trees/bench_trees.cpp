@@ -15,23 +15,11 @@
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
+#include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
-QString env(const char* name, const char* fallback = "") {
-    const char* v = std::getenv(name);
-    return QString::fromLocal8Bit(v && *v ? v : fallback);
-}
-
-void configure(TPgConnection& c, const QString& database) {
-    c.Server = env("PGHOST", "127.0.0.1");
-    c.Port = env("PGPORT", "5432").toInt();
-    c.Username = env("PGUSER");
-    c.Password = env("PGPASSWORD");
-    c.Database = database;
-}
-
 class Silent : public MessageBoxHandler {
 public:
     int Show(const MessageRequest&) override { return mrOk; }
@@ -49,17 +37,9 @@ const char* Selects[] = {
 };
 
 double rawLibpq(const QString& database) {
-    const QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
-                              .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
-                                   env("PGPASSWORD"), database)
-                              .toUtf8();
     QElapsedTimer t;
     t.start();
-    PGconn* conn = PQconnectdb(ci.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(conn));
-        std::exit(1);
-    }
+    PGconn* conn = bench::connectRaw(database);
     long long sum = 0;
     for (const char* sql : Selects) {
         PGresult* r = PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -75,7 +55,7 @@ double rawLibpq(const QString& database) {
 
 double ours(const QString& database, int& journals, int& equipment) {
     TDM dm;
-    configure(*dm.Server, database);
+    bench::configure(*dm.Server, database);
     TdxTreeList magTree, equipTree, picker;
     magTree.CreateColumn();
     for (int i = 0; i < 3; ++i) equipTree.CreateColumn();
@@ -110,13 +90,13 @@ int main(int argc, char** argv) {
     SetTraceSink([](const QString&) {});
     const QString database = QStringLiteral("bench_trees_%1").arg(getpid());
     TPgConnection admin;
-    configure(admin, QStringLiteral("postgres"));
+    bench::configure(admin, QStringLiteral("postgres"));
     try {
         admin.Connect();
         admin.ExecSQL(QStringLiteral("create database ") + database);
         {
             TDM setup;
-            configure(*setup.Server, database);
+            bench::configure(*setup.Server, database);
             setup.Server->Connect();
             CreateDBTables(setup.Server);
             // 40 roots, each with 49 sub-journals in two levels: 2,000 journals.
