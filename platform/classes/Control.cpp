@@ -26,6 +26,13 @@ void TControl::SetParent(TControl* parent) {
     ParentChanged(old);
 }
 
+void TControl::SetControlIndex(TControl* child, int index) {
+    const qsizetype from = controls_.indexOf(child);
+    if (from < 0) return;
+    controls_.move(from, qBound(qsizetype(0), qsizetype(index), controls_.size() - 1));
+    ControlOrderChanged();
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     left_ = left, top_ = top, width_ = width, height_ = height;

@@ -14,6 +14,8 @@
 
 #include "platform/classes/Component.h"
 
+class TWidgetControl;
+
 class TControl : public TComponent {
     JA_CLASS(TControl)
 public:
@@ -25,7 +27,14 @@ public:
     void SetParent(TControl* parent);
     int ControlCount() const { return int(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(index); }
+    int IndexOfControl(const TControl* child) const { return int(controls_.indexOf(const_cast<TControl*>(child))); }
+    // Moves a child to a place in the placement order (the order a stream
+    // writes the children in); the designer's undo puts a control back.
+    void SetControlIndex(TControl* child, int index);
     virtual bool AcceptsControls() const { return true; }
+    // The ui layer's realisation of this control (null for none): cheaper
+    // than a dynamic_cast in the loops over a parent's many children.
+    virtual TWidgetControl* WidgetControl() { return nullptr; }
 
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -45,6 +54,7 @@ public:
 protected:
     virtual void ParentChanged(TControl* oldParent) { (void)oldParent; }
     virtual void BoundsChanged() {}
+    virtual void ControlOrderChanged() {}
 
 private:
     TControl* parent_ = nullptr;

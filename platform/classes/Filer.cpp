@@ -219,6 +219,15 @@ public:
         for (const TStreamObject& child : obj.children) this->child(child, c);
     }
 
+    void propertiesOnly(TComponent* c, const std::vector<TStreamProperty>& properties) {
+        c->SetComponentStateFlag(csLoading | csReading, true);
+        loaded_.push_back(c);
+        current_ = c;
+        lastName_.clear();
+        c->UnknownProperties().clear();
+        for (const TStreamProperty& p : properties) apply(c, p.name, p.value);
+    }
+
     TComponent* child(const TStreamObject& obj, TComponent* parent) {
         const QString name = QString::fromLatin1(obj.name);
         TComponent* c = nullptr;
@@ -497,6 +506,18 @@ std::unique_ptr<TComponent> ReadComponent(const QByteArray& binary) {
 
 std::unique_ptr<TComponent> ReadComponentText(const QByteArray& text) {
     return ReadComponentObject(ObjectFromText(text));
+}
+
+void ReadComponentProperties(const std::vector<TStreamProperty>& properties, TComponent* instance,
+                             TComponent* root) {
+    Reader reader(root);
+    try {
+        reader.propertiesOnly(instance, properties);
+    } catch (...) {
+        instance->SetComponentStateFlag(csLoading | csReading, false);
+        throw;
+    }
+    reader.finish();
 }
 
 TComponent* ReadChildComponent(const TStreamObject& object, TComponent* owner, TComponent* parent) {

@@ -31,6 +31,13 @@ void ReadComponentInto(const TStreamObject& root, TComponent* instance);
 // `parent` (the designer's paste); references resolve against `owner`.
 TComponent* ReadChildComponent(const TStreamObject& object, TComponent* owner, TComponent* parent);
 
+// Applies stream properties to an existing component (the designer's undo
+// of a property edit): the instance's kept unknown properties are replaced
+// by those of the list, references resolve against `root`, and Loaded()
+// runs at the end.
+void ReadComponentProperties(const std::vector<TStreamProperty>& properties, TComponent* instance,
+                             TComponent* root);
+
 // The name by which a stream refers to `component` from `root`'s stream:
 // its name when root owns it, "Owner" for the root itself, "Owner.Name"
 // for a component of another root.

@@ -143,7 +143,7 @@ TWidgetControl::~TWidgetControl() {
 }
 
 TWidgetControl* TWidgetControl::ParentControl() const {
-    return dynamic_cast<TWidgetControl*>(Parent());
+    return Parent() ? Parent()->WidgetControl() : nullptr;
 }
 
 QWidget* TWidgetControl::Widget() {
@@ -169,9 +169,9 @@ QWidget* TWidgetControl::Widget() {
 void TWidgetControl::realiseChildren() {
     QList<TWinControl*> windowed;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* c = dynamic_cast<TWidgetControl*>(Controls(i))) {
+        if (TWidgetControl* c = Controls(i)->WidgetControl()) {
             c->Widget();
-            if (auto* w = dynamic_cast<TWinControl*>(c)) windowed << w;
+            if (c->IsWindowed()) windowed << static_cast<TWinControl*>(c);
         }
     // Keyboard focus moves through the windowed children by TabOrder.
     std::stable_sort(windowed.begin(), windowed.end(),
@@ -203,7 +203,7 @@ void TWidgetControl::UpdateWidget() {
     pal.setColor(QPalette::ButtonText, text);
     w->setPalette(pal);
     // Top-level windows are shown by Show/ShowModal, never by realising.
-    if (w->parentWidget()) w->setVisible(visible_);
+    if (w->parentWidget()) w->setVisible(shownNow());
 }
 
 void TWidgetControl::Changed() {
@@ -213,7 +213,7 @@ void TWidgetControl::Changed() {
 
 void TWidgetControl::parentPropsChanged() {
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* c = dynamic_cast<TWidgetControl*>(Controls(i)); c && (c->parentFont_ || c->parentColor_))
+        if (TWidgetControl* c = Controls(i)->WidgetControl(); c && (c->parentFont_ || c->parentColor_))
             c->Changed();
 }
 
@@ -240,7 +240,7 @@ void TWidgetControl::SetAnchors(TAnchors anchors) { anchors_ = anchors & 0xF; }
 void TWidgetControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    if (widget_ && widget_->parentWidget()) widget_->setVisible(visible);
+    if (widget_ && widget_->parentWidget()) widget_->setVisible(shownNow());
     if (TWidgetControl* p = ParentControl(); p && align_ != alNone) p->Realign();
 }
 
@@ -294,6 +294,12 @@ void TWidgetControl::SetCaption(const QString& caption) {
     Changed();
 }
 
+void TWidgetControl::ControlOrderChanged() {
+    // Widgets stack in placement order: the last placed is on top.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TWidgetControl* c = Controls(i)->WidgetControl(); c && c->HasWidget()) c->Widget()->raise();
+}
+
 void TWidgetControl::BringToFront() {
     if (widget_) widget_->raise();
 }
@@ -312,7 +318,7 @@ void TWidgetControl::ParentChanged(TControl* oldParent) {
         p->Realign();
         p->ChildBoundsChanged();
     }
-    if (auto* old = dynamic_cast<TWidgetControl*>(oldParent)) old->Realign();
+    if (TWidgetControl* old = oldParent ? oldParent->WidgetControl() : nullptr) old->Realign();
     if (parentFont_ || parentColor_) Changed();
 }
 
@@ -354,7 +360,7 @@ void TWidgetControl::alignChildren() {
     lastClientW_ = r.width(), lastClientH_ = r.height();
     QList<TWidgetControl*> kids;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* c = dynamic_cast<TWidgetControl*>(Controls(i))) kids << c;
+        if (TWidgetControl* c = Controls(i)->WidgetControl()) kids << c;
     for (TWidgetControl* c : kids) {
         if (c->align_ != alNone || (dw == 0 && dh == 0)) continue;
         int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
@@ -404,7 +410,7 @@ void TWinControl::ParentChanged(TControl* oldParent) {
     if (Parent() && !(ComponentState() & csLoading)) {
         int n = 0;
         for (int i = 0; i < Parent()->ControlCount(); ++i)
-            if (auto* w = dynamic_cast<TWinControl*>(Parent()->Controls(i)); w && w != this) ++n;
+            if (TWidgetControl* w = Parent()->Controls(i)->WidgetControl(); w && w != this && w->IsWindowed()) ++n;
         if (tabOrder_ < 0 || tabOrder_ > n) tabOrder_ = n;
     }
     TWidgetControl::ParentChanged(oldParent);

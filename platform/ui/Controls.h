@@ -71,9 +71,15 @@ public:
     // first call. Null only while the component is being destroyed.
     QWidget* Widget();
     bool HasWidget() const { return !widget_.isNull(); }
+    // The widget child controls are placed in (a scroll box's content).
+    QWidget* ChildrenWidget() { return ClientWidget(); }
     // Windowed controls (TWinControl) take focus and children; graphic
     // controls (labels, bevels, images) do not.
     virtual bool IsWindowed() const { return false; }
+    // Only containers (panels, group boxes, scroll boxes, forms) take child
+    // controls in the designer, as the class library's control style says.
+    bool AcceptsControls() const override { return false; }
+    TWidgetControl* WidgetControl() override { return this; }
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
@@ -138,6 +144,7 @@ protected:
 
     void ParentChanged(TControl* oldParent) override;
     void BoundsChanged() override;
+    void ControlOrderChanged() override;
     void Loaded() override;
 
     void applyGeometry();
@@ -145,6 +152,8 @@ protected:
 
 private:
     friend class TWidgetEventFilter;
+    // Shown on screen: Visible, or any control while it is being designed.
+    bool shownNow() const { return visible_ || (ComponentState() & csDesigning); }
     void realiseChildren();
     void parentPropsChanged();
 

@@ -27,6 +27,7 @@ using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>
 class TForm : public TWinControl {
     JA_CLASS(TForm)
 public:
+    bool AcceptsControls() const override { return true; }
     explicit TForm(TComponent* owner = nullptr);
     ~TForm() override;
 
@@ -109,6 +110,7 @@ private:
 class TScrollBox : public TWinControl {
     JA_CLASS(TScrollBox)
 public:
+    bool AcceptsControls() const override { return true; }
     explicit TScrollBox(TComponent* owner = nullptr);
     bool AutoScroll = true;
     TBorderStyle BorderStyle() const { return borderStyle_; }

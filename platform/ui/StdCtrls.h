@@ -139,6 +139,7 @@ private:
 class TPanel : public TCustomControl {
     JA_CLASS(TPanel)
 public:
+    bool AcceptsControls() const override { return true; }
     explicit TPanel(TComponent* owner = nullptr);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a) { alignment_ = a; Changed(); }
@@ -169,6 +170,7 @@ private:
 class TGroupBox : public TCustomControl {
     JA_CLASS(TGroupBox)
 public:
+    bool AcceptsControls() const override { return true; }
     explicit TGroupBox(TComponent* owner = nullptr);
 
 protected:

@@ -1,0 +1,407 @@
+// The surface's input: every event of a designed widget lands here and is
+// turned into a design command; the widgets never see mouse or keys.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+#include "platform/classes/Control.h"
+#include "platform/designer/RTDesigner_p.h"
+#include "platform/ui/Controls.h"
+
+// --- overlay ------------------------------------------------------------------------------
+
+namespace {
+constexpr int kHandle = 6;
+
+QList<QPoint> handlePoints(const QRect& r) {
+    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
+    const int cx = l + r.width() / 2, cy = t + r.height() / 2;
+    return {{l, t}, {cx, t}, {rr, t}, {rr, cy}, {rr, b}, {cx, b}, {l, b}, {l, cy}};
+}
+
+QRect handleRect(QPoint centre) { return QRect(centre.x() - kHandle / 2, centre.y() - kHandle / 2, kHandle, kHandle); }
+
+Qt::CursorShape handleCursor(int handle) {
+    switch (handle) {
+    case 0: case 4: return Qt::SizeFDiagCursor;
+    case 2: case 6: return Qt::SizeBDiagCursor;
+    case 1: case 5: return Qt::SizeVerCursor;
+    case 3: case 7: return Qt::SizeHorCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+}  // namespace
+
+TDesignOverlay::TDesignOverlay(TRTDesignerPrivate* d, QWidget* parent) : QWidget(parent), d_(d) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+int TDesignOverlay::HandleAt(QPoint pos, TControl** control) const {
+    for (auto it = d_->selection.crbegin(); it != d_->selection.crend(); ++it) {
+        const QRect r = d_->q->ControlRect(*it);
+        if (r.isNull()) continue;
+        const QList<QPoint> points = handlePoints(r);
+        for (int i = 0; i < points.size(); ++i)
+            if (handleRect(points[i]).adjusted(-1, -1, 1, 1).contains(pos)) {
+                if (control) *control = *it;
+                return i;
+            }
+    }
+    return -1;
+}
+
+void TDesignOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool single = d_->selection.size() == 1;
+    for (TControl* c : d_->selection) {
+        const QRect r = d_->q->ControlRect(c);
+        if (r.isNull()) continue;
+        for (QPoint pt : handlePoints(r)) {
+            const QRect h = handleRect(pt);
+            switch (d_->q->GrabHandleKind) {
+            case ghkHighContrast:
+                p.fillRect(h, Qt::white);
+                p.setPen(Qt::black);
+                p.drawRect(h.adjusted(0, 0, -1, -1));
+                break;
+            case ghk3D:
+                qDrawShadePanel(&p, h, palette(), false, 1, &palette().brush(QPalette::Button));
+                break;
+            default:
+                // One control: black handles; several: grey ones.
+                p.fillRect(h, single ? QColor(Qt::black) : QColor(Qt::gray));
+                break;
+            }
+        }
+    }
+    if (!rubber.isNull()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rubber.normalized().adjusted(0, 0, -1, -1));
+    }
+}
+
+void TRTDesignerPrivate::paintGrid(QWidget* w, const QRect& area) {
+    const int gx = q->GridX, gy = q->GridY;
+    if (gx < 2 || gy < 2) return;
+    QPolygon dots;
+    for (int y = FloorDiv(area.top(), gy) * gy; y <= area.bottom(); y += gy)
+        for (int x = FloorDiv(area.left(), gx) * gx; x <= area.right(); x += gx) dots << QPoint(x, y);
+    QPainter p(w);
+    p.setPen(w->palette().color(QPalette::WindowText));
+    p.drawPoints(dots);
+}
+
+// --- the filter -----------------------------------------------------------------------------
+
+bool TRTDesignerPrivate::eventFilter(QObject* o, QEvent* e) {
+    if (!o->isWidgetType() || !q->base_) return false;
+    auto* w = static_cast<QWidget*>(o);
+    switch (e->type()) {
+    case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(e)->child(); child->isWidgetType() && child != overlay) {
+            child->installEventFilter(this);
+            mapDirty = true;
+            scheduleAdopt();
+        }
+        return false;
+    case QEvent::ChildRemoved:
+        mapDirty = true;
+        return false;
+    case QEvent::Resize:
+        if (w == baseWidget && overlay) overlay->setGeometry(w->rect());
+        updateOverlay();
+        return false;
+    case QEvent::Move:
+        updateOverlay();
+        return false;
+    case QEvent::Paint:
+        if (q->EditMode) {
+            if (mapDirty) rebuildMap();
+            if (containerWidgets.contains(w) || w == baseWidget)
+                paintGrid(w, static_cast<QPaintEvent*>(e)->rect());
+        }
+        return false;
+    default: break;
+    }
+    if (!q->EditMode) return false;
+    // Scroll bars of a scroll box still scroll: that changes nothing stored.
+    if (qobject_cast<QScrollBar*>(w)) return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        mousePress(w, static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseMove:
+        mouseMove(w, static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseButtonRelease:
+        mouseRelease(w, static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    case QEvent::ContextMenu:
+        contextMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    case QEvent::KeyPress:
+        keyPress(static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::FocusIn:
+        // Keys go to the base window, never to a designed editor.
+        if (w != baseWidget && baseWidget) baseWidget->setFocus(Qt::OtherFocusReason);
+        return true;
+    default: return false;
+    }
+}
+
+// --- mouse -----------------------------------------------------------------------------------
+
+void TRTDesignerPrivate::mousePress(QWidget* w, QMouseEvent* e) {
+    if (!baseWidget || e->button() != Qt::LeftButton) return;
+    baseWidget->setFocus(Qt::MouseFocusReason);
+    const QPoint pos = baseWidget->mapFromGlobal(e->globalPosition().toPoint());
+    pressPos = pos;
+    shiftPress = e->modifiers() & Qt::ShiftModifier;
+    mode = None;
+
+    TControl* grabbed = nullptr;
+    if (overlay) {
+        const int handle = overlay->HandleAt(pos, &grabbed);
+        if (handle >= 0 && grabbed) {
+            mode = Sizing;
+            dragControl = grabbed;
+            dragHandle = handle;
+            dragOrigin = {{grabbed->Name(), boundsOf(grabbed)}};
+            return;
+        }
+    }
+    (void)w;
+    TControl* hit = q->ControlAt(pos);
+    if (!hit) hit = q->base_;
+
+    const TClassInfo* cls = nullptr;
+    if (q->OnInsertQuery) q->OnInsertQuery(q, cls);
+    if (cls) {
+        mode = Inserting;
+        insertClass = cls;
+        targetContainer = containerFor(hit);
+        return;
+    }
+    if (hit == q->base_) {
+        if (!shiftPress) {
+            q->ClearSelection();
+            if (q->OnBaseControlClick) q->OnBaseControlClick(q);
+        }
+        mode = Rubber;
+        targetContainer = q->base_;
+        return;
+    }
+    if (shiftPress) {
+        if (q->IsSelected(hit)) deselect(hit);
+        else q->SelectControl(hit);
+        return;
+    }
+    if (!q->IsSelected(hit)) {
+        q->ClearSelection();
+        if (!q->SelectControl(hit)) return;
+    }
+    auto* wc = dynamic_cast<TWidgetControl*>(hit);
+    if (hit->AcceptsControls() && wc && wc->Align() != alNone) {
+        // A container that fills its place cannot move: dragging selects in it.
+        mode = Rubber;
+        targetContainer = hit;
+        return;
+    }
+    mode = Pressing;
+    dragControl = hit;
+    dragOrigin.clear();
+    for (TControl* c : topSelection()) dragOrigin.push_back({c->Name(), boundsOf(c)});
+}
+
+void TRTDesignerPrivate::mouseMove(QWidget* w, QMouseEvent* e) {
+    if (!baseWidget) return;
+    const QPoint pos = baseWidget->mapFromGlobal(e->globalPosition().toPoint());
+    if (mode == None) {
+        const int handle = overlay ? overlay->HandleAt(pos, nullptr) : -1;
+        w->setCursor(handleCursor(handle));
+        return;
+    }
+    const QPoint delta = pos - pressPos;
+    switch (mode) {
+    case Pressing:
+        if (delta.manhattanLength() < QApplication::startDragDistance()) return;
+        mode = Moving;
+        [[fallthrough]];
+    case Moving: {
+        if (!dragControl) return;
+        QRect primary;
+        for (auto& [name, r] : dragOrigin)
+            if (name == dragControl->Name()) primary = r;
+        const int dx = q->SnapX(primary.left() + delta.x()) - primary.left();
+        const int dy = q->SnapY(primary.top() + delta.y()) - primary.top();
+        for (auto& [name, r] : dragOrigin)
+            if (auto* c = dynamic_cast<TControl*>(q->FindByName(name)))
+                c->SetBounds(r.left() + dx, r.top() + dy, r.width(), r.height());
+        updateOverlay();
+        break;
+    }
+    case Sizing: {
+        if (!dragControl || dragOrigin.empty()) return;
+        const QRect r = dragOrigin[0].second;
+        int l = r.left(), t = r.top(), rt = r.left() + r.width(), b = r.top() + r.height();
+        const int h = dragHandle;
+        if (h == 0 || h == 6 || h == 7) l = q->SnapX(l + delta.x());
+        if (h == 2 || h == 3 || h == 4) rt = q->SnapX(rt + delta.x());
+        if (h == 0 || h == 1 || h == 2) t = q->SnapY(t + delta.y());
+        if (h == 4 || h == 5 || h == 6) b = q->SnapY(b + delta.y());
+        const int minW = q->SnapToGrid() ? q->GridX : 1, minH = q->SnapToGrid() ? q->GridY : 1;
+        if (rt - l < minW) (h == 0 || h == 6 || h == 7) ? void(l = rt - minW) : void(rt = l + minW);
+        if (b - t < minH) (h == 0 || h == 1 || h == 2) ? void(t = b - minH) : void(b = t + minH);
+        dragControl->SetBounds(l, t, rt - l, b - t);
+        updateOverlay();
+        break;
+    }
+    case Rubber:
+    case Inserting:
+        if (overlay) {
+            overlay->rubber = QRect(pressPos, pos).normalized();
+            overlay->update();
+        }
+        break;
+    default: break;
+    }
+}
+
+void TRTDesignerPrivate::mouseRelease(QWidget*, QMouseEvent* e) {
+    if (!baseWidget || e->button() != Qt::LeftButton) return;
+    const QPoint pos = baseWidget->mapFromGlobal(e->globalPosition().toPoint());
+    const Mode was = mode;
+    mode = None;
+    const QRect band = overlay ? overlay->rubber : QRect();
+    if (overlay) {
+        overlay->rubber = QRect();
+        overlay->update();
+    }
+    switch (was) {
+    case Moving:
+    case Sizing: {
+        TDesignUndoStep step;
+        for (auto& [name, r] : dragOrigin)
+            if (auto* c = dynamic_cast<TControl*>(q->FindByName(name)); c && boundsOf(c) != r)
+                step.bounds.push_back({name, r});
+        if (!step.bounds.empty()) pushStep(std::move(step));
+        break;
+    }
+    case Rubber: {
+        TControl* container = targetContainer;
+        if (!container || band.width() < 3 || band.height() < 3) break;
+        if (!shiftPress) q->ClearSelection();
+        QList<TControl*> inside;
+        for (int i = 0; i < container->ControlCount(); ++i)
+            if (q->ControlRect(container->Controls(i)).intersects(band)) inside << container->Controls(i);
+        for (TControl* c : inside) q->SelectControl(c);
+        break;
+    }
+    case Inserting: {
+        TControl* container = targetContainer;
+        if (!container || !insertClass) break;
+        const QRect r = QRect(pressPos, pos).normalized();
+        const bool dragged = r.width() > 3 && r.height() > 3;
+        const QPoint at = toClient(container, dragged ? r.topLeft() : pressPos);
+        q->InsertControl(*insertClass, container, at, dragged ? r.size() : QSize());
+        break;
+    }
+    default: break;
+    }
+    dragControl = nullptr;
+    targetContainer = nullptr;
+    insertClass = nullptr;
+    dragOrigin.clear();
+}
+
+void TRTDesignerPrivate::contextMenu(QPoint globalPos) {
+    if (!(q->Options & rtdPropertiesMenuItem) || !q->OnPropertiesClick) return;
+    QMenu menu;
+    QAction* props = menu.addAction(QStringLiteral("Свойства..."));
+    if (menu.exec(globalPos) == props && q->OnPropertiesClick) q->OnPropertiesClick(q);
+}
+
+// --- keys --------------------------------------------------------------------------------------
+
+void TRTDesignerPrivate::keyPress(QKeyEvent* e) {
+    int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (q->OnKeyDown) {
+        q->OnKeyDown(q, key, unsigned(mods));
+        if (key == 0 || !q->base_) return;
+    }
+    const bool ctrl = mods == Qt::ControlModifier, shift = mods == Qt::ShiftModifier, plain = mods == Qt::NoModifier;
+    const unsigned keys = q->KeySupportOptions;
+    switch (key) {
+    case Qt::Key_Delete:
+        if (shift && (keys & rtkDel)) q->CutToClipboard();
+        else if ((plain || ctrl) && (keys & rtkDel)) q->DeleteSelection();
+        return;
+    case Qt::Key_Insert:
+        if (ctrl && (keys & rtkIns)) q->CopyToClipboard();
+        else if (shift && (keys & rtkIns)) q->PasteFromClipboard();
+        return;
+    case Qt::Key_A:
+        if (ctrl && (keys & rtkCtrlA)) q->SelectAll();
+        return;
+    case Qt::Key_C:
+        if (ctrl && (keys & rtkCtrlC)) q->CopyToClipboard();
+        return;
+    case Qt::Key_X:
+        if (ctrl && (keys & rtkCtrlX)) q->CutToClipboard();
+        return;
+    case Qt::Key_V:
+        if (ctrl && (keys & rtkCtrlV)) q->PasteFromClipboard();
+        return;
+    case Qt::Key_Z:
+        if (ctrl && (keys & rtkCtrlZ)) q->Undo();
+        return;
+    case Qt::Key_N:
+        if (ctrl && (keys & rtkCtrlN)) {
+            // The next control of the same parent, round.
+            TControl* parent = selection.isEmpty() ? q->base_ : selection.constFirst()->Parent();
+            if (!parent || parent->ControlCount() == 0) return;
+            const int at = selection.isEmpty() ? -1 : parent->IndexOfControl(selection.constFirst());
+            TControl* next = parent->Controls((at + 1) % parent->ControlCount());
+            q->ClearSelection();
+            q->SelectControl(next);
+        }
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+        const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+        if (shift) sizeBy(dx, dy);
+        else if (ctrl) moveBy(dx, dy, false, true);
+        else if (plain) moveBy(dx, dy, q->SnapToGrid(), true);
+        return;
+    }
+    default: return;
+    }
+}
