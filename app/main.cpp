@@ -2,9 +2,12 @@
 // then the message loop until the main window closes.
 #include "app/Connection.h"
 #include "forms/ColorUnit.h"
+#include "forms/CrtUnit.h"
+#include "forms/FormsPage.h"
 #include "forms/ItemsUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/PicDialogUnit.h"
+#include "forms/RepName.h"
 #include "forms/UsUnit.h"
 #include "journal/DBCreate.h"
 #include "journal/DMUnit.h"
@@ -29,8 +32,10 @@ int main(int argc, char** argv) {
     auto* connect = new TConnect(main);
     new TNodeForm(main);
     new TProps(main);
+    new TCrtForm(main);
     new TColorDlg(main);
     new TItemsForm(main);
+    new TRepName(main);
     new TfrmDBCreate(main);
     new TGenForm(main);
     new TEQRefForm(main);
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
         connect->raise();
         connect->activateWindow();
     };
+    ConnectFormsPage(main);
     EnabledButtonsHook = [connect](bool enable) { connect->EnabledButtons(enable); };
     // The record window's sign button and the history query's signature check.
     RegisterSignatureWindow();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,7 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     buildSqlAndUsersPanels();
     buildMenus();
     buildPagesControls();
+    buildFormsCommands();
 
     StatusBar1 = new QLabel(QString(20, u' '), this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -148,6 +150,8 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmJournalMain::~TfrmJournalMain() {
+    // The data module may outlive the window: its source must not call back.
+    if (DM && grdsAttached_ && grdsAttached_ == DM->GRds) DM->GRds->OnDataChange = nullptr;
     if (frmJournalMain == this) frmJournalMain = nullptr;
 }
 
@@ -195,14 +199,17 @@ void TfrmJournalMain::buildStructurePanel() {
     PageControl2 = new QTabWidget(split);
     auto* formsPage = new QWidget(PageControl2);
     auto* formsLay = new QVBoxLayout(formsPage);
-    gbFormsList = new QWidget(formsPage);
+    gbFormsList = new QGroupBox(QStringLiteral("Список"), formsPage);
     auto* gbLay = new QVBoxLayout(gbFormsList);
     StringGrid2 = new TStringGrid(gbFormsList);
     gbLay->addWidget(StringGrid2);
-    StringGrid3 = new TStringGrid(formsPage);
+    auto* gbFields = new QGroupBox(QStringLiteral("Доступные поля"), formsPage);
+    auto* fieldsLay = new QVBoxLayout(gbFields);
+    StringGrid3 = new TStringGrid(gbFields);
     StringGrid3->SetColCount(7);
-    formsLay->addWidget(gbFormsList);
-    formsLay->addWidget(StringGrid3);
+    fieldsLay->addWidget(StringGrid3);
+    formsLay->addWidget(gbFormsList, 1);
+    formsLay->addWidget(gbFields, 2);
     PageControl2->addTab(formsPage, QStringLiteral("Формы просмотра/редактирования"));
 
     auto* tablePage = new QWidget(PageControl2);
@@ -415,8 +422,6 @@ void TfrmJournalMain::ShowNodeForms() {
         bitbtn3->setEnabled(false);
     }
 }
-
-void TfrmJournalMain::UpdateFormsPage(TdxTreeListNode*) {}
 
 void TfrmJournalMain::ToolButton3Click() {
     NodeForm->Edit2->setReadOnly(false);

@@ -26,6 +26,8 @@ class TComponent;
 class TDBNavigator;
 class TdxDBGrid;
 class TSHA;
+class TDBStream;
+class TField;
 
 class TfrmJournalMain : public QMainWindow {
 public:
@@ -163,7 +165,49 @@ public:
 
     // Shows the connection dialog; set at start-up by the program.
     std::function<void()> OnShowConnect;
+
+    // Forms page (JMainUnit_forms.cpp): the stored forms and reports of the
+    // selected journal and the commands on them.
+    QToolButton* EditFormBtn;    // "Изменить форму"
+    QToolButton* AddFormBtn;     // "Добавить форму"
+    QToolButton* LookFormBtn;    // "Тест"
+    QToolButton* DelFormBtn;     // "Удалить форму"
+    QToolButton* btnRenameForm;  // "Переименовать"
+    void FillFormsList(TdxTreeListNode* node);
+    void EditFormBtnClick();
+    void AddFormBtnClick();
+    void LookFormBtnClick();
+    void DelFormBtnClick();
+    void btnRenameFormClick();
+    // Keeps DM.HistoryQ on the current record of DM.GRQuery while a form is tested.
+    void GRdsDataChange(TDataSource* sender, TField* field);
+    // What a row of the forms list stands for; the row's text is only shown.
+    struct TFormsListEntry {
+        int Kind = 0;          // 1 edit form, 2 list form, 3 report
+        QString Name;          // " " for the two forms, the report's name
+        TdxTreeListNode* Node = nullptr;
+    };
+    // The entry of a forms-list row; null for the empty last row.
+    const TFormsListEntry* FormsListEntry(int row) const;
+    // The RecID whose history DM.HistoryQ holds while a form is tested.
     int FLastRecID = 0;
+
+    // The windows that the forms page opens live in the forms library, which
+    // builds on this one; the program sets these at start-up. Unset, the
+    // command tells the user that it is not available.
+    std::function<void(TdxTreeListNode* node)> ShowCreationWizard;
+    // An edit or list form read from the stream, in the form designer.
+    std::function<void(TDBStream& stream, TdxTreeListNode* node)> DesignStoredForm;
+    // A stored report in the report designer, and in the preview.
+    std::function<void(TDBStream& stream, const QString& name, TdxTreeListNode* node)> DesignStoredReport;
+    std::function<void(TDBStream& stream, const QString& name, TdxTreeListNode* node)> PreviewStoredReport;
+    // A stored edit form (kind 1, modal) or list form (kind 2, modeless) on
+    // the records of DM.GRQuery.
+    std::function<void(std::unique_ptr<TComponent> form, TdxTreeListNode* node, int kind)> TestStoredForm;
+    // The report name dialog: the name it starts with (also read by the
+    // designers), and its modal run, which answers the chosen name.
+    std::function<void(const QString& name)> SetReportName;
+    std::function<bool(QString& name)> AskReportName;
 
     // References, equipment, users and SQL pages (JMainUnit_refs.cpp).
     TdxDBGrid* DBGrid3;       // the REFS rows
@@ -222,9 +266,23 @@ private:
     void buildMenus();
     void buildFieldsPage(QWidget* page);
     void buildPropsCommands();
+    void buildFormsCommands();
+    // Kind and name of the selected forms-list row, made current for the
+    // designers (CurFormType, the report name); null when the row stands
+    // for nothing or its journal is not selected any more.
+    const TFormsListEntry* selectFormsEntry();
+    QList<TFormsListEntry> formsEntries_;
+    TDataSource* grdsAttached_ = nullptr;  // the source GRdsDataChange is attached to
 };
 
 extern TfrmJournalMain* frmJournalMain;
+
+// The titles of the forms-list rows by kind, 1 to 3 (each with a trailing blank).
+extern const QString FormTypeNames[4];
+// Told when a report is to be designed or previewed before the report
+// designer is part of the program.
+inline const QString kReportsNotAvailable =
+    QStringLiteral("Отчеты пока нельзя создавать, изменять и просматривать: конструктор отчетов не подключен");
 
 // The Russian name of a field type code of the dataset model.
 QString FieldTypeName(int code);

@@ -53,8 +53,11 @@ bool QueryHasField(const QString& fieldName) {
 
 bool HasLookupField(const QString& fieldName) {
     if (fieldName.toUpper() == QStringLiteral("OBJECT") || !DM->GRQuery->Active()) return false;
+    // The companions are named after the column in upper case, while the
+    // server reports the column itself in lower case.
     for (TField* f : DM->GRQuery->Fields())
-        if (f->FieldName() == QStringLiteral("S_") + fieldName || f->FieldName() == QStringLiteral("E_") + fieldName)
+        if (f->FieldName().compare(QStringLiteral("S_") + fieldName, Qt::CaseInsensitive) == 0 ||
+            f->FieldName().compare(QStringLiteral("E_") + fieldName, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -1,0 +1,64 @@
+#include "forms/FormsPage.h"
+
+#include "forms/CrtUnit.h"
+#include "forms/RepName.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "journal/DMUnit.h"
+#include "journal/JMainUnit.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/StreamValue.h"
+#include "platform/db/DataSet.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+std::unique_ptr<TUForm> asUserForm(std::unique_ptr<TComponent> component) {
+    if (!dynamic_cast<TUForm*>(component.get())) return nullptr;
+    return std::unique_ptr<TUForm>(static_cast<TUForm*>(component.release()));
+}
+
+void testStoredForm(std::unique_ptr<TComponent> component, TdxTreeListNode* node, int kind) {
+    std::unique_ptr<TUForm> form = asUserForm(std::move(component));
+    if (!form) {
+        MessageBoxes::Error(QStringLiteral("ОШИБКА! Форма не найдена"));
+        return;
+    }
+    form->FNode = node;
+    form->SetUDataSet(DM->GRQuery);
+    if (kind != 1) {
+        // A list form stays open beside the main window and frees itself.
+        form->FCloseAction = caFree;
+        form.release()->Show();
+        return;
+    }
+    form->FCloseAction = caHide;
+    TDataSet* records = DM->GRQuery;
+    records->Edit();
+    if (form->ShowModal() != mrOk && (records->State() == dsEdit || records->State() == dsInsert)) records->Cancel();
+}
+}  // namespace
+
+void ConnectFormsPage(TfrmJournalMain* w) {
+    w->ShowCreationWizard = [](TdxTreeListNode* node) {
+        if (CrtForm) CrtForm->ShowFor(node);
+    };
+    w->DesignStoredForm = [](TDBStream& stream, TdxTreeListNode* node) {
+        std::unique_ptr<TUForm> form = asUserForm(ReadComponent(stream.Bytes()));
+        if (!form) throw EReadError(QStringLiteral("Stored form is not a user form"));
+        form->FCloseAction = caNone;
+        form->SetUDataSet(nullptr);
+        OpenFormDesigner(std::move(form), node, false);
+    };
+    w->TestStoredForm = testStoredForm;
+    w->SetReportName = [](const QString& name) {
+        if (RepName) RepName->ReportName = name;
+    };
+    w->AskReportName = [](QString& name) {
+        if (!RepName) return false;
+        RepName->ReportName = name;
+        if (RepName->exec() != QDialog::Accepted) return false;
+        name = RepName->ReportName;
+        return true;
+    };
+}

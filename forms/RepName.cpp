@@ -1,0 +1,81 @@
+#include "forms/RepName.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgResult.h"
+#include "platform/ui/MessageBox.h"
+
+TRepName* RepName = nullptr;
+
+namespace {
+// USERFORMS.FORMNAME holds at most this many characters.
+constexpr int kFormNameSize = 100;
+}  // namespace
+
+TRepName::TRepName(QWidget* parent) : QDialog(parent) {
+    RepName = this;
+    setObjectName(QStringLiteral("RepName"));
+    setWindowTitle(QStringLiteral("Название отчета"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* label = new QLabel(QStringLiteral("Название отчета"), panel);
+    Edit1 = new QLineEdit(panel);
+    Edit1->setMinimumWidth(289);
+    Edit1->setMaxLength(kFormNameSize);
+    auto* panelLay = new QVBoxLayout(panel);
+    panelLay->addWidget(label);
+    panelLay->addWidget(Edit1);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setDefault(true);
+    BitBtn1->setMinimumSize(91, 25);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch();
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(panel);
+    top->addLayout(buttons);
+    resize(324, 105);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+TRepName::~TRepName() {
+    if (RepName == this) RepName = nullptr;
+}
+
+void TRepName::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TRepName::FormShow() {
+    Edit1->setText(ReportName);
+    BitBtn1->setFocus();
+}
+
+void TRepName::BitBtn1Click() {
+    const QString text = Edit1->text();
+    if (text.isEmpty()) {
+        MessageBoxes::Error(QStringLiteral("Не указано название отчета"));
+        return;
+    }
+    // Any kind and any chunk under that name counts.
+    auto found = DM->Server->Execute(QStringLiteral("SELECT * from  UserForms where FormName=$1 and Fullpath=$2"),
+                                     {{text}, {CurMagPath}});
+    if (found->Rows() > 0 &&
+        MessageBoxes::Show(QStringLiteral("Отчет с таким именем уже существует. Заменить?"),
+                           QStringLiteral("Предупреждение"), MsgIcon::Warning, MsgButtons::OkCancel) != mrOk) {
+        done(QDialog::Rejected);
+        return;
+    }
+    ReportName = text;
+    done(QDialog::Accepted);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The main window with the windows of its forms page (wizard, report name
+// dialog) on a journal of the server: root "J`" with the column table JT and
+// the sub-journal "J`S`"; CORETABLE.STATE is bound to the reference R1.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+#include "forms/CrtUnit.h"
+#include "forms/FormsPage.h"
+#include "forms/RepName.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "journal/JMainUnit.h"
+#include "platform/classes/Filer.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/journal/JournalFixture.h"
+
+class FormsPageSuite : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
+        dm->CreateUT("JT");
+        db().exec("ALTER TABLE jt ADD amount INTEGER, ADD note CHAR (20)");
+        {
+            ScopedMessageBoxes boxes;
+            dm->AddReference("R1", "Состояния");
+        }
+        db().exec("INSERT INTO conforms VALUES ('J`', 'STATE', 'Состояние', 'R1 (Состояния)', NULL), "
+                  "('J`', 'amount', 'Сумма', NULL, NULL)");
+        dm->ConformsTable->Refresh();
+        CreateRefList();
+        RefListCreated = true;
+        RegisterUFormVocabulary();
+        w = std::make_unique<TfrmJournalMain>();
+        MagTreeCtl = w->MagTree;
+        wizard = std::make_unique<TCrtForm>();
+        repName = std::make_unique<TRepName>();
+        ConnectFormsPage(w.get());
+        root = addNode(nullptr, "J`", "Журнал");
+        sub = addNode(root, "J`S`", "Смена");
+    }
+    void TearDown() override {
+        repName.reset();
+        wizard.reset();
+        w.reset();
+        MagTreeCtl = nullptr;
+        CurMagNode = nullptr;
+        CurrentJournalNode = nullptr;
+        CurMagPath.clear();
+        CurMagTable.clear();
+        CurMagFullDesc.clear();
+        JournalSuite::TearDown();
+    }
+    TdxTreeListNode* addNode(TdxTreeListNode* parent, const QString& path, const QString& caption) {
+        TdxTreeListNode* n = parent ? parent->AddChild() : w->MagTree->Add();
+        n->SetValues(0, caption);
+        n->SetValues(4, QStringLiteral("ALL=r,w\r\n"));
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = path;
+        info->FullDescription = NodeFullDescription(parent) + caption + u'`';
+        info->ExtTable = "JT";
+        n->Data = info;
+        return n;
+    }
+    // A click on the journal in the tree.
+    void select(TdxTreeListNode* node) {
+        w->MagTree->ClearSelection();
+        node->SetSelected(true);
+        w->MagTreeClick();
+    }
+    static void storeForm(TUForm& form, const QString& path, int kind) {
+        TDBStream(WriteComponent(&form)).SaveToDB(path, " ", kind);
+    }
+    static void storeReport(const QString& path, const QString& name, const QByteArray& content = "report") {
+        TDBStream(content).SaveToDB(path, name, 3);
+    }
+    QStringList formsRows() const {
+        QStringList rows;
+        for (int r = 0; r < w->StringGrid2->RowCount(); ++r) rows << w->StringGrid2->Cells(0, r);
+        return rows;
+    }
+    int formsRow(const QString& text) const {
+        for (int r = 0; r < w->StringGrid2->RowCount(); ++r)
+            if (w->StringGrid2->Cells(0, r) == text) return r;
+        return -1;
+    }
+    // Runs f once the next modal window is open; f must close it.
+    static void whenModal(std::function<void(QDialog*)> f) {
+        QTimer::singleShot(0, [f] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            f(d);
+            if (d->isVisible()) d->reject();
+        });
+    }
+
+    std::unique_ptr<TfrmJournalMain> w;
+    std::unique_ptr<TCrtForm> wizard;
+    std::unique_ptr<TRepName> repName;
+    TdxTreeListNode* root = nullptr;
+    TdxTreeListNode* sub = nullptr;
+};

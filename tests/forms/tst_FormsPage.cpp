@@ -1,0 +1,294 @@
+// The forms page of the main window on a journal of the server: the
+// available-fields grid filled by selecting a journal, the list of stored
+// forms and reports, and the delete, rename and test commands.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "forms/MagCtrls.h"
+#include "forms/MagCtrls_grid.h"
+#include "journal/ConformDlg.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
+#include "tests/forms/FormsPageFixture.h"
+
+namespace {
+QStringList column0(TStringGrid* g) {
+    QStringList names;
+    for (int r = 1; r < g->RowCount(); ++r) names << g->Cells(0, r);
+    return names;
+}
+
+QList<bool> enabled(TfrmJournalMain* w) {
+    return {w->StringGrid2->isEnabled(), w->EditFormBtn->isEnabled(), w->AddFormBtn->isEnabled(),
+            w->LookFormBtn->isEnabled(), w->DelFormBtn->isEnabled(), w->btnRenameForm->isEnabled()};
+}
+}  // namespace
+
+using FormsPage = FormsPageSuite;
+
+TEST_F(FormsPage, SelectingAJournalFillsItsFieldsAndTheFieldPropertiesOpenOnOne) {
+    ScopedMessageBoxes boxes;
+    select(sub);
+    EXPECT_EQ(column0(w->StringGrid3), (QStringList{"datecreate", "date1", "date2", "object", "comment", "num",
+                                                    "state", "amount", "note", ""}));
+    const int amount = column0(w->StringGrid3).indexOf("amount") + 1;
+    EXPECT_EQ(w->StringGrid3->Cells(3, amount), "Сумма");
+    EXPECT_EQ(w->StringGrid3->Cells(4, column0(w->StringGrid3).indexOf("state") + 1), "R1 (Состояния)");
+
+    // Nothing stored: one empty disabled row, only adding is offered.
+    EXPECT_EQ(formsRows(), QStringList{""});
+    EXPECT_EQ(enabled(w.get()), (QList<bool>{false, false, true, false, false, false}));
+
+    w->StringGrid3->SetRow(amount);
+    QString shownField;
+    whenModal([&](QDialog* d) {
+        auto* dlg = dynamic_cast<TConformDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        shownField = dlg->FieldName->text();
+        dlg->reject();
+    });
+    w->btnFieldPropsClick();
+    EXPECT_EQ(shownField, "amount");
+}
+
+TEST_F(FormsPage, ListShowsEditFormListFormThenReportsWithTheirKindAndNameAsRowData) {
+    ScopedMessageBoxes boxes;
+    TUForm form;
+    storeForm(form, "J`", 1);  // the root's own: not listed for the sub-journal
+    storeReport("J`S`", "Б");
+    storeForm(form, "J`S`", 2);
+    storeReport("J`S`", "А \"в кавычках\" редактирования");
+    storeForm(form, "J`S`", 1);
+    select(sub);
+    EXPECT_EQ(formsRows(), (QStringList{"Смена - Форма редактирования ", "Смена - Форма просмотра списком ",
+                                        "Смена - Отчет \"Б\"",
+                                        "Смена - Отчет \"А \"в кавычках\" редактирования\"", ""}));
+    QStringList entries;
+    for (int r = 0; r < 4; ++r) {
+        const auto* e = w->FormsListEntry(r);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Node, sub);
+        EXPECT_EQ(w->StringGrid2->Objects(0, r), sub);
+        entries << QString::number(e->Kind) + ':' + e->Name;
+    }
+    EXPECT_EQ(entries, (QStringList{"1: ", "2: ", "3:Б", "3:А \"в кавычках\" редактирования"}));
+    EXPECT_EQ(w->FormsListEntry(4), nullptr);
+    EXPECT_EQ(enabled(w.get()), (QList<bool>{true, true, true, true, true, true}));
+
+    // The tricky name addresses its own report, not an edit form.
+    w->StringGrid2->SetRow(3);
+    w->DelFormBtnClick();
+    EXPECT_EQ(db().column("select rtype || ':' || trim(formname) from userforms where fullpath = 'J`S`' "
+                          "order by rtype, formname"),
+              (QStringList{"1:", "2:", "3:Б"}));
+    EXPECT_EQ(CurFormType, 3);
+    EXPECT_EQ(repName->ReportName, "А \"в кавычках\" редактирования");
+}
+
+TEST_F(FormsPage, DeleteAfterConfirmationRemovesOnlyThatItemWithAllItsChunks) {
+    ScopedMessageBoxes boxes;
+    TUForm form;
+    storeForm(form, "J`", 2);
+    storeForm(form, "J`S`", 1);
+    storeForm(form, "J`S`", 2);
+    storeReport("J`S`", "A", QByteArray(30000, 'x'));  // two chunks
+    storeReport("J`S`", "B");
+    const QString all = "select fullpath || rtype || trim(formname) || seqid from userforms order by 1";
+    const QStringList before = db().column(all);
+    select(sub);
+
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"A\""));
+    boxes->answers = {mrCancel};
+    w->DelFormBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Удалить форму ? ");
+    EXPECT_EQ(boxes->shown[0].caption, "Удаление");
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Question);
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(db().column(all), before);
+
+    w->DelFormBtnClick();
+    QStringList expected = before;
+    expected.removeAll("J`S`3A1");
+    expected.removeAll("J`S`3A2");
+    EXPECT_EQ(db().column(all), expected);
+    EXPECT_EQ(formsRows(), (QStringList{"Смена - Форма редактирования ", "Смена - Форма просмотра списком ",
+                                        "Смена - Отчет \"B\"", ""}));
+
+    // The entry in the last row: the remembered row is gone after the refill.
+    w->StringGrid2->SetRow(2);
+    w->DelFormBtnClick();
+    EXPECT_EQ(formsRows().size(), 3);
+
+    // The list form: its own kind only, the root's list form stays.
+    w->StringGrid2->SetRow(1);
+    w->DelFormBtnClick();
+    EXPECT_EQ(db().column("select fullpath || rtype from userforms order by 1"), (QStringList{"J`2", "J`S`1"}));
+}
+
+TEST_F(FormsPage, RenamingAReportToANameInUseIsRefusedAndOtherwiseRenamesEveryChunk) {
+    ScopedMessageBoxes boxes;
+    TUForm form;
+    storeForm(form, "J`S`", 1);
+    storeReport("J`S`", "A", QByteArray(30000, 'x'));
+    storeReport("J`S`", "B");
+    select(sub);
+    const QString names = "select trim(formname) || seqid from userforms where rtype = 3 order by 1";
+    auto rename = [&](const QString& row, const QString& typed) {
+        w->StringGrid2->SetRow(formsRow(row));
+        whenModal([typed](QDialog* d) {
+            auto* dlg = dynamic_cast<TRepName*>(d);
+            ASSERT_NE(dlg, nullptr);
+            dlg->Edit1->setText(typed);
+            dlg->BitBtn1->click();
+        });
+        w->btnRenameFormClick();
+    };
+
+    // The name dialog asks to replace; confirming still finds the name taken.
+    rename("Смена - Отчет \"A\"", "B");
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[0].text, "Отчет с таким именем уже существует. Заменить?");
+    EXPECT_EQ(boxes->shown[0].caption, "Предупреждение");
+    EXPECT_EQ(boxes->shown[1].text, "Такое имя уже существует");
+    EXPECT_EQ(boxes->shown[1].caption, "Ошибка");
+    EXPECT_EQ(boxes->shown[1].icon, MsgIcon::Error);
+    EXPECT_EQ(db().column(names), (QStringList{"A1", "A2", "B1"}));
+
+    boxes->clear();
+    rename("Смена - Отчет \"A\"", "C ");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(db().column(names), (QStringList{"B1", "C1", "C2"}));
+    EXPECT_EQ(formsRows(), (QStringList{"Смена - Форма редактирования ", "Смена - Отчет \"B\"",
+                                        "Смена - Отчет \"C\"", ""}));
+
+    // Keeping the name: the dialog warns, and nothing changes.
+    rename("Смена - Отчет \"C\"", "C");
+    EXPECT_EQ(boxes->lastText(), "Отчет с таким именем уже существует. Заменить?");
+    EXPECT_EQ(db().column(names), (QStringList{"B1", "C1", "C2"}));
+
+    // An edit form is not renamed, and no dialog opens.
+    CurFormType = 3;
+    w->StringGrid2->SetRow(0);
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog opened";
+            d->reject();
+        }
+    });
+    guard.start(10);
+    w->btnRenameFormClick();
+    EXPECT_EQ(CurFormType, 3);
+}
+
+class FormsPageTest : public FormsPageSuite {
+protected:
+    void SetUp() override {
+        FormsPageSuite::SetUp();
+        db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`S`', 'насос'), "
+                  "(2, 'J`S`', 'клапан'), (3, 'K`', 'чужая')");
+        db().exec("INSERT INTO history (idx, recid, kind) VALUES (1, 1, 0), (2, 1, 1), (3, 2, 0)");
+        TUForm edit;
+        edit.SetCaption("Правка");
+        auto* e = new TDBEdit(&edit);
+        e->SetName("ObjectEdit");
+        e->SetParent(&edit);
+        e->SetDataField("object");
+        storeForm(edit, "J`S`", 1);
+        TUForm list;
+        list.SetCaption("Список");
+        auto* grid = new TUGrid(&list);
+        grid->SetName("UGrid");
+        grid->SetParent(&list);
+        storeForm(list, "J`S`", 2);
+        select(sub);
+    }
+    static QDialog* windowTitled(const QString& title) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == title) return qobject_cast<QDialog*>(top);
+        return nullptr;
+    }
+};
+
+TEST_F(FormsPageTest, EditFormRunsModallyOnTheRecordsInEditAndIsCancelledWithoutOk) {
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(0);
+    QString title;
+    int state = -1, history = -1, historyAfterTyping = -1;
+    whenModal([&](QDialog* d) {
+        title = d->windowTitle();
+        state = dm->GRQuery->State();
+        history = dm->HistoryQ->RecordCount();
+        dm->HistoryQ->Last();
+        // Typing keeps the history where it is; only another record reloads it.
+        dm->GRQuery->FieldByName("object")->SetAsString("задвижка");
+        historyAfterTyping = dm->HistoryQ->RecNo();
+        d->reject();
+    });
+    w->LookFormBtnClick();
+    EXPECT_EQ(title, "Правка");
+    EXPECT_EQ(state, dsEdit);
+    EXPECT_EQ(history, 2);
+    EXPECT_EQ(historyAfterTyping, 2);
+    EXPECT_EQ(dm->GRQuery->State(), dsBrowse);
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 2);  // the journal's subtree only
+    EXPECT_EQ(dm->GRQuery->FieldByName("object")->AsString(), "насос");
+    EXPECT_EQ(db().scalar("select trim(object) from coretable where recid = 1"), "насос");
+    EXPECT_EQ(w->FLastRecID, 1);
+
+    dm->GRQuery->Next();
+    EXPECT_EQ(w->FLastRecID, 2);
+    EXPECT_EQ(dm->HistoryQ->RecordCount(), 1);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FormsPageTest, ListFormStaysOpenBesideTheMainWindowOnTheRecords) {
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(1);
+    w->LookFormBtnClick();
+    QDialog* shown = windowTitled("Список");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isModal());
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 2);
+    EXPECT_EQ(dm->HistoryQ->RecordCount(), 2);
+
+    // A second test of the same form reloads the records and keeps following them.
+    w->LookFormBtnClick();
+    dm->GRQuery->Last();
+    EXPECT_EQ(w->FLastRecID, 2);
+    EXPECT_EQ(dm->HistoryQ->RecordCount(), 1);
+    for (int i = 0; i < 2; ++i)
+        if (QDialog* d = windowTitled("Список")) d->close();
+    QApplication::processEvents();
+    EXPECT_EQ(windowTitled("Список"), nullptr);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FormsPageTest, CommandsActOnNoJournalOnceTheListedOneIsGone) {
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(0);
+    // The journal is deleted from the tree; the list still shows its forms.
+    sub->Delete();
+    sub = nullptr;
+    root->SetSelected(true);
+    w->DelFormBtnClick();
+    w->LookFormBtnClick();
+    EXPECT_EQ(db().scalar("select count(*) from userforms where fullpath = 'J`S`' and rtype = 1"), "1");
+    ASSERT_EQ(boxes->shown.size(), 1);  // the delete question only
+}
+
+TEST_F(FormsPageTest, ReportsTellTheyAreNotAvailableYet) {
+    ScopedMessageBoxes boxes;
+    storeReport("J`S`", "R");
+    w->FillFormsList(sub);
+    w->StringGrid2->SetRow(2);
+    w->EditFormBtnClick();
+    w->LookFormBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[0].text, kReportsNotAvailable);
+    EXPECT_EQ(boxes->shown[1].caption, "Информация");
+}
