@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/core/Exception.h"
 #include "platform/core/Trace.h"
 #include "platform/db/DataSource.h"
 #include "platform/pg/PgConnection.h"
@@ -95,6 +96,17 @@ std::unique_ptr<TPgQuery> TDM::NewQuery(const QString& sql) {
     q->SetConnection(Server);
     if (!sql.isEmpty()) q->SetSQL(sql);
     return q;
+}
+
+void TDM::RefreshAfterCommit(TComponent* component, bool open) {
+    auto* ds = dynamic_cast<TDataSet*>(component);
+    if (!ds) return;
+    try {
+        if (open) ds->Open();
+        else if (ds->Active()) ds->Refresh();
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("Refresh ") + ds->Name() + QStringLiteral(": ") + ExceptionText(e));
+    }
 }
 
 QVariant TDM::NullIfEmpty(const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); }

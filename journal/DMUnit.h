@@ -56,6 +56,9 @@ public:
     // --- numbering and look-ups -------------------------------------------
     // The column's maximum plus 1; 1 for an empty table or a maximum below 1.
     int MaxID(const QString& table, const QString& field);
+    // MaxID under a lock on the table held to the end of the current
+    // transaction (which must be open): two writers never take one number.
+    int NewID(const QString& table, const QString& field);
 
     // --- schema ---------------------------------------------------------------
     bool TableExist(const QString& name);
@@ -72,6 +75,11 @@ public:
     // with it.
     void UTclear(const QString& name, const QStringList& formerRoots = {});
     void DeleteUT(const QString& name, const QStringList& formerRoots = {});
+    // Removes a journal's column-table binding and, when no other journal
+    // names the table and the user agrees (asked first), the table with its
+    // settings: all in one transaction.
+    void UnbindUT(const QString& fullPath, const QString& description, const QString& name,
+                  const QStringList& formerRoots);
 
     // --- journals ---------------------------------------------------------------
     void InsertMags(const QString& description, const QString& fullPath, const QString& fullDescription,
@@ -85,7 +93,20 @@ public:
     void OpenRefQuery();
     void AddReference(const QString& table, const QString& name);
     void DeleteReference(const QString& table);
+    // Rebinds the fields bound to the book to its new name; errors reach
+    // the caller (RenameReference runs it inside its transaction).
     void UpdateConforms(const QString& table, const QString& name);
+    // New name of a book and its bindings, in one transaction, the widths
+    // checked first; a failure is shown with the server's text and ends in
+    // EAbort with nothing changed. DeleteReference fails the same way.
+    void RenameReference(const QString& table, const QString& name);
+    // REFNAME of a field bound to the book: "table (name)".
+    static QString BookBinding(const QString& table, const QString& name);
+    // Refuses a book whose table, name or binding would not fit its column.
+    static void CheckBookWidths(const QString& table, const QString& name);
+    // Refuses a text longer than the column (trailing blanks aside) with a
+    // message naming the column and its size.
+    static void CheckWidth(const QString& value, const QString& field, int size);
     // The reference dataset bound to field STATE of the journal's root.
     TDataSet* GetStateLookup(const QString& fullPath, QString& caption);
 
@@ -95,6 +116,13 @@ public:
     void UpdateEquipment(const QString& oldPath, const QString& newPath, const QString& fullDescription,
                          const QString& description, const QString& code);
     void DeleteEquipment(const QString& fullPath);
+    // Widths of EQUIPMENT: FULLPATH and FULLDESCRIPTION, DESCRIPTION and CODE.
+    static constexpr int kEquipPathSize = 100;
+    static constexpr int kEquipTextSize = 50;
+    // Refuses a row whose texts would not fit (AddEquipment and
+    // UpdateEquipment check every row they write).
+    static void CheckEquipmentWidths(const QString& fullPath, const QString& fullDescription,
+                                     const QString& description, const QString& code);
 
     // --- stored forms --------------------------------------------------------------------
     void OpenUFormQuery(const QString& fullPath, int rType);
@@ -114,8 +142,9 @@ public:
     // transaction. On failure nothing is stored, the error is shown and the
     // record stays in edit; answers false then.
     bool UsrModify(TComponent* form = nullptr);
-    // The rows of a new record and its numbers; run by UsrModify inside its
-    // transaction (the record is posted by UsrModify).
+    // The numbers of a new record (RECID under a table lock held to the end
+    // of the save, DATECREATE, automatic numbers) put into GRQuery; run by
+    // UsrModify inside its transaction, which then writes the rows whole.
     void UsrInsert();
     void UpdateTables(TDataSet* core, TDataSet* extra, TDataSet* source);
     void InsertHistory(int recID, int kind, const QString& comment);
@@ -146,6 +175,9 @@ public:
 
     // A query on Server owned by the caller, for one operation.
     std::unique_ptr<TPgQuery> NewQuery(const QString& sql = {});
+    // Re-reads (or opens) a cached dataset after a command has committed;
+    // a failure then is only traced, never reported as the command's.
+    void RefreshAfterCommit(TComponent* dataSet, bool open = false);
     // Empty texts go to the server as NULL, as the data-entry program stores them.
     static QVariant NullIfEmpty(const QString& value);
 };

@@ -23,6 +23,9 @@ std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
 namespace {
 const QString kCoreColumns = QStringLiteral("RECID,FULLPATH,DATECREATE,DATE1,DATE2,OBJECT,COMMENT,NUM,STATE");
 
+const QString kRecordGone = QStringLiteral("Record not found or changed by another user");
+const QString kNumberTaken = QStringLiteral("Номер записи %1 занят другой строкой; запись не сохранена");
+
 bool isCompanionName(const QString& name) {
     return name.startsWith(QStringLiteral("S_")) || name.startsWith(QStringLiteral("E_")) ||
            name.startsWith(QStringLiteral("C_"));
@@ -181,13 +184,9 @@ void TDM::BeforeInsert() {
 void TDM::UsrInsert() {
     TPgQuery* g = GRQuery;
     TPgTransaction tr(Server);
-    const int recId = MaxID(QStringLiteral("Coretable"), QStringLiteral("RecID"));
-    Server->ExecSQL(QStringLiteral("INSERT INTO CoreTable (RecID,FullPath) VALUES ($1,$2)"),
-                    {{recId}, {NullIfEmpty(CurMagPath)}});
-    if (!CurMagTable.trimmed().isEmpty())
-        Server->ExecSQL(QStringLiteral("INSERT INTO ") + TPgConnection::CheckIdentifier(CurMagTable.trimmed()) +
-                            QStringLiteral(" (RecID) VALUES ($1)"),
-                        {{recId}});
+    // The number is taken under a lock held to the end of the save, so no
+    // other writer (this tool or the data-entry program) takes it too.
+    const int recId = NewID(QStringLiteral("Coretable"), QStringLiteral("RecID"));
     if (g->State() != dsEdit && g->State() != dsInsert) g->Edit();
     g->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
     g->FieldByName(QStringLiteral("DATECREATE"))->SetValue(QDateTime::currentDateTime());
@@ -274,11 +273,20 @@ bool TDM::UsrModify(TComponent*) {
         TPgTransaction tr(Server);
         if (isNew) UsrInsert();
         const int recId = recField->AsInteger();
+        // The rows of a new record are written whole by one INSERT each and
+        // from then on named by their own row address; a stored record is
+        // changed only when its number names exactly one row.
         auto core = NewQuery(QStringLiteral("SELECT * FROM Coretable WHERE RecID=:RecID"));
         core->ParamByName(QStringLiteral("RecID")).SetAsInteger(recId);
         core->Open();
-        if (core->IsEmpty()) throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
-        core->Edit();
+        if (isNew) {
+            if (!core->IsEmpty()) throw EDatabaseError(kNumberTaken.arg(recId));
+            core->Append();
+            core->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
+        } else {
+            if (core->RecordCount() != 1) throw EDatabaseError(core->IsEmpty() ? kRecordGone : kNumberTaken.arg(recId));
+            core->Edit();
+        }
         std::unique_ptr<TPgQuery> extra;
         const QString table = CurMagTable.trimmed();
         if (!table.isEmpty()) {
@@ -286,12 +294,13 @@ bool TDM::UsrModify(TComponent*) {
                              QStringLiteral(" WHERE RECID=:RecID"));
             extra->ParamByName(QStringLiteral("RecID")).SetAsInteger(recId);
             extra->Open();
+            if (extra->RecordCount() > 1) throw EDatabaseError(kNumberTaken.arg(recId));
             if (extra->IsEmpty()) {
                 extra->Append();
                 extra->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
-                postTraced(extra.get(), table);
+            } else {
+                extra->Edit();
             }
-            extra->Edit();
         }
         UpdateTables(core.get(), extra.get(), g);
         postTraced(core.get(), QStringLiteral("CORETABLE"));
@@ -333,7 +342,7 @@ bool TDM::UsrModify(TComponent*) {
 
 void TDM::InsertHistory(int recID, int kind, const QString& comment) {
     TPgTransaction tr(Server);
-    const int idx = MaxID(QStringLiteral("History"), QStringLiteral("idx"));
+    const int idx = NewID(QStringLiteral("History"), QStringLiteral("idx"));
     Server->ExecSQL(QStringLiteral("INSERT INTO History (RECID, IDX, KIND, DATECREATE, COMMENT, UID) "
                                    "VALUES ($1, $2, $3, $4, $5, $6)"),
                     {{recID}, {idx}, {kind}, {QDateTime::currentDateTime()}, {NullIfEmpty(comment)}, {CurUserID}});

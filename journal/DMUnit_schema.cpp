@@ -113,7 +113,7 @@ void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString
                             {{NullIfEmpty(path)}, {NullIfEmpty(fieldName)}});
         tr.Commit();
     }
-    if (ConformsTable->Active()) ConformsTable->Refresh();
+    RefreshAfterCommit(ConformsTable);
 }
 
 void TDM::OpenTable(const QString& name) {
@@ -136,6 +136,29 @@ void TDM::UTclear(const QString& name, const QStringList& formerRoots) {
         DeleteUT(name, formerRoots);
 }
 
+void TDM::UnbindUT(const QString& fullPath, const QString& description, const QString& name,
+                   const QStringList& formerRoots) {
+    // Asked before anything is written, so no transaction waits on the user.
+    const QString othersSql = QStringLiteral("select count(*) from mags where upper(trim(ExtTable)) = upper($1) "
+                                             "and fullpath <> $2");
+    bool drop = false;
+    if (!name.isEmpty() && Server->ExecScalar(othersSql, {{name}, {fullPath}}).toInt() == 0)
+        drop = MessageBoxes::Show(QStringLiteral(" Таблица ") + name +
+                                      QStringLiteral(" не привязана к другим журналам. Удалить?"),
+                                  kCaptionWarning, MsgIcon::Question, MsgButtons::OkCancel) == mrOk;
+    {
+        TPgTransaction tr(Server);
+        UpdateMags(fullPath, description, QString());
+        // A journal bound to the table meanwhile keeps it.
+        if (drop) {
+            Server->ExecSQL(QStringLiteral("LOCK TABLE mags IN SHARE ROW EXCLUSIVE MODE"));
+            if (Server->ExecScalar(othersSql, {{name}, {fullPath}}).toInt() == 0) DeleteUT(name, formerRoots);
+        }
+        tr.Commit();
+    }
+    RefreshAfterCommit(ConformsTable);
+}
+
 void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
     TPgConnection::CheckIdentifier(name);
     {
@@ -156,7 +179,8 @@ void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
         Query->ExecSQL();
         tr.Commit();
     }
-    if (ConformsTable->Active()) ConformsTable->Refresh();
+    // Inside a caller's transaction the caller refreshes once it has committed.
+    if (!Server->InTransaction()) RefreshAfterCommit(ConformsTable);
 }
 
 void GetTableFields(const QString& table, QString& fields) {

@@ -6,7 +6,9 @@
 
 #include "journal/MagCommon.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Trace.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValue.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
@@ -15,10 +17,6 @@
 namespace {
 const QString kSubtree = QStringLiteral("left(fullpath, length($1)) = $1");
 const QString kEquipmentBinding = QStringLiteral("Equipment (Оборудование)");
-
-void refresh(TDataSet* ds) {
-    if (ds && ds->Active()) ds->Refresh();
-}
 }  // namespace
 
 int TDM::MaxID(const QString& table, const QString& field) {
@@ -29,6 +27,18 @@ int TDM::MaxID(const QString& table, const QString& field) {
     if (v.isNull()) return 1;
     const qint64 max = v.toLongLong();
     return max < 1 ? 1 : int(max + 1);
+}
+
+int TDM::NewID(const QString& table, const QString& field) {
+    if (!Server->InTransaction())
+        throw EDatabaseError(QStringLiteral("A new number is taken only inside a transaction"));
+    // SHARE ROW EXCLUSIVE conflicts with itself and with every insert, so
+    // the maximum read next stays the maximum until this transaction ends,
+    // also against the data-entry program's inserts; the signature takes
+    // the same lock on HISTORY.
+    Server->ExecSQL(QStringLiteral("LOCK TABLE ") + TPgConnection::CheckIdentifier(table) +
+                    QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    return MaxID(table, field);
 }
 
 void TDM::InsertMags(const QString& description, const QString& fullPath, const QString& fullDescription,
@@ -43,7 +53,7 @@ void TDM::InsertMags(const QString& description, const QString& fullPath, const 
                             {{NullIfEmpty(fullPath)}, {QStringLiteral("Объект")}, {kEquipmentBinding}});
         tr.Commit();
     }
-    if (level == 0) refresh(ConformsTable);
+    if (level == 0) RefreshAfterCommit(ConformsTable);
 }
 
 void TDM::UpdateMags(const QString& fullPath, const QString& description, const QString& extTable) {
@@ -55,6 +65,9 @@ void TDM::CascadingDelete(const QString& fullPath, const QString& extTable) {
     if (fullPath.isEmpty()) return;
     {
         TPgTransaction tr(Server);
+        // CORETABLE before HISTORY, in the order a save takes them, so a save
+        // and a deletion never wait on each other.
+        Server->ExecSQL(QStringLiteral("LOCK TABLE coretable IN ROW EXCLUSIVE MODE"));
         Server->ExecSQL(QStringLiteral("DELETE FROM history WHERE recid IN (SELECT recid FROM coretable WHERE ") +
                             kSubtree + u')',
                         {{fullPath}});
@@ -72,13 +85,14 @@ void TDM::CascadingDelete(const QString& fullPath, const QString& extTable) {
         Server->ExecSQL(QStringLiteral("DELETE FROM mags WHERE ") + kSubtree, {{fullPath}});
         tr.Commit();
     }
-    refresh(ConformsTable);
+    RefreshAfterCommit(ConformsTable);
 }
 
 void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
     TPgConnection::CheckIdentifier(table);
     Query->Close();
-    Query->SetSQL(QStringLiteral("SELECT FullPath as FP from ") + table + QStringLiteral(" order by FullPath"));
+    Query->SetSQL(QStringLiteral("SELECT FullPath as FP from ") + table +
+                  QStringLiteral(" order by FullPath COLLATE \"C\""));
     Query->Open();
     TPgTransaction tr(Server);
     for (Query->First(); !Query->Eof(); Query->Next()) {
@@ -91,6 +105,10 @@ void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
     }
     tr.Commit();
     Query->Close();
+    // The cached rows of the table hold the old descriptions.
+    RefreshAfterCommit(FindComponent(table.compare(QStringLiteral("Equipment"), Qt::CaseInsensitive) == 0
+                                     ? QStringLiteral("RefDSEQRef")
+                                     : QStringLiteral("MagQuery")));
 }
 
 void TDM::DeleteConforms(const QString& fieldName) {
@@ -99,7 +117,7 @@ void TDM::DeleteConforms(const QString& fieldName) {
                         {{GetRootPath(CurMagNode)}, {fieldName}});
     } catch (const std::exception&) {
     }
-    refresh(ConformsTable);
+    RefreshAfterCommit(ConformsTable);
 }
 
 void TDM::OpenRefQuery() {
@@ -125,6 +143,7 @@ bool TDM::RefExist(const QString& table) {
 void TDM::AddReference(const QString& table, const QString& name) {
     try {
         TPgConnection::CheckIdentifier(table);
+        CheckBookWidths(table, name);
         TPgTransaction tr(Server);
         Server->ExecSQL(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (aCode INTEGER, aValue Char(50))"));
         Server->ExecSQL(QStringLiteral("INSERT INTO refs (ReferenceTable, Name) VALUES ($1, $2)"),
@@ -135,7 +154,7 @@ void TDM::AddReference(const QString& table, const QString& name) {
         MessageBoxes::Error(QStringLiteral("Невозможно добавить справочник"));
         throw EAbort();
     }
-    refresh(Refs);
+    RefreshAfterCommit(Refs);
     const QString dsName = QStringLiteral("RefDS") + table;
     auto* q = dynamic_cast<TPgQuery*>(FindComponent(dsName));
     if (!q) {
@@ -146,7 +165,7 @@ void TDM::AddReference(const QString& table, const QString& name) {
     q->SetSQL(QStringLiteral("Select * from  ") + table);
     q->SetConnection(Server);
     q->SetReadOnly(false);
-    q->Open();
+    RefreshAfterCommit(q, true);
 }
 
 namespace {
@@ -167,23 +186,59 @@ void TDM::DeleteReference(const QString& table) {
         Server->ExecSQL(QStringLiteral("UPDATE conforms SET refname = NULL WHERE ") + kBoundToBook, {{table}});
         Server->ExecSQL(QStringLiteral("Delete from Refs WHERE trim(ReferenceTable)=$1"), {{table}});
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Nothing was removed: the book and its dataset stay.
+        MessageBoxes::Error(ExceptionText(e));
+        throw EAbort();
     }
-    refresh(ConformsTable);
+    RefreshAfterCommit(ConformsTable);
     if (TComponent* c = FindComponent(QStringLiteral("RefDS") + table)) {
         RemoveComponent(c);
         delete c;
     }
-    refresh(Refs);
+    RefreshAfterCommit(Refs);
 }
 
 void TDM::UpdateConforms(const QString& table, const QString& name) {
+    Server->ExecSQL(QStringLiteral("UPDATE conforms SET refname = $2 WHERE ") + kBoundToBook,
+                    {{table}, {NullIfEmpty(BookBinding(table, name))}});
+    // Inside a transaction the caller refreshes once it has committed.
+    if (!Server->InTransaction()) RefreshAfterCommit(ConformsTable);
+}
+
+QString TDM::BookBinding(const QString& table, const QString& name) {
+    // Read back, the name has no trailing blanks (a CHAR column): the
+    // binding is made of the name as it will be read.
+    QString n = name;
+    while (n.endsWith(u' ')) n.chop(1);
+    return table + QStringLiteral(" (") + n + u')';
+}
+
+void TDM::CheckBookWidths(const QString& table, const QString& name) {
+    CheckWidth(table, QStringLiteral("REFERENCETABLE"), 10);
+    CheckWidth(name, QStringLiteral("NAME"), 50);
+    CheckWidth(BookBinding(table, name), QStringLiteral("REFNAME"), 50);
+}
+
+void TDM::CheckWidth(const QString& value, const QString& field, int size) {
+    dbvalue::CheckFits(value, ftString, size, field);
+}
+
+void TDM::RenameReference(const QString& table, const QString& name) {
     try {
-        Server->ExecSQL(QStringLiteral("UPDATE conforms SET refname = $2 WHERE ") + kBoundToBook,
-                        {{table}, {NullIfEmpty(table + QStringLiteral(" (") + name + u')')}});
-    } catch (const std::exception&) {
+        CheckBookWidths(table, name);
+        TPgTransaction tr(Server);
+        if (Server->ExecSQL(QStringLiteral("UPDATE refs SET name = $2 WHERE trim(referencetable) = $1"),
+                            {{table}, {NullIfEmpty(name)}}) != 1)
+            throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        UpdateConforms(table, name);
+        tr.Commit();
+    } catch (const std::exception& e) {
+        MessageBoxes::Error(ExceptionText(e));
+        throw EAbort();
     }
-    refresh(ConformsTable);
+    RefreshAfterCommit(Refs);
+    RefreshAfterCommit(ConformsTable);
 }
 
 TDataSet* TDM::GetStateLookup(const QString& fullPath, QString& caption) {
@@ -203,6 +258,7 @@ TDataSet* TDM::GetStateLookup(const QString& fullPath, QString& caption) {
 
 void TDM::AddEquipment(const QString& description, const QString& fullPath, const QString& fullDescription,
                        const QString& code) {
+    CheckEquipmentWidths(fullPath, fullDescription, description, code);
     auto* ds = dynamic_cast<TDataSet*>(FindComponent(QStringLiteral("RefDSEQRef")));
     if (!ds) return;
     ds->Append();
@@ -215,6 +271,7 @@ void TDM::AddEquipment(const QString& description, const QString& fullPath, cons
 
 void TDM::UpdateEquipment(const QString& oldPath, const QString& newPath, const QString& fullDescription,
                           const QString& description, const QString& code) {
+    CheckEquipmentWidths(newPath, fullDescription, description, code);
     auto* ds = dynamic_cast<TDataSet*>(FindComponent(QStringLiteral("RefDSEQRef")));
     if (ds && ds->Active() && ds->Locate(QStringLiteral("FULLPATH"), oldPath)) {
         // One write that also keeps the cached row in step: the dataset
@@ -231,6 +288,14 @@ void TDM::UpdateEquipment(const QString& oldPath, const QString& newPath, const 
                                    "Where (fullpath =$5)"),
                     {{NullIfEmpty(newPath)}, {NullIfEmpty(fullDescription)}, {NullIfEmpty(description)},
                      {NullIfEmpty(code)}, {NullIfEmpty(oldPath)}});
+}
+
+void TDM::CheckEquipmentWidths(const QString& fullPath, const QString& fullDescription,
+                               const QString& description, const QString& code) {
+    CheckWidth(fullPath, QStringLiteral("FULLPATH"), kEquipPathSize);
+    CheckWidth(fullDescription, QStringLiteral("FULLDESCRIPTION"), kEquipPathSize);
+    CheckWidth(description, QStringLiteral("DESCRIPTION"), kEquipTextSize);
+    CheckWidth(code, QStringLiteral("CODE"), kEquipTextSize);
 }
 
 void TDM::DeleteEquipment(const QString& fullPath) {

@@ -10,6 +10,7 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "journal/RefCommon.h"
 #include "platform/core/Exception.h"
 #include "platform/grid/TreeList.h"
 #include "platform/ui/FormStorage.h"
@@ -29,6 +30,9 @@ TEQNodeForm::TEQNodeForm(QWidget* parent) : QDialog(parent) {
     Edit1 = new QLineEdit(Panel1);
     Edit3 = new QLineEdit(Panel1);
     Edit2 = new QLineEdit(Panel1);
+    // The name and the extra text are typed no longer than their columns.
+    Edit1->setMaxLength(TDM::kEquipTextSize);
+    Edit2->setMaxLength(TDM::kEquipTextSize);
     CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
     CheckBox1->setChecked(true);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
@@ -97,6 +101,7 @@ void TEQNodeForm::AppendEquip() {
         const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
         if (!CheckEquipIdent(ident, path, true)) return;
         const QString code = Edit2->text().isEmpty() ? QStringLiteral(" ") : Edit2->text();
+        if (!EquipSubtreeFits(nullptr, path, fullDesc, name, code)) return;
         DM->AddEquipment(name, path, fullDesc, code);
         AddNode(parent, path, fullDesc);
         if (EQRefForm && EquipTreeCtl) EQRefForm->TreeView1->Assign(*EquipTreeCtl);

@@ -452,6 +452,8 @@ void TfrmJournalMain::ToolButton2Click() {
     std::unique_ptr<TPgQuery> q;
     if (root) {
         q = DM->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
+        // The rename rewrites this row first: the badge is written by the path.
+        q->KeyFields = QStringLiteral("FULLPATH");
         q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(info->FullPath);
         q->Open();
         DataSource1->SetDataSet(q.get());

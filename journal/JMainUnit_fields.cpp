@@ -210,8 +210,9 @@ void TfrmJournalMain::UpdateFieldsPage(TdxTreeListNode* node) {
 
 void TfrmJournalMain::BitBtn1Click() {
     TdxTreeListNode* node = SelectedMag();
-    const QString name = tblEdit->text().trimmed();
-    if (!node || name.isEmpty()) return;
+    // A blank anywhere in the name makes it invalid, also a leading one.
+    const QString name = tblEdit->text();
+    if (!node || name.trimmed().isEmpty()) return;
     auto* info = node->DataAs<TInfo>();
     // Only a root journal owns a column table; its sub-journals use it.
     if (!info || node->Level() != 0) return;
@@ -260,10 +261,10 @@ void TfrmJournalMain::BitBtn3Click() {
     auto* info = node->DataAs<TInfo>();
     if (!info) return;
     try {
-        DM->UpdateMags(info->FullPath, node->Values(0).toString(), QString());
+        // Only this journal's field settings go with a dropped table; the
+        // binding and the table go in one transaction.
+        DM->UnbindUT(info->FullPath, node->Values(0).toString(), name, {GetRootPath(node)});
         ClearNodeExtTable(node);
-        // Only this journal's field settings go with a dropped table.
-        DM->UTclear(name, {GetRootPath(node)});
         CurMagTable.clear();
         tblEdit->clear();
         EnableFields(false);

@@ -212,7 +212,13 @@ void TfrmJournalMain::DelRefButtonClick() {
         return;
     DataSource1->SetDataSet(nullptr);
     PageGridColumnsFromFields(DBGrid2);
-    DM->DeleteReference(table);
+    try {
+        DM->DeleteReference(table);
+    } catch (const EAbort&) {
+        // Nothing was removed (the error has been shown): the book stays open.
+        OpenRefBook(true);
+        return;
+    }
     if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
     Label2->hide();
 }
@@ -220,22 +226,21 @@ void TfrmJournalMain::DelRefButtonClick() {
 void TfrmJournalMain::RenameRefButtonClick() {
     BindPagesData();
     auto dialog = std::make_unique<TRefProps>(this);
+    if (!DM->Refs->Active() || DM->Refs->IsEmpty()) return;
+    const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
+    dialog->Edit3->setText(table);
+    dialog->Edit3->setReadOnly(true);
+    dialog->Edit1->setText(DM->Refs->FieldByName(QStringLiteral("Name"))->AsString());
+    if (dialog->exec() != QDialog::Accepted) return;
     try {
-        if (!DM->Refs->Active() || DM->Refs->IsEmpty()) return;
-        const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
-        dialog->Edit3->setText(table);
-        dialog->Edit3->setReadOnly(true);
-        dialog->Edit1->setText(DM->Refs->FieldByName(QStringLiteral("Name"))->AsString());
-        if (dialog->exec() != QDialog::Accepted) return;
-        DM->Refs->Edit();
-        DM->Refs->FieldByName(QStringLiteral("Name"))->SetAsString(dialog->Edit1->text());
-        DM->Refs->Post();
-        DM->UpdateConforms(table, dialog->Edit1->text());
-        if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
-    } catch (const std::exception&) {
-        // A failed rename leaves the book as it was, without a message.
-        if (DM->Refs->State() == dsEdit) DM->Refs->Cancel();
+        // The name and the bindings change together or not at all; a
+        // failure has been shown with the server's text.
+        DM->RenameReference(table, dialog->Edit1->text());
+    } catch (const EAbort&) {
+        return;
     }
+    DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);
+    if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
 }
 
 // --- equipment ----------------------------------------------------------------------

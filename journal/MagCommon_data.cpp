@@ -111,7 +111,12 @@ void CreateRefList() {
         }
     }
     eq->Close();
-    eq->SetSQL(QStringLiteral("Select FULLPATH, DESCRIPTION, CODE, FULLDESCRIPTION from Equipment order by FULLPATH"));
+    // A node's rows are written by its path, so renames by other statements
+    // (the names update) never leave the cached row unaddressable.
+    eq->KeyFields = QStringLiteral("FULLPATH");
+    // "C" order keeps every subtree contiguous whatever the column's collation.
+    eq->SetSQL(QStringLiteral("Select FULLPATH, DESCRIPTION, CODE, FULLDESCRIPTION from Equipment "
+                              "order by FULLPATH COLLATE \"C\""));
     eq->Open();
     Trace(QStringLiteral("CreateRefList: open Equipment ") + ms(t) + QStringLiteral("ms"));
 }

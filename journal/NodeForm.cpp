@@ -23,6 +23,8 @@ TProps* Props = nullptr;
 namespace {
 const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
 
+const QString kNoSeparatorInName = QStringLiteral("Название журнала не может содержать символ \"`\"");
+
 void warn(const QString& text) { MessageBoxes::Show(text, kCaptionWarning, MsgIcon::Warning, MsgButtons::Ok); }
 }  // namespace
 
@@ -42,6 +44,7 @@ TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Название журнала"), Panel1);
     Label2 = new QLabel(QStringLiteral("Идентификатор"), Panel1);
     Edit1 = new QLineEdit(Panel1);
+    Edit1->setMaxLength(20);  // MAGS.DESCRIPTION
     Edit2 = new QLineEdit(Panel1);
     CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
     CheckBox1->setChecked(true);
@@ -111,6 +114,7 @@ void TNodeForm::AppendMag() {
     const QString name = Edit1->text();
     const QString ident = Edit2->text();
     if (name.isEmpty()) return warn(QStringLiteral("Не указано название журнала"));
+    if (name.contains(u'`')) return warn(kNoSeparatorInName);
     if (ident.isEmpty()) return warn(QStringLiteral("Не указан идентификатор журнала"));
     if (!IsValidNewIdent(ident))
         return warn(QStringLiteral("Идентификатор должен содержать только буквы латинского алфавита"));
@@ -141,6 +145,9 @@ void TNodeForm::RenameMag() {
     auto* info = node->DataAs<TInfo>();
     if (!info) return;
     const QString newName = Edit1->text();
+    // The separator in a name would split the full description of every
+    // journal below.
+    if (newName.contains(u'`')) return warn(kNoSeparatorInName);
     const int level = node->Level();
     try {
         TPgTransaction tr(DM->Server);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <memory>
 
 #include "journal/DMUnit.h"
@@ -74,6 +75,27 @@ QString RewritePrefix(const QString& text, const QString& oldPrefix, const QStri
     return newPrefix + text.mid(oldPrefix.size());
 }
 
+bool EquipSubtreeFits(TdxTreeListNode* node, const QString& newPath, const QString& newDesc, const QString& name,
+                      const QString& code) {
+    // The deepest descendant decides: its path and description grow or
+    // shrink by what the node's own do.
+    qsizetype path = newPath.size(), desc = newDesc.size();
+    if (TEQInfo* r = infoOf(node)) {
+        for (TdxTreeListNode* n = node->GetNext(); n && n->HasAsParent(node); n = n->GetNext())
+            if (TEQInfo* c = infoOf(n)) {
+                path = std::max(path, newPath.size() + c->FullPath.size() - r->FullPath.size());
+                desc = std::max(desc, newDesc.size() + c->FullDescription.size() - r->FullDescription.size());
+            }
+    }
+    try {
+        TDM::CheckEquipmentWidths(QString(path, u'x'), QString(desc, u'x'), name, code);
+    } catch (const std::exception& e) {
+        MessageBoxes::Show(ExceptionText(e), kCaptionWarning, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
 void CopyEquipTreeToPicker() {
     if (EQRefForm && EquipTreeCtl) EQRefForm->TreeView1->Assign(*EquipTreeCtl);
 }
@@ -133,6 +155,10 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
             node->SetValues(1, EquipOldIdent);
             return;
         }
+    }
+    if (!EquipSubtreeFits(node, newPath, newDesc, newName, node->Strings(2))) {
+        node->SetValues(1, EquipOldIdent);
+        return;
     }
     WaitCursor wait;
     inTransaction([&] {
@@ -260,14 +286,8 @@ void DeleteEquipNode() {
             if (!pathOf(n).isEmpty()) DM->DeleteEquipment(pathOf(n));
     });
     removeFromTree();
-    try {
-        // The cached rows would otherwise still hold the deleted paths.
-        if (auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDSEQRef"))); ds && ds->Active())
-            ds->Refresh();
-    } catch (...) {
-        RebuildEquipTree();
-        throw;
-    }
+    // The cached rows would otherwise still hold the deleted paths.
+    DM->RefreshAfterCommit(DM->FindComponent(QStringLiteral("RefDSEQRef")));
     CopyEquipTreeToPicker();
 }
 

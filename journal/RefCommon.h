@@ -43,6 +43,11 @@ void RenameEquipChildren(TdxTreeListNode* node, const QString& oldPath, const QS
 void EquipTreeArrowKey(QObject* sender, int& key, Qt::KeyboardModifiers shift);
 void EquipTreeEnterKey(QObject* sender, int& key, Qt::KeyboardModifiers shift);
 
+// Whether the node and every descendant still fit EQUIPMENT once the node
+// takes the new path, description, name and extra text; a warning names
+// the column and its size when not.
+bool EquipSubtreeFits(TdxTreeListNode* node, const QString& newPath, const QString& newDesc, const QString& name,
+                      const QString& code);
 // The picker's tree becomes a copy of the equipment tree.
 void CopyEquipTreeToPicker();
 // Re-reads the equipment rows and rebuilds both trees from them.

@@ -14,6 +14,7 @@ TRefProps::TRefProps(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RefProps"));
     setWindowTitle(QStringLiteral("Справочник"));
     Edit1 = new QLineEdit(this);
+    Edit1->setMaxLength(50);  // REFS.NAME
     Edit3 = new QLineEdit(this);
     Edit3->setMaxLength(9);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);

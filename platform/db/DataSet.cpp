@@ -276,6 +276,9 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     int i = field->index_;
     if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(field->DisplayName()));
     if (buf.values.size() < fields_.Count()) buf.values.resize(fields_.Count());
+    // What the user types is refused when it does not fit; values the
+    // dataset computes itself keep the field's own rule.
+    if (!internal) dbvalue::CheckFits(value, field->DataType(), field->Size(), field->DisplayName());
     QVariant converted = field->ConvertValue(value);
     if (!internal && field->OnValidate) {
         struct Reset {

@@ -83,6 +83,20 @@ QDateTime FromDayNumber(double days) {
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
+QString TooLongText(const QString& fieldName, int size) {
+    return QStringLiteral("Значение не помещается в поле \"%1\": не более %2 символов").arg(fieldName).arg(size);
+}
+
+void CheckFits(const QVariant& value, TFieldType type, int size, const QString& fieldName) {
+    if (size <= 0 || isNullValue(value)) return;
+    if (type != ftString && type != ftFixedChar && type != ftWideString) return;
+    const QString s = valueText(value);
+    if (s.size() <= size) return;
+    // Blanks past the size are what a CHAR column drops anyway.
+    for (qsizetype i = size; i < s.size(); ++i)
+        if (s[i] != u' ') throw EDatabaseError(TooLongText(fieldName, size));
+}
+
 QVariant Convert(const QVariant& value, TFieldType type, int size, const QString& fieldName) {
     if (isNullValue(value)) return {};
     switch (type) {

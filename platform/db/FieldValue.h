@@ -15,6 +15,10 @@ namespace dbvalue {
 // Throws EDatabaseError with the class library's texts when it cannot.
 QVariant Convert(const QVariant& value, TFieldType type, int size, const QString& fieldName);
 QVariant FromText(const QString& text, TFieldType type, const QString& fieldName);
+// A text that does not fit a string field of the size (trailing blanks
+// aside) is refused with a message naming the field and its size, never cut.
+void CheckFits(const QVariant& value, TFieldType type, int size, const QString& fieldName);
+QString TooLongText(const QString& fieldName, int size);
 QString ToText(const QVariant& value, TFieldType type);
 // Numbers compare as numbers, texts as texts, dates as dates.
 bool Equal(const QVariant& a, const QVariant& b);

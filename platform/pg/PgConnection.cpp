@@ -143,8 +143,11 @@ QString TPgConnection::CheckIdentifier(const QString& name) {
 std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList<PgParam>& params,
                                                  TComponent* component) {
     if (!d->conn) throw EPgError(QStringLiteral("Connection is not opened"), QStringLiteral("08003"));
-    const QByteArray text = cp1251::fromUnicode(sql);
+    // A test may run another statement in its place (a fault), without parameters.
+    const QString substitute = OnBeforeExecute ? OnBeforeExecute(sql) : QString();
+    QByteArray text = cp1251::fromUnicode(substitute.isEmpty() ? sql : substitute);
     const int n = int(params.size());
+    int sent = substitute.isEmpty() ? n : 0;
     const size_t count = static_cast<size_t>(n);
     std::vector<QByteArray> storage(count);
     std::vector<const char*> values(count, nullptr);
@@ -166,9 +169,9 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
 
     for (int attempt = 0;; ++attempt) {
         const bool inTransaction = InTransaction();
-        PGresult* raw = PQexecParams(d->get(), text.constData(), n, n ? types.data() : nullptr,
-                                     n ? values.data() : nullptr, n ? lengths.data() : nullptr,
-                                     n ? formats.data() : nullptr, 0);
+        PGresult* raw = PQexecParams(d->get(), text.constData(), sent, sent ? types.data() : nullptr,
+                                     sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
+                                     sent ? formats.data() : nullptr, 0);
         auto result = std::make_shared<PgResult>(raw);
         ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
@@ -199,7 +202,11 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
             throw EPgConnectionLost(
                 QStringLiteral("Connection to the server lost and could not be restored: %1").arg(why), false);
         }
-        if (mode == rmReconnectExecute && attempt == 0 && !inTransaction && isPlainRead(sql)) continue;
+        if (mode == rmReconnectExecute && attempt == 0 && !inTransaction && isPlainRead(sql)) {
+            text = cp1251::fromUnicode(sql);
+            sent = n;
+            continue;
+        }
         throw EPgConnectionLost(
             inTransaction
                 ? QStringLiteral("Connection to the server lost and restored; the open transaction was "
@@ -246,6 +253,12 @@ void TPgConnection::StartTransaction() {
 
 void TPgConnection::Commit() {
     if (!InTransaction()) throw EPgError(QStringLiteral("No transaction is active"), QStringLiteral("25P01"));
+    // The server answers COMMIT of a failed transaction with a rollback and
+    // no error: that must not pass for a commit.
+    if (PQtransactionStatus(d->conn.get()) == PQTRANS_INERROR) {
+        ExecSQL(QStringLiteral("ROLLBACK"));
+        throw EPgError(QStringLiteral("The transaction was rolled back after an earlier error"), QStringLiteral("25P02"));
+    }
     ExecSQL(QStringLiteral("COMMIT"));
 }
 
@@ -277,9 +290,18 @@ TPgTransaction::~TPgTransaction() {
 
 void TPgTransaction::Commit() {
     if (done_) return;
+    try {
+        if (savepoint_.isEmpty()) connection_->Commit();
+        else connection_->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    } catch (...) {
+        // Whatever failed, the scope ends rolled back, never left open.
+        try {
+            Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
     done_ = true;
-    if (savepoint_.isEmpty()) connection_->Commit();
-    else connection_->ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
 }
 
 void TPgTransaction::Rollback() {

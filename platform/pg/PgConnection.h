@@ -118,6 +118,10 @@ public:
     int ServerVersion() const;
 
     TConnectionLostEvent OnConnectionLost;
+    // Fault injection for tests: asked with the text of every statement
+    // (transaction control included) before it is sent; a non-empty answer
+    // is run in its place, without the parameters.
+    std::function<QString(const QString& sql)> OnBeforeExecute;
     TConnectionNotifyEvent AfterConnect, BeforeDisconnect, AfterDisconnect;
 
     // Validates a table or column name for a statement: a plain identifier

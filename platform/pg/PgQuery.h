@@ -88,6 +88,11 @@ public:
     bool TrimFixedChar = true;
     // The table writes go to; empty: derived from the statement.
     QString UpdatingTable;
+    // Columns (";"-separated) whose values as read name a row of the table.
+    // When set, edits and deletes find the row by them instead of its row
+    // address, so a row that other statements rewrote meanwhile is still
+    // found; a key that names no row or several rows is refused.
+    QString KeyFields;
 
     QVariant GetOldFieldValue(const TField* field) const override;
 
@@ -128,6 +133,8 @@ private:
     void fillBuffer(TRecordBuffer& buffer, const Row& row) const;
     void writeRow(Row& row, bool inserting);
     void deleteRow(Row& row);
+    // "where" condition naming the row by KeyFields (empty when unset).
+    QString keyCondition(const Row& row, QList<PgParam>& params);
     int indexOfBookmark(qint64 id) const;
     void resolveColumns();
 

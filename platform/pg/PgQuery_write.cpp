@@ -45,6 +45,23 @@ void TPgDataSet::resolveColumns() {
     d->columnsResolved = true;
 }
 
+QString TPgDataSet::keyCondition(const Row& row, QList<PgParam>& params) {
+    if (KeyFields.trimmed().isEmpty()) return {};
+    QStringList parts;
+    for (const QString& name : KeyFields.split(u';', Qt::SkipEmptyParts)) {
+        const int i = FieldDefs().IndexOf(name.trimmed());
+        if (i < 0 || i >= d->tableColumns.size() || d->tableColumns[i].isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: key field '%2' not found").arg(Name(), name.trimmed()));
+        params << PgParam{row.original ? row.original->value(i)
+                          : row.resultRow >= 0 ? d->result->Value(row.resultRow, d->defColumn[size_t(i)], TrimFixedChar)
+                                               : QVariant()};
+        parts << QStringLiteral("%1 is not distinct from $%2").arg(quoteColumn(d->tableColumns[i])).arg(params.size());
+    }
+    const QString key = parts.join(QStringLiteral(" and "));
+    // Exactly one row, or none is written.
+    return QStringLiteral("%1 and (select count(*) from %2 where %1) = 1").arg(key, WritableTable());
+}
+
 void TPgDataSet::writeRow(Row& row, bool inserting) {
     resolveColumns();
     TPgConnection* c = checkConnection();
@@ -69,7 +86,7 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
         if (r->Rows() != 1) rowGone();
         row.ctid = QByteArray(r->RawValue(0, 0));
     } else {
-        if (row.ctid.isEmpty()) rowGone();
+        if (row.ctid.isEmpty() && KeyFields.trimmed().isEmpty()) rowGone();
         for (int i = 0; i < d->tableColumns.size(); ++i) {
             if (d->tableColumns[i].isEmpty()) continue;
             QVariant old = row.original ? row.original->value(i)
@@ -80,10 +97,13 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
             parts << QStringLiteral("%1 = $%2").arg(quoteColumn(d->tableColumns[i])).arg(params.size());
         }
         if (!parts.isEmpty()) {
-            params << PgParam{QString::fromLatin1(row.ctid)};
-            QString sql = QStringLiteral("update %1 set %2 where ctid = $%3::tid returning ctid")
-                              .arg(table, parts.join(QStringLiteral(", ")))
-                              .arg(params.size());
+            QString where = keyCondition(row, params);
+            if (where.isEmpty()) {
+                params << PgParam{QString::fromLatin1(row.ctid)};
+                where = QStringLiteral("ctid = $%1::tid").arg(params.size());
+            }
+            QString sql = QStringLiteral("update %1 set %2 where %3 returning ctid")
+                              .arg(table, parts.join(QStringLiteral(", ")), where);
             auto r = c->Execute(sql, params, this);
             if (r->Rows() != 1) rowGone();
             row.ctid = QByteArray(r->RawValue(0, 0));
@@ -95,10 +115,15 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
 
 void TPgDataSet::deleteRow(Row& row) {
     resolveColumns();
-    if (row.ctid.isEmpty()) rowGone();
-    auto r = checkConnection()->Execute(
-        QStringLiteral("delete from %1 where ctid = $1::tid").arg(WritableTable()),
-        {PgParam{QString::fromLatin1(row.ctid)}}, this);
+    QList<PgParam> params;
+    QString where = keyCondition(row, params);
+    if (where.isEmpty()) {
+        if (row.ctid.isEmpty()) rowGone();
+        params << PgParam{QString::fromLatin1(row.ctid)};
+        where = QStringLiteral("ctid = $1::tid");
+    }
+    auto r = checkConnection()->Execute(QStringLiteral("delete from %1 where %2").arg(WritableTable(), where),
+                                        params, this);
     if (r->AffectedRows() != 1) rowGone();
     rowsAffected_ = 1;
 }

@@ -162,6 +162,15 @@ void TDBEditBase::UpdateRecord() {
     pending_ = false;
 }
 
+int TDBEditBase::typingLimit(int maxLength) const {
+    int limit = maxLength > 0 ? maxLength : 32767;
+    if (TField* f = binding_.Field())
+        if ((f->DataType() == ftString || f->DataType() == ftFixedChar || f->DataType() == ftWideString) &&
+            f->Size() > 0 && f->Size() < limit)
+            limit = f->Size();
+    return limit;
+}
+
 void TDBEditBase::UpdateWidget() {
     TWinControl::UpdateWidget();
     QWidget* w = Widget();
@@ -214,7 +223,7 @@ void TDBEdit::UpdateWidget() {
     TDBEditBase::UpdateWidget();
     auto* e = static_cast<QLineEdit*>(Widget());
     e->setReadOnly(readOnlyNow());
-    e->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+    e->setMaxLength(typingLimit(MaxLength));
     e->setEchoMode(PasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
     e->setFrame(BorderStyle == bsSingle);
     showLine(e, EditText());

@@ -98,6 +98,9 @@ protected:
     void setEditText(const QString& text) { editText_ = text; }
     TDBBinding& binding() { return binding_; }
     bool readOnlyNow() const { return !CanModify(); }
+    // The longest text the editor takes: its own MaxLength, and no more than
+    // the bound string field holds (0 for either: no limit of its own).
+    int typingLimit(int maxLength) const;
 
 private:
     void dataChanged();

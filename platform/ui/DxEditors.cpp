@@ -124,7 +124,7 @@ void TdxInplaceEdit::UpdateWidget() {
     applyStyle(Widget());
     if (QLineEdit* e = lineEdit()) {
         e->setReadOnly(readOnlyNow());
-        e->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+        e->setMaxLength(typingLimit(MaxLength));
         e->setAlignment(Alignment() == taRightJustify ? Qt::AlignRight
                         : Alignment() == taCenter   ? Qt::AlignHCenter
                                                     : Qt::AlignLeft);

@@ -20,13 +20,14 @@ protected:
         RefListCreated = false;
         dm.reset();
     }
-    static void ConnectTo(TDM* dm, PgTestDatabase& db) {
-        dm->Server->Server = db.server().host;
-        dm->Server->Port = db.server().port;
-        dm->Server->Username = db.server().user;
-        dm->Server->Password = db.server().password;
-        dm->Server->Database = db.name();
-        dm->Server->Connect();
+    static void ConnectTo(TDM* dm, PgTestDatabase& db) { ConnectTo(dm->Server, db); }
+    static void ConnectTo(TPgConnection* c, PgTestDatabase& db) {
+        c->Server = db.server().host;
+        c->Port = db.server().port;
+        c->Username = db.server().user;
+        c->Password = db.server().password;
+        c->Database = db.name();
+        c->Connect();
     }
     void CreateSchema() {
         ScopedMessageBoxes boxes;

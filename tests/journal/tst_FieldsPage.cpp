@@ -167,7 +167,8 @@ TEST_F(FieldsPage, RefusedTableNames) {
                                {"HISTORY", refused}, {"refs", refused},      {"Persons", refused},
                                {"sqltokens", refused}, {"EQUIPMENT", refused}, {"conforms", refused},
                                {"NextNums", refused}, {"userforms", refused}, {"r1", refused},
-                               {"ABCDEFGHI", "Имя таблицы не может быть длиннее 8 символов"}};
+                               {"ABCDEFGHI", "Имя таблицы не может быть длиннее 8 символов"},
+                               {" lead", latin},     {"tail ", latin}};
     const int tables = db().scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt();
     for (const Case& c : cases) {
         ScopedMessageBoxes boxes;
@@ -246,6 +247,38 @@ TEST_F(FieldsPage, CreateBindAndUnbindASharedTable) {
     select(a);
     w->BitBtn3Click();
     EXPECT_EQ(extTable("A`"), "T2");
+}
+
+TEST_F(FieldsPage, AFailedUnbindChangesNothing) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'recid', 'Номер', NULL, NULL)");
+    struct Case {
+        const char* what;
+        const char* breakIt;
+        const char* repair;
+    };
+    const QList<Case> cases = {
+        // The drop fails after the binding was removed in the same command.
+        {"the drop fails", "CREATE VIEW v AS SELECT recid FROM t1", "DROP VIEW v"},
+        {"the binding fails", "CREATE FUNCTION fail() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no'; END $$ "
+                              "LANGUAGE plpgsql; CREATE TRIGGER t BEFORE UPDATE ON mags FOR EACH ROW EXECUTE FUNCTION fail()",
+         "DROP TRIGGER t ON mags; DROP FUNCTION fail()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(c.breakIt);
+        boxes->clear();
+        select(a);
+        w->BitBtn3Click();
+        ASSERT_FALSE(boxes->shown.isEmpty());
+        EXPECT_EQ(boxes->shown.last().text, "Таблица  не найдена");
+        EXPECT_EQ(extTable("A`"), "T1");
+        EXPECT_EQ(a->DataAs<TInfo>()->ExtTable, "T1");
+        EXPECT_TRUE(dm->TableExist("t1"));
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM conforms WHERE fieldname = 'recid'"), "1");
+        db().exec(c.repair);
+    }
 }
 
 TEST_F(FieldsPage, AddColumnsOfEveryTypeWithTheTypeMap) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "journal/EQNodeForm.h"
 #include "journal/RefCommon.h"
+#include "platform/core/Settings.h"
 #include "platform/grid/TreeList.h"
 #include "tests/journal/JournalFixture.h"
 
@@ -123,6 +127,55 @@ TEST_F(EquipEdit, RefusedIdentifierChangesRestoreTheOldIdentifier) {
         }
         EXPECT_EQ(rows(), before) << c.ident;
     }
+}
+
+TEST_F(EquipEdit, IdentifiersWhosePathsWouldNotFitAreRefused) {
+    load();
+    const QStringList before = rows();
+    const QString pathTooLong = "Значение не помещается в поле \"FULLPATH\": не более 100 символов";
+    struct Case {
+        const char* what;
+        QString path, ident;
+        const char* message;  // null: stored
+    };
+    // "A`B`D`" is the deepest row below "A`B`": renaming B to n characters
+    // makes it 2 + n + 1 + 2 long.
+    const QList<Case> cases = {
+        {"the node's own path", "C`", QString(100, u'c'), "Значение не помещается в поле \"FULLPATH\": не более 100 символов"},
+        {"a descendant's path", "A`B`", QString(96, u'b'), "Значение не помещается в поле \"FULLPATH\": не более 100 символов"},
+        {"exactly fits", "A`B`", QString(95, u'b'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMessageBoxes boxes;
+        TdxTreeListNode* n = node(c.path);
+        EquipOldIdent = n->Strings(1);
+        n->SetValues(1, c.ident);
+        ChangeEquipIdent(n);
+        if (c.message) {
+            EXPECT_EQ(boxes->lastText(), c.message);
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(n->Strings(1), EquipOldIdent);
+        } else {
+            EXPECT_EQ(db().scalar("SELECT max(length(trim(fullpath))) FROM equipment"), "100");
+            EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment WHERE right(trim(fullpath), 1) <> '`'"), "0");
+        }
+    }
+    // A new node is refused the same way by the dialog.
+    QTemporaryDir settings;
+    SettingsStore::SetFileName(settings.filePath("registry.ini"));
+    TEQNodeForm dialog;
+    tree->ClearSelection();
+    NodeEditMode = "Append";
+    ScopedMessageBoxes boxes;
+    dialog.CheckBox1->setChecked(false);
+    dialog.Edit1->setText("Узел");
+    dialog.Edit3->setText(QString(10000, u'x'));
+    dialog.BitBtn1Click();
+    EXPECT_EQ(boxes->lastText(), pathTooLong);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment WHERE trim(description) = 'Узел'"), "0");
+    EQNodeForm = nullptr;
+    SettingsStore::SetFileName({});
 }
 
 TEST_F(EquipEdit, RenamingChangesOnlyTheNodesOwnLevel) {

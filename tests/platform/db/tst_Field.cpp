@@ -126,3 +126,32 @@ TEST(Field, FieldTypeNumbersAreTheClassLibraryOrdinals) {
 }
 
 }  // namespace
+
+TEST(Field, TextsLongerThanTheFieldAreRefusedNeverCut) {
+    const struct {
+        TFieldType type;
+        int size;
+        QVariant value;
+        bool refused;
+    } cases[] = {
+        {ftString, 5, QStringLiteral("Абвгд"), false},
+        {ftString, 5, QStringLiteral("Абвгде"), true},
+        {ftFixedChar, 5, QStringLiteral("abc       "), false},  // blanks a CHAR column drops
+        {ftWideString, 5, QStringLiteral("abcde f"), true},
+        {ftString, 0, QString(10000, u'x'), false},
+        {ftMemo, 5, QStringLiteral("длинный текст"), false},
+        {ftString, 5, QVariant(), false},
+    };
+    for (const auto& c : cases) {
+        if (c.refused) {
+            try {
+                dbvalue::CheckFits(c.value, c.type, c.size, "Поле");
+                ADD_FAILURE() << c.value.toString().toStdString();
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), "Значение не помещается в поле \"Поле\": не более 5 символов");
+            }
+        } else {
+            EXPECT_NO_THROW(dbvalue::CheckFits(c.value, c.type, c.size, "Поле")) << c.value.toString().toStdString();
+        }
+    }
+}
