@@ -3,10 +3,16 @@
 
 set(JA_WARNINGS -Wall -Wextra)
 
-# ja_library(NAME target DIR folder [DEPS libs...])
+# ja_library(NAME target DIR folder [RECURSE] [DEPS libs...]); RECURSE also
+# takes the units of the folder's subfolders (a layer split by topic).
 function(ja_library)
-  cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
+  cmake_parse_arguments(A "RECURSE" "NAME;DIR" "DEPS" ${ARGN})
+  if(A_RECURSE)
+    set(_glob GLOB_RECURSE)
+  else()
+    set(_glob GLOB)
+  endif()
+  file(${_glob} _src CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${A_DIR}/*.h)
   list(FILTER _src EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
   set(_cpp ${_src})

@@ -1,0 +1,408 @@
+#include "platform/report/engine/Builder.h"
+
+#include <QDateTime>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/engine/BuilderState.h"
+#include "platform/report/model/DialogControls.h"
+#include "platform/report/model/Dictionary.h"
+#include "platform/report/model/ReportModel.h"
+#include "platform/report/model/Views.h"
+
+namespace {
+enum SystemVariable { svPage, svTotalPages, svDate, svTime, svLine };
+constexpr int kDialogBase = 100;
+constexpr int kDictionaryBase = 100000;
+constexpr int kMaxVariableDepth = 32;
+
+bool isTotalPages(const frx::Node* n) { return n->kind == frx::Node::Name && n->variable == svTotalPages; }
+
+TfrPreparedStyle memoStyle(const TfrMemoView* m) {
+    TfrPreparedStyle s;
+    s.FontName = m->Font.Name();
+    s.FontHeight = m->Font.Height();
+    s.FontColor = m->Font.Color();
+    s.FontStyle = quint8(m->Font.Style());
+    s.Alignment = quint8(m->Alignment);
+    s.VAlignment = quint8(m->VAlignment);
+    s.WordWrap = m->WordWrap;
+    s.Frame = quint8(m->Frame);
+    s.FrameWidth = m->FrameWidth;
+    s.FrameColor = m->FrameColor;
+    s.FillColor = m->FillColor;
+    return s;
+}
+
+TfrPreparedStyle viewStyle(const TfrView* v) {
+    TfrPreparedStyle s;
+    s.Frame = quint8(v->Frame);
+    s.FrameWidth = v->FrameWidth;
+    s.FrameColor = v->FrameColor;
+    s.FillColor = v->FillColor;
+    if (auto* l = dynamic_cast<const TfrLineView*>(v)) s.LineWidth = l->LineWidth, s.LineColor = l->LineColor;
+    if (auto* sh = dynamic_cast<const TfrShapeView*>(v)) s.LineWidth = sh->LineWidth, s.LineColor = sh->LineColor;
+    return s;
+}
+
+// Which data band a band's short field references and aggregates belong to.
+bool belongsToDetail(TfrBandType t) { return t == btDetailHeader || t == btDetailData || t == btDetailFooter; }
+}  // namespace
+
+TfrReportBuilder::TfrReportBuilder(TfrReport* report) : s_(std::make_unique<State>()) { s_->report = report; }
+TfrReportBuilder::~TfrReportBuilder() = default;
+
+// --- context -------------------------------------------------------------------------
+
+TDataSet* TfrReportBuilder::ResolveDataSet(const QString& name) {
+    if (name.isEmpty()) return s_->current ? s_->current->ds : nullptr;
+    if (!s_->report->Dictionary()->DataSetEnabled(name)) return nullptr;
+    TDataSet* ds = frDataSets().Find(name);
+    if (ds && !ds->Active()) {
+        try {
+            ds->Open();
+        } catch (const Exception& e) {
+            throw EReportError(QStringLiteral("Набор данных %1 не открывается: %2").arg(name, e.message()));
+        }
+    }
+    return ds;
+}
+
+int TfrReportBuilder::ResolveVariable(const QString& name) {
+    const QString up = name.toUpper();
+    if (up == u"PAGE#" || up == u"PAGE") return svPage;
+    if (up == u"TOTALPAGES") return svTotalPages;
+    if (up == u"DATE") return svDate;
+    if (up == u"TIME") return svTime;
+    if (up == u"LINE#" || up == u"LINE") return svLine;
+    for (int i = 0; i < s_->dialogControls.size(); ++i)
+        if (s_->dialogControls[i]->Name().compare(name, Qt::CaseInsensitive) == 0) return kDialogBase + i;
+    const TStringList& vars = s_->report->Dictionary()->Variables;
+    const int i = vars.IndexOfName(name);
+    if (i >= 0) return kDictionaryBase + i;
+    return -1;
+}
+
+QVariant TfrReportBuilder::VariableValue(int id) {
+    switch (id) {
+    case svPage: return s_->pageNo;
+    case svTotalPages: return s_->totalPages;
+    case svDate: return s_->date;
+    case svTime: return s_->time;
+    case svLine: {
+        Band* b = s_->current ? (s_->current->dataBand ? s_->current->dataBand : s_->current) : nullptr;
+        return b ? b->lineNo : 0;
+    }
+    default: break;
+    }
+    if (id >= kDictionaryBase) {
+        const TStringList& vars = s_->report->Dictionary()->Variables;
+        if (id - kDictionaryBase >= vars.Count()) return QVariant();
+        if (s_->variableDepth >= kMaxVariableDepth)
+            throw EExprError(QStringLiteral("Переменная %1 ссылается сама на себя").arg(vars.Names(id - kDictionaryBase)));
+        ++s_->variableDepth;
+        struct Leave { int& d; ~Leave() { --d; } } leave{s_->variableDepth};
+        return frParser.Calc(vars.ValueFromIndex(id - kDictionaryBase), *this);
+    }
+    if (id >= kDialogBase && id - kDialogBase < s_->dialogControls.size())
+        if (auto* c = dynamic_cast<TfrControl*>(s_->dialogControls[id - kDialogBase])) return c->Value();
+    return QVariant();
+}
+
+int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
+    Band* owner = s_->compiling;
+    if (!s_->inCompile || !owner) return TfrExprContext::RegisterAggregate(node);
+    Band* data = owner->dataBand ? owner->dataBand : nullptr;
+    if (owner->band && (owner->band->BandType == btMasterData || owner->band->BandType == btDetailData)) data = owner;
+    if (!data)
+        throw EExprError(QStringLiteral("Агрегатная функция %1 вне бэнда, связанного с данными").arg(node->name),
+                         node->pos);
+    Aggregate a;
+    a.kind = node->agg;
+    a.arg = node->args.empty() ? nullptr : node->args.front().get();
+    a.dataBand = data;
+    a.owner = owner;
+    s_->aggs.push_back(a);
+    return int(s_->aggs.size() - 1);
+}
+
+QVariant TfrReportBuilder::AggregateValue(int slot) {
+    const Aggregate& a = s_->aggs.at(size_t(slot));
+    switch (a.kind) {
+    case frx::AggKind::Count: return a.count;
+    case frx::AggKind::Sum: return a.integral ? QVariant(qint64(a.sum)) : QVariant(a.sum);
+    case frx::AggKind::Avg: return a.count ? QVariant(a.sum / double(a.count)) : QVariant(0);
+    case frx::AggKind::Min: return a.min;
+    case frx::AggKind::Max: return a.max;
+    }
+    return QVariant();
+}
+
+void TfrReportBuilder::accumulate(Band* dataBand) {
+    for (Aggregate& a : s_->aggs) {
+        if (a.dataBand != dataBand) continue;
+        if (!a.arg) {
+            ++a.count;
+            continue;
+        }
+        Band* keep = s_->current;
+        s_->current = a.owner;
+        QVariant v;
+        try {
+            v = frx::Eval(a.arg, *this);
+        } catch (const EReportError& e) {
+            s_->current = keep;
+            objectError(a.owner->band->Name(), QStringLiteral("агрегат"), e.message());
+        }
+        s_->current = keep;
+        if (v.isNull()) continue;
+        ++a.count;
+        if (a.kind == frx::AggKind::Sum || a.kind == frx::AggKind::Avg) {
+            a.sum += frx::ToNumber(v);
+            if (!(frx::IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float))
+                a.integral = false;
+        } else if (a.kind == frx::AggKind::Min || a.kind == frx::AggKind::Max) {
+            const bool num = frx::IsNumber(v);
+            auto less = [num](const QVariant& x, const QVariant& y) {
+                return num ? frx::ToNumber(x) < frx::ToNumber(y) : frx::ToText(x) < frx::ToText(y);
+            };
+            if (a.kind == frx::AggKind::Min && (a.min.isNull() || less(v, a.min))) a.min = v;
+            if (a.kind == frx::AggKind::Max && (a.max.isNull() || less(a.max, v))) a.max = v;
+        }
+    }
+}
+
+void TfrReportBuilder::resetAggregates(Band* owner) {
+    for (Aggregate& a : s_->aggs)
+        if (a.owner == owner) {
+            a.sum = 0, a.count = 0, a.integral = true;
+            a.min = QVariant(), a.max = QVariant();
+        }
+}
+
+[[noreturn]] void TfrReportBuilder::objectError(const QString& objectName, const QString& expression,
+                                                const QString& message) {
+    throw EReportError(
+        QStringLiteral("Ошибка в объекте \"%1\", выражение \"%2\": %3").arg(objectName, expression, message));
+}
+
+// --- compiling -------------------------------------------------------------------------
+
+TfrReportBuilder::Band* TfrReportBuilder::bandOf(TfrBand* band) {
+    for (PageBands& p : s_->pages)
+        for (auto& b : p.bands)
+            if (b->band == band) return b.get();
+    return nullptr;
+}
+
+void TfrReportBuilder::compile() {
+    s_->inCompile = true;
+    for (TfrDialogPage* dp : s_->report->DialogPages())
+        for (TfrComponent* c : dp->Children()) s_->dialogControls.append(c);
+    for (TfrPage* page : s_->report->Pages()) {
+        PageBands pb;
+        pb.page = page;
+        QList<TfrBand*> bands = page->Bands();
+        std::stable_sort(bands.begin(), bands.end(), [](TfrBand* a, TfrBand* b) { return a->Top < b->Top; });
+        for (TfrBand* band : bands) {
+            auto b = std::make_unique<Band>();
+            b->band = band;
+            Band* raw = b.get();
+            pb.bands.push_back(std::move(b));
+            switch (band->BandType) {
+            case btReportTitle: pb.title = raw; break;
+            case btReportSummary: pb.summary = raw; break;
+            case btPageHeader: pb.pageHeader = raw; break;
+            case btPageFooter: pb.pageFooter = raw; break;
+            case btColumnHeader: pb.columnHeader = raw; break;
+            case btColumnFooter: pb.columnFooter = raw; break;
+            case btMasterHeader: pb.masterHeader = raw; break;
+            case btMasterData: pb.masterData = raw; break;
+            case btMasterFooter: pb.masterFooter = raw; break;
+            case btDetailHeader: pb.detailHeader = raw; break;
+            case btDetailData: pb.detailData = raw; break;
+            case btDetailFooter: pb.detailFooter = raw; break;
+            case btGroupHeader: pb.groupHeaders.push_back(raw); break;
+            case btGroupFooter: pb.groupFooters.push_back(raw); break;
+            case btChild: break;
+            }
+        }
+        // Group footers pair with the headers from the inside out.
+        std::reverse(pb.groupFooters.begin(), pb.groupFooters.end());
+        s_->pages.push_back(std::move(pb));
+    }
+    for (PageBands& pb : s_->pages) {
+        s_->page = &pb;
+        // Data sets first: every band's short references need them.
+        for (Band* data : {pb.masterData, pb.detailData}) {
+            if (!data) continue;
+            const QString name = data->band->DataSet.trimmed();
+            if (name.isEmpty()) continue;
+            data->ds = ResolveDataSet(name);
+            if (!data->ds)
+                throw EReportError(QStringLiteral("Бэнд \"%1\": неизвестный или недоступный набор данных %2")
+                                       .arg(data->band->Name(), name));
+        }
+        for (auto& b : pb.bands) {
+            const TfrBandType t = b->band->BandType;
+            if (t == btMasterData || t == btDetailData) continue;
+            b->dataBand = belongsToDetail(t) ? pb.detailData : pb.masterData;
+            if (b->dataBand) b->ds = b->dataBand->ds;
+        }
+        for (auto& b : pb.bands) {
+            if (!b->band->ChildBand.isEmpty()) {
+                auto* child = dynamic_cast<TfrBand*>(s_->report->FindObject(b->band->ChildBand));
+                b->child = child ? bandOf(child) : nullptr;
+                if (!b->child)
+                    throw EReportError(QStringLiteral("Бэнд \"%1\": нет дочернего бэнда %2")
+                                           .arg(b->band->Name(), b->band->ChildBand));
+            }
+            compileBand(*b);
+        }
+    }
+    s_->inCompile = false;
+    s_->compiling = nullptr;
+}
+
+void TfrReportBuilder::compileBand(Band& b) {
+    s_->compiling = &b;
+    s_->current = &b;
+    if (b.band->BandType == btGroupHeader) {
+        const QString cond = b.band->Condition.trimmed();
+        if (cond.isEmpty()) objectError(b.band->Name(), cond, QStringLiteral("не задано условие группы"));
+        try {
+            QString text = cond;
+            if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
+            b.condition = frx::Compile(text, *this);
+        } catch (const EReportError& e) {
+            objectError(b.band->Name(), cond, e.message());
+        }
+    }
+    for (TfrComponent* c : b.band->Children())
+        if (auto* v = dynamic_cast<TfrView*>(c))
+            if (v->Visible) compileObject(b, v);
+}
+
+void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
+    Object o;
+    o.view = view;
+    o.rect = QRect(view->Left, view->Top, view->Width, view->Height);
+    QString current;
+    auto compileText = [&](const QString& text) -> std::shared_ptr<frx::Node> {
+        current = text;
+        try {
+            return frx::Compile(text, *this);
+        } catch (const EReportError& e) {
+            objectError(view->Name(), text, e.message());
+        }
+    };
+    if (auto* m = dynamic_cast<TfrMemoView*>(view)) {
+        o.kind = TfrObjectKind::Text;
+        o.style = s_->out.AddStyle(memoStyle(m));
+        o.format = m->DisplayFormat;
+        o.stretch = m->Stretched && b.band->Stretched;
+        for (int i = 0; i < m->Memo.Count(); ++i) {
+            std::vector<frx::MemoSegment> parts;
+            try {
+                parts = frx::SplitMemo(m->Memo[i]);
+            } catch (const EReportError& e) {
+                objectError(view->Name(), m->Memo[i], e.message());
+            }
+            std::vector<Segment> line;
+            for (const frx::MemoSegment& p : parts) {
+                Segment seg;
+                seg.text = p.text;
+                if (p.isExpression) {
+                    seg.node = compileText(p.text);
+                    seg.total = frx::AnyNode(seg.node.get(), isTotalPages);
+                    seg.bareField = seg.node->kind == frx::Node::Field;
+                    o.needsTotal = o.needsTotal || seg.total;
+                }
+                line.push_back(std::move(seg));
+            }
+            o.lines.push_back(std::move(line));
+        }
+        o.singleValue = o.lines.size() == 1 && o.lines[0].size() == 1 && o.lines[0][0].node;
+    } else if (auto* p = dynamic_cast<TfrPictureView*>(view)) {
+        o.kind = TfrObjectKind::Picture;
+        o.style = s_->out.AddStyle(viewStyle(view));
+        o.picture = p->Picture;
+        if (!p->DataField.trimmed().isEmpty()) {
+            QString text = p->DataField.trimmed();
+            if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
+            o.pictureExpr = compileText(text);
+        }
+    } else if (auto* l = dynamic_cast<TfrLineView*>(view)) {
+        (void)l;
+        o.kind = TfrObjectKind::Line;
+        o.style = s_->out.AddStyle(viewStyle(view));
+    } else if (auto* sh = dynamic_cast<TfrShapeView*>(view)) {
+        o.kind = sh->Shape == skEllipse ? TfrObjectKind::Ellipse
+               : sh->Shape == skRoundRectangle ? TfrObjectKind::RoundRectangle : TfrObjectKind::Rectangle;
+        o.style = s_->out.AddStyle(viewStyle(view));
+    } else if (auto* ch = dynamic_cast<TfrChartView*>(view)) {
+        o.kind = TfrObjectKind::Chart;
+        o.style = s_->out.AddStyle(viewStyle(view));
+        o.chartBand = std::make_unique<Band>();
+        o.chartBand->band = b.band;
+        o.chartBand->ds = ch->DataSet.trimmed().isEmpty() ? b.ds : ResolveDataSet(ch->DataSet.trimmed());
+        if (!o.chartBand->ds)
+            objectError(view->Name(), ch->DataSet, QStringLiteral("неизвестный или недоступный набор данных"));
+        Band* keep = s_->current;
+        s_->current = o.chartBand.get();
+        if (!ch->LabelExpression.trimmed().isEmpty()) o.chartLabel = compileText(ch->LabelExpression.trimmed());
+        if (ch->ValueExpression.trimmed().isEmpty())
+            objectError(view->Name(), QString(), QStringLiteral("не задано выражение значений"));
+        o.chartValue = compileText(ch->ValueExpression.trimmed());
+        s_->current = keep;
+        o.chart.Kind = ch->ChartType;
+        o.chart.Title = ch->ChartTitle;
+        o.chart.ShowLegend = ch->ShowLegend;
+    } else {
+        return;
+    }
+    b.objects.push_back(std::move(o));
+}
+
+// --- building ------------------------------------------------------------------------------
+
+void TfrReportBuilder::Build(TfrPreparedReport& out) {
+    s_->out.Clear();
+    s_->out.Title = s_->report->Title;
+    s_->out.PrintIfEmpty = s_->report->PrintIfEmpty;
+    s_->date = QDate::currentDate();
+    s_->time = QTime::currentTime();
+    compile();
+    for (PageBands& pb : s_->pages) layoutPage(pb.page);
+    s_->out.Empty = !s_->anyData && s_->hasMasterData;
+    fillTotals();
+    out = std::move(s_->out);
+}
+
+void TfrReportBuilder::fillTotals() {
+    s_->totalPages = s_->out.PageCount();
+    for (Deferred& d : s_->deferred) {
+        s_->pageNo = d.pageNo;
+        s_->current = d.band;
+        QStringList lines;
+        size_t k = 0;
+        for (const auto& line : d.object->lines) {
+            QString text;
+            for (const Segment& seg : line) {
+                if (seg.total) {
+                    try {
+                        text += frx::ValueToText(frx::Eval(seg.node.get(), *this), d.object->format);
+                    } catch (const EReportError& e) {
+                        objectError(d.object->view->Name(), seg.text, e.message());
+                    }
+                } else {
+                    text += d.parts.at(k);
+                }
+                ++k;
+            }
+            lines.append(text);
+        }
+        s_->out.Pages[size_t(d.page)].Objects[d.index].Text = lines.join(u'\n');
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Builds a report's prepared pages. First every expression of the report
+// is compiled (parsed and bound to its data sets), so a bad expression is
+// reported before anything is built. Then pass 1 lays out all pages; pass 2
+// fills the texts that need the total page count.
+//
+// Layout: each page gets its page header (and column header while data
+// runs), bands are placed top-down and a band that does not fit starts a
+// new page (or the next column); the page footer sits at the bottom of
+// every page. Master data walks its data set; group headers open a group
+// whenever their condition's value changes, and the group footers print
+// first, seeing the group's last record. Detail data walks its data set,
+// read again for each master record. Aggregates (SUM, AVG, MIN, MAX,
+// COUNT) add up the records of the data band their band belongs to and
+// start again after each footer that shows them. A report whose master
+// data set is empty gets its title and summary only.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/report/expr/Evaluator.h"
+#include "platform/report/prepared/Prepared.h"
+
+class TfrReport;
+class TfrPage;
+class TfrBand;
+class TfrView;
+class TfrMemoView;
+class TDataSet;
+
+class TfrReportBuilder : public TfrExprContext {
+public:
+    explicit TfrReportBuilder(TfrReport* report);
+    ~TfrReportBuilder() override;
+
+    // Builds into out (replaced only when the whole build succeeded).
+    // Raises EReportError.
+    void Build(TfrPreparedReport& out);
+
+    // --- TfrExprContext --------------------------------------------------------
+    TDataSet* ResolveDataSet(const QString& name) override;
+    int ResolveVariable(const QString& name) override;
+    QVariant VariableValue(int id) override;
+    int RegisterAggregate(frx::Node* node) override;
+    QVariant AggregateValue(int slot) override;
+
+    struct Band;
+    struct Object;
+    struct Aggregate;
+    struct Deferred;
+
+private:
+    void compile();
+    void compileBand(Band& b);
+    void compileObject(Band& b, TfrView* view);
+    [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
+    void layoutPage(TfrPage* page);
+    void runMaster();
+    void runDetail(Band* master);
+    void printBand(Band* b, bool inColumn = false);
+    void emitBand(Band* b, int y, int x, int height, std::vector<TfrPreparedObject>& objects);
+    int evaluateBand(Band* b, std::vector<TfrPreparedObject>& objects);
+    void newPage(Band* title = nullptr);
+    void endPage();
+    void accumulate(Band* dataBand);
+    void resetAggregates(Band* owner);
+    void fillTotals();
+    Band* bandOf(TfrBand* band);
+
+    struct State;
+    std::unique_ptr<State> s_;
+};

@@ -1,0 +1,117 @@
+#pragma once
+// The builder's working state (private to engine/).
+#include <QDate>
+#include <QFont>
+#include <QHash>
+#include <QTime>
+
+#include "platform/report/engine/Builder.h"
+#include "platform/report/model/ReportModel.h"
+
+class TfrComponent;
+
+// Footers start their totals again after they print.
+inline bool resetsTotals(TfrBandType t) {
+    return t == btGroupFooter || t == btMasterFooter || t == btDetailFooter || t == btPageFooter ||
+           t == btColumnFooter;
+}
+
+struct Segment {
+    QString text;                          // literal text, or the expression's source
+    std::shared_ptr<frx::Node> node;       // null for literal text
+    bool total = false;                    // needs the total page count
+    bool bareField = false;                // one field: shown with its display text
+};
+
+struct TfrReportBuilder::Object {
+    TfrView* view = nullptr;
+    TfrObjectKind kind = TfrObjectKind::Text;
+    int style = 0;
+    QRect rect;
+    // Text
+    std::vector<std::vector<Segment>> lines;
+    QString format;
+    bool stretch = false;
+    bool needsTotal = false;
+    bool singleValue = false;
+    // Picture
+    QByteArray picture;
+    std::shared_ptr<frx::Node> pictureExpr;
+    // Chart
+    std::unique_ptr<Band> chartBand;
+    std::shared_ptr<frx::Node> chartLabel, chartValue;
+    TfrChartData chart;
+};
+
+struct TfrReportBuilder::Band {
+    TfrBand* band = nullptr;
+    std::vector<Object> objects;
+    TDataSet* ds = nullptr;
+    Band* dataBand = nullptr;   // headers and footers: the data band they go with
+    Band* child = nullptr;
+    std::shared_ptr<frx::Node> condition;
+    QString groupValue;
+    int lineNo = 0;
+};
+
+struct TfrReportBuilder::Aggregate {
+    frx::AggKind kind = frx::AggKind::Sum;
+    const frx::Node* arg = nullptr;
+    Band* dataBand = nullptr;
+    Band* owner = nullptr;
+    double sum = 0;
+    qint64 count = 0;
+    bool integral = true;
+    QVariant min, max;
+};
+
+struct TfrReportBuilder::Deferred {
+    int page = 0;
+    size_t index = 0;
+    int pageNo = 0;
+    Band* band = nullptr;
+    const Object* object = nullptr;
+    QStringList parts;          // every segment's text, the total ones empty
+};
+
+struct PageBands {
+    using Band = TfrReportBuilder::Band;
+    TfrPage* page = nullptr;
+    std::vector<std::unique_ptr<Band>> bands;
+    Band *title = nullptr, *summary = nullptr, *pageHeader = nullptr, *pageFooter = nullptr;
+    Band *columnHeader = nullptr, *columnFooter = nullptr;
+    Band *masterHeader = nullptr, *masterData = nullptr, *masterFooter = nullptr;
+    Band *detailHeader = nullptr, *detailData = nullptr, *detailFooter = nullptr;
+    std::vector<Band*> groupHeaders, groupFooters;
+};
+
+struct TfrReportBuilder::State {
+    TfrReport* report = nullptr;
+    TfrPreparedReport out;
+    std::vector<PageBands> pages;
+    PageBands* page = nullptr;
+    Band* current = nullptr;
+    Band* compiling = nullptr;
+    bool inCompile = false;
+    std::vector<Aggregate> aggs;
+    std::vector<Deferred> deferred;
+    std::vector<Deferred> pendingDeferred;   // of the band being evaluated
+    QList<TfrComponent*> dialogControls;
+    int variableDepth = 0;
+    QDate date;
+    QTime time;
+    // Layout of the page being built.
+    int pageNo = 0;
+    int totalPages = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int y = 0;
+    int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;
+    bool pageHasBody = false;
+    bool dataRunning = false;
+    bool columnHeaderDone = false;
+    bool furniture = true;      // page header and footer are printed
+    bool anyData = false;
+    bool hasMasterData = false;
+    QHash<int, QFont> fonts;
+    std::vector<int> grow;      // per object of the band being evaluated
+};

@@ -1,0 +1,325 @@
+// Pass 1 of the builder: pages, bands and the texts of their objects.
+#include <cmath>
+#include <optional>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/engine/BuilderState.h"
+#include "platform/report/model/ReportModel.h"
+#include "platform/report/model/Views.h"
+#include "platform/report/render/PagePainter.h"
+
+void TfrReportBuilder::layoutPage(TfrPage* page) {
+    PageBands* pb = nullptr;
+    for (PageBands& p : s_->pages)
+        if (p.page == page) pb = &p;
+    s_->page = pb;
+    s_->left = TfrPage::MmToPx(page->LeftMargin);
+    s_->top = TfrPage::MmToPx(page->TopMargin);
+    s_->right = page->PageWidthPx() - TfrPage::MmToPx(page->RightMargin);
+    s_->bottom = page->PageHeightPx() - TfrPage::MmToPx(page->BottomMargin);
+    s_->columns = std::max(1, page->Columns);
+    s_->columnGap = TfrPage::MmToPx(page->ColumnGap);
+    s_->columnWidth = (s_->right - s_->left - (s_->columns - 1) * s_->columnGap) / s_->columns;
+
+    // An empty master data set: the title and the summary only.
+    bool hasData = true;
+    if (pb->masterData) {
+        s_->hasMasterData = true;
+        if (pb->masterData->ds) {
+            pb->masterData->ds->First();
+            hasData = !pb->masterData->ds->Eof();
+        } else {
+            hasData = false;
+        }
+    }
+    s_->furniture = hasData;
+    s_->anyData = s_->anyData || (hasData && pb->masterData);
+
+    // The title opens the first page, above its page header.
+    newPage(pb->title);
+    if (hasData && pb->masterData) runMaster();
+    if (pb->summary) printBand(pb->summary);
+    endPage();
+}
+
+void TfrReportBuilder::newPage(Band* title) {
+    TfrPreparedPage p;
+    p.Width = s_->page->page->PageWidthPx();
+    p.Height = s_->page->page->PageHeightPx();
+    s_->out.Pages.push_back(std::move(p));
+    ++s_->pageNo;
+    s_->y = s_->top;
+    s_->column = 0;
+    s_->pageHasBody = false;
+    s_->columnHeaderDone = false;
+    if (title) printBand(title);
+    if (s_->furniture && s_->page->pageHeader) printBand(s_->page->pageHeader);
+    if (s_->dataRunning && s_->page->columnHeader) {
+        printBand(s_->page->columnHeader);
+        s_->columnHeaderDone = true;
+    }
+    s_->columnTop = s_->y;
+    s_->pageHasBody = false;
+}
+
+void TfrReportBuilder::endPage() {
+    if (s_->dataRunning && s_->page->columnFooter) {
+        std::vector<TfrPreparedObject> objects;
+        const int h = evaluateBand(s_->page->columnFooter, objects);
+        emitBand(s_->page->columnFooter, s_->y, s_->left, h, objects);
+        resetAggregates(s_->page->columnFooter);
+    }
+    if (s_->furniture && s_->page->pageFooter) {
+        Band* f = s_->page->pageFooter;
+        std::vector<TfrPreparedObject> objects;
+        const int h = evaluateBand(f, objects);
+        emitBand(f, s_->bottom - f->band->Height, s_->left, h, objects);
+        resetAggregates(f);
+    }
+}
+
+void TfrReportBuilder::runMaster() {
+    PageBands& pb = *s_->page;
+    Band* md = pb.masterData;
+    TDataSet* ds = md->ds;
+    const size_t groups = pb.groupHeaders.size();
+    s_->dataRunning = true;
+    if (pb.columnHeader && !s_->columnHeaderDone) {
+        printBand(pb.columnHeader);
+        s_->columnHeaderDone = true;
+        s_->columnTop = s_->y;
+    }
+    if (pb.masterHeader) printBand(pb.masterHeader);
+    auto footer = [&](size_t i) { return i < pb.groupFooters.size() ? pb.groupFooters[i] : nullptr; };
+    std::vector<QString> values(groups);
+    bool first = true;
+    md->lineNo = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        size_t changed = groups;
+        for (size_t i = 0; i < groups; ++i) {
+            Band* gh = pb.groupHeaders[i];
+            s_->current = gh;
+            try {
+                values[i] = frx::ToText(frx::Eval(gh->condition.get(), *this));
+            } catch (const EReportError& e) {
+                objectError(gh->band->Name(), gh->band->Condition, e.message());
+            }
+            if (changed == groups && (first || values[i] != gh->groupValue)) changed = i;
+        }
+        if (!first && changed < groups) {
+            // The footers of the groups that end see their last record.
+            ds->Prior();
+            for (size_t j = groups; j-- > changed;)
+                if (Band* f = footer(j)) printBand(f);
+            ds->Next();
+        }
+        for (size_t j = changed; j < groups; ++j) {
+            pb.groupHeaders[j]->groupValue = values[j];
+            printBand(pb.groupHeaders[j]);
+        }
+        first = false;
+        ++md->lineNo;
+        accumulate(md);
+        printBand(md);
+        if (pb.detailData) runDetail(md);
+    }
+    for (size_t j = groups; j-- > 0;)
+        if (Band* f = footer(j)) printBand(f);
+    if (pb.masterFooter) printBand(pb.masterFooter);
+    s_->dataRunning = false;
+}
+
+void TfrReportBuilder::runDetail(Band*) {
+    PageBands& pb = *s_->page;
+    Band* dd = pb.detailData;
+    TDataSet* ds = dd->ds;
+    if (!ds) return;
+    frDataSets().Reread(frDataSets().NameOf(ds), ds);
+    ds->First();
+    if (ds->Eof()) return;
+    dd->lineNo = 0;
+    if (pb.detailHeader) printBand(pb.detailHeader);
+    for (; !ds->Eof(); ds->Next()) {
+        ++dd->lineNo;
+        accumulate(dd);
+        printBand(dd);
+    }
+    if (pb.detailFooter) printBand(pb.detailFooter);
+}
+
+void TfrReportBuilder::printBand(Band* b, bool inColumn) {
+    const TfrBandType t = b->band->BandType;
+    const bool furniture = t == btPageHeader || t == btPageFooter;
+    // Data and group bands (and their child bands) flow in the page's columns.
+    const bool columnar = s_->columns > 1 && (inColumn || t == btMasterData || t == btDetailData ||
+                                              t == btGroupHeader || t == btGroupFooter);
+    std::vector<TfrPreparedObject> objects;
+    if (!furniture && b->band->StartNewPage && s_->pageHasBody) {
+        endPage();
+        newPage();
+    }
+    int h = evaluateBand(b, objects);
+    if (!furniture) {
+        int limit = s_->bottom;
+        if (s_->furniture && s_->page->pageFooter) limit -= s_->page->pageFooter->band->Height;
+        if (s_->dataRunning && s_->page->columnFooter) limit -= s_->page->columnFooter->band->Height;
+        if (s_->y + h > limit && s_->pageHasBody) {
+            if (columnar && s_->column + 1 < s_->columns) {
+                ++s_->column;
+                s_->y = s_->columnTop;
+            } else {
+                endPage();
+                newPage();
+            }
+            // Page numbers may appear in the band: evaluate on the new page.
+            objects.clear();
+            h = evaluateBand(b, objects);
+        }
+    }
+    const int x = s_->left + (columnar ? s_->column * (s_->columnWidth + s_->columnGap) : 0);
+    emitBand(b, s_->y, x, h, objects);
+    s_->y += h;
+    if (!furniture) s_->pageHasBody = true;
+    if (resetsTotals(b->band->BandType)) resetAggregates(b);
+    if (b->child) printBand(b->child, columnar);
+}
+
+void TfrReportBuilder::emitBand(Band* b, int y, int x, int, std::vector<TfrPreparedObject>& objects) {
+    TfrPreparedPage& page = s_->out.Pages.back();
+    const int pageIndex = int(s_->out.Pages.size() - 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TfrPreparedObject& o = objects[i];
+        o.Rect.translate(x, y);
+        page.Objects.push_back(std::move(o));
+    }
+    // Texts that wait for the page count learn where they ended up.
+    for (Deferred& d : s_->pendingDeferred) {
+        d.page = pageIndex;
+        d.index = page.Objects.size() - objects.size() + d.index;
+        d.pageNo = s_->pageNo;
+        d.band = b;
+        s_->deferred.push_back(std::move(d));
+    }
+    s_->pendingDeferred.clear();
+}
+
+int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& objects) {
+    s_->current = b;
+    s_->pendingDeferred.clear();
+    objects.reserve(b->objects.size());
+    std::vector<int>& grow = s_->grow;
+    grow.assign(b->objects.size(), 0);
+    for (size_t i = 0; i < b->objects.size(); ++i) {
+        const Object& o = b->objects[i];
+        TfrPreparedObject p;
+        p.Kind = o.kind;
+        p.Style = o.style;
+        p.Rect = o.rect;
+        switch (o.kind) {
+        case TfrObjectKind::Text: {
+            std::optional<Deferred> d;
+            const bool defer = o.needsTotal;
+            if (defer) d.emplace();
+            QString text;
+            bool firstLine = true;
+            for (const auto& line : o.lines) {
+                if (!firstLine) text += u'\n';
+                firstLine = false;
+                for (const Segment& seg : line) {
+                    if (!seg.node) {
+                        text += seg.text;
+                        if (defer) d->parts.append(seg.text);
+                        continue;
+                    }
+                    if (seg.total) {
+                        if (defer) d->parts.append(QString());
+                        continue;
+                    }
+                    QVariant v;
+                    try {
+                        v = frx::Eval(seg.node.get(), *this);
+                    } catch (const EReportError& e) {
+                        objectError(o.view->Name(), seg.text, e.message());
+                    }
+                    // A field shows its display text (its own format); memos
+                    // and other blobs show their content.
+                    const TField* f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
+                    QString part = f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
+                    if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) p.Value = v;
+                    if (defer) d->parts.append(part);
+                    text += part;
+                }
+            }
+            p.Text = std::move(text);
+            if (o.stretch && !p.Text.isEmpty()) {
+                const TfrPreparedStyle& st = s_->out.Style(o.style);
+                auto it = s_->fonts.find(o.style);
+                if (it == s_->fonts.end()) it = s_->fonts.insert(o.style, PreparedFont(st));
+                const double need = TextHeight(*it, o.rect.width() - 2 * kTextPadding, p.Text, st.WordWrap);
+                const int height = int(std::ceil(need)) + 2 * kTextPadding;
+                if (height > o.rect.height()) grow[i] = height - o.rect.height();
+            }
+            if (defer) {
+                d->object = &o;
+                d->index = objects.size();
+                s_->pendingDeferred.push_back(std::move(*d));
+            }
+            break;
+        }
+        case TfrObjectKind::Picture:
+            if (o.pictureExpr) {
+                try {
+                    p.Data = frx::Eval(o.pictureExpr.get(), *this).toByteArray();
+                } catch (const EReportError& e) {
+                    objectError(o.view->Name(), o.view->Name(), e.message());
+                }
+            } else {
+                p.Data = o.picture;
+            }
+            break;
+        case TfrObjectKind::Chart: {
+            TfrChartData c = o.chart;
+            TDataSet* ds = o.chartBand->ds;
+            const TBookmark keep = ds->GetBookmark();
+            Band* outer = s_->current;
+            s_->current = o.chartBand.get();
+            try {
+                for (ds->First(); !ds->Eof(); ds->Next()) {
+                    c.Labels.append(o.chartLabel ? frx::ToText(frx::Eval(o.chartLabel.get(), *this))
+                                                 : QString::number(c.Labels.size() + 1));
+                    c.Values.append(frx::ToNumber(frx::Eval(o.chartValue.get(), *this)));
+                }
+            } catch (const EReportError& e) {
+                s_->current = outer;
+                objectError(o.view->Name(), o.view->Name(), e.message());
+            }
+            s_->current = outer;
+            if (!keep.isNull() && ds->BookmarkValidFor(keep)) ds->GotoBookmark(keep);
+            p.Data = c.Save();
+            break;
+        }
+        default: break;
+        }
+        objects.push_back(std::move(p));
+    }
+    int height = b->band->Height;
+    bool stretched = false;
+    for (int g : grow) stretched = stretched || g > 0;
+    if (stretched) {
+        // An object moves down by the growth of the stretching objects
+        // that end above it.
+        std::vector<int> shift(objects.size(), 0);
+        for (size_t i = 0; i < objects.size(); ++i)
+            for (size_t j = 0; j < objects.size(); ++j)
+                if (grow[j] > 0 && j != i && b->objects[j].rect.bottom() < b->objects[i].rect.top())
+                    shift[i] = std::max(shift[i], grow[j]);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            objects[i].Rect.translate(0, shift[i]);
+            objects[i].Rect.setHeight(objects[i].Rect.height() + grow[i]);
+            height = std::max(height, objects[i].Rect.bottom() + 1);
+        }
+    }
+    return height;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Prepared pages as one table, for the exports: the left edges of the
+// texts (snapped together within a few pixels) become columns, their top
+// edges rows (page after page); each text takes the cell at its top-left
+// corner and spans the columns its rectangle covers, up to the next text
+// of its row. A text whose cell is already taken is left out.
+#include <vector>
+
+#include "platform/report/prepared/Prepared.h"
+
+struct TfrGridCell {
+    int Row = 0, Col = 0, RowSpan = 1, ColSpan = 1;
+    const TfrPreparedObject* Object = nullptr;
+};
+
+struct TfrTableGrid {
+    std::vector<int> ColumnX;           // left edge of each column
+    int RowCount = 0;
+    std::vector<int> PageFirstRow;      // the first row of each page
+    std::vector<TfrGridCell> Cells;     // by row, then column
+
+    static TfrTableGrid Build(const TfrPreparedReport& report);
+    // The cells of each row (indexes into Cells), for writers that go row by row.
+    std::vector<std::pair<size_t, size_t>> RowRanges() const;
+};

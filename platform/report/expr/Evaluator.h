@@ -1,0 +1,58 @@
+#pragma once
+// Binding and evaluating expression trees. A context (the report builder's,
+// or a test's) resolves data sets, variables and aggregates; values are
+// variants: null, bool, qint64 or double, QString, QDate/QDateTime/QTime.
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include "platform/report/expr/Expression.h"
+
+class TfrExprContext {
+public:
+    virtual ~TfrExprContext();
+
+    // The data set a field reference names; an empty name is the current
+    // band's. Null: no such data set (an error for the caller).
+    virtual TDataSet* ResolveDataSet(const QString& name) = 0;
+    // A variable (system variables, dialog values, dictionary variables):
+    // its number, or -1 when the context has none of that name.
+    virtual int ResolveVariable(const QString& name) = 0;
+    virtual QVariant VariableValue(int id) = 0;
+    // Aggregates: the context gives the node an accumulator while it
+    // compiles; raising EExprError refuses aggregates where they cannot be.
+    virtual int RegisterAggregate(frx::Node* node);
+    virtual QVariant AggregateValue(int slot);
+
+    // Parsed and bound expressions by text, for frParser.Calc.
+    QHash<QString, std::shared_ptr<frx::Node>> CalcCache;
+};
+
+namespace frx {
+// Resolves fields, variables, functions and aggregates below n; raises
+// EExprError naming what is unknown.
+void Bind(Node* n, TfrExprContext& ctx);
+QVariant Eval(const Node* n, TfrExprContext& ctx);
+// Parse and Bind.
+NodePtr Compile(const QString& text, TfrExprContext& ctx);
+
+bool IsNumber(const QVariant& v);
+bool IsDate(const QVariant& v);
+double ToNumber(const QVariant& v);
+bool ToBool(const QVariant& v);
+QString ToText(const QVariant& v);
+// A value as a report shows it: numbers and dates in the display format
+// when one is given (FormatFloat and FormatDateTime specifiers).
+QString ValueToText(const QVariant& v, const QString& displayFormat);
+}  // namespace frx
+
+// The engine's expression parser, as function libraries reach it.
+class TfrParser {
+public:
+    // Evaluates expression text in the context of the evaluation in
+    // progress (a library function's argument texts). Outside an
+    // evaluation only literals and built-in functions work.
+    QVariant Calc(const QVariant& expression);
+    QVariant Calc(const QString& text, TfrExprContext& ctx);
+};
+extern TfrParser frParser;

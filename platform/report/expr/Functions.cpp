@@ -1,0 +1,170 @@
+#include "platform/report/expr/Functions.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "platform/core/FormatSettings.h"
+#include "platform/db/FieldValue.h"
+#include "platform/report/expr/Evaluator.h"
+
+namespace {
+
+struct LibraryRegistry {
+    std::vector<std::unique_ptr<TfrFunctionLibrary>> libraries;
+    std::set<std::string> keys;
+    QList<TfrFunctionDescription> descriptions;
+};
+
+LibraryRegistry& registry();
+
+using frx::ToNumber;
+using frx::ToText;
+
+QVariant fnFormatDateTime(const QVariantList& a) {
+    const QVariant& v = a[1];
+    if (v.isNull()) return QString();
+    QDateTime dt;
+    if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
+    else if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
+    else if (v.typeId() == QMetaType::QTime) dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+    else if (frx::IsNumber(v)) dt = dbvalue::FromDayNumber(v.toDouble());
+    else dt = StrToDateTime(ToText(v));
+    if (!dt.isValid()) throw EExprError(QStringLiteral("Значение '%1' не является датой").arg(ToText(v)));
+    return FormatDateTime(ToText(a[0]), dt);
+}
+QVariant fnFormatFloat(const QVariantList& a) { return dbvalue::FormatFloat(ToText(a[0]), ToNumber(a[1])); }
+QVariant fnStr(const QVariantList& a) { return ToText(a[0]); }
+QVariant fnInt(const QVariantList& a) { return qint64(std::trunc(ToNumber(a[0]))); }
+QVariant fnFrac(const QVariantList& a) {
+    const double d = ToNumber(a[0]);
+    return d - std::trunc(d);
+}
+QVariant fnRound(const QVariantList& a) {
+    const double d = ToNumber(a[0]);
+    if (a.size() < 2) return qint64(std::llround(d));
+    const double scale = std::pow(10.0, ToNumber(a[1]));
+    return std::round(d * scale) / scale;
+}
+QVariant fnCopy(const QVariantList& a) {
+    const QString s = ToText(a[0]);
+    const qint64 from = qint64(ToNumber(a[1])), count = qint64(ToNumber(a[2]));
+    if (count <= 0 || from > s.size()) return QString();
+    const qint64 start = std::max<qint64>(from, 1) - 1;
+    return s.mid(start, count);
+}
+QVariant fnPos(const QVariantList& a) { return qint64(ToText(a[1]).indexOf(ToText(a[0])) + 1); }
+QVariant fnLength(const QVariantList& a) { return qint64(ToText(a[0]).size()); }
+QVariant fnUpper(const QVariantList& a) { return ToText(a[0]).toUpper(); }
+QVariant fnLower(const QVariantList& a) { return ToText(a[0]).toLower(); }
+QVariant fnTrim(const QVariantList& a) { return ToText(a[0]).trimmed(); }
+QVariant fnStrToDate(const QVariantList& a) {
+    const QDate d = StrToDate(ToText(a[0]));
+    if (!d.isValid()) throw EExprError(QStringLiteral("'%1' не является датой").arg(ToText(a[0])));
+    return d;
+}
+
+const frx::Builtin kBuiltins[] = {
+    {"FORMATDATETIME", 2, 2, fnFormatDateTime}, {"FORMATFLOAT", 2, 2, fnFormatFloat},
+    {"STR", 1, 1, fnStr}, {"INT", 1, 1, fnInt}, {"FRAC", 1, 1, fnFrac}, {"ROUND", 1, 2, fnRound},
+    {"COPY", 3, 3, fnCopy}, {"POS", 2, 2, fnPos}, {"LENGTH", 1, 1, fnLength},
+    {"UPPERCASE", 1, 1, fnUpper}, {"LOWERCASE", 1, 1, fnLower}, {"TRIM", 1, 1, fnTrim},
+    {"STRTODATE", 1, 1, fnStrToDate},
+};
+
+struct BuiltinDesc {
+    const char* name;
+    const char* category;
+    const char* text;
+};
+const BuiltinDesc kBuiltinDescs[] = {
+    {"IF", "Логические", "IF(<Условие>,<Выражение1>,<Выражение2>)/Выражение1, если условие истинно, иначе выражение2"},
+    {"SUM", "Агрегатные", "SUM(<Выражение>)/Сумма значений выражения по записям бэнда данных"},
+    {"AVG", "Агрегатные", "AVG(<Выражение>)/Среднее значение выражения по записям бэнда данных"},
+    {"MIN", "Агрегатные", "MIN(<Выражение>)/Наименьшее значение выражения по записям бэнда данных"},
+    {"MAX", "Агрегатные", "MAX(<Выражение>)/Наибольшее значение выражения по записям бэнда данных"},
+    {"COUNT", "Агрегатные", "COUNT/Число записей бэнда данных"},
+    {"FORMATDATETIME", "Дата и время",
+     "FORMATDATETIME(<Формат>,<Дата>)/Дата и время в указанном формате (dd.mm.yyyy hh:nn:ss)"},
+    {"STRTODATE", "Дата и время", "STRTODATE(<Текст>)/Дата из текста"},
+    {"FORMATFLOAT", "Математические", "FORMATFLOAT(<Формат>,<Число>)/Число в указанном формате (#,##0.00)"},
+    {"STR", "Строковые", "STR(<Значение>)/Значение в виде текста"},
+    {"INT", "Математические", "INT(<Число>)/Целая часть числа"},
+    {"FRAC", "Математические", "FRAC(<Число>)/Дробная часть числа"},
+    {"ROUND", "Математические", "ROUND(<Число>,<Знаков>)/Число, округленное до указанного числа знаков"},
+    {"COPY", "Строковые", "COPY(<Текст>,<Позиция>,<Длина>)/Часть текста с указанной позиции"},
+    {"POS", "Строковые", "POS(<Подстрока>,<Текст>)/Позиция подстроки в тексте (0: нет)"},
+    {"LENGTH", "Строковые", "LENGTH(<Текст>)/Длина текста"},
+    {"UPPERCASE", "Строковые", "UPPERCASE(<Текст>)/Текст заглавными буквами"},
+    {"LOWERCASE", "Строковые", "LOWERCASE(<Текст>)/Текст строчными буквами"},
+    {"TRIM", "Строковые", "TRIM(<Текст>)/Текст без пробелов в начале и в конце"},
+};
+
+TfrFunctionDescription describe(const QString& name, const QString& category, const QString& text) {
+    const qsizetype slash = text.indexOf(u'/');
+    return {name.toUpper(), category, slash < 0 ? text : text.left(slash), slash < 0 ? QString() : text.mid(slash + 1)};
+}
+
+LibraryRegistry& registry() {
+    static LibraryRegistry r = [] {
+        LibraryRegistry init;
+        for (const BuiltinDesc& d : kBuiltinDescs)
+            init.descriptions.append(describe(QString::fromUtf8(d.name), QString::fromUtf8(d.category),
+                                              QString::fromUtf8(d.text)));
+        return init;
+    }();
+    return r;
+}
+
+}  // namespace
+
+TfrFunctionLibrary::TfrFunctionLibrary() = default;
+TfrFunctionLibrary::~TfrFunctionLibrary() = default;
+
+void TfrFunctionLibrary::AddFunctionDesc(const QString& FuncName, const QString& Category, const QString& Description) {
+    QList<TfrFunctionDescription>& list = registry().descriptions;
+    TfrFunctionDescription d = describe(FuncName, Category, Description);
+    for (TfrFunctionDescription& e : list)
+        if (e.Name == d.Name) {
+            e = d;
+            return;
+        }
+    list.append(d);
+}
+
+void frRegisterFunctionLibrary(const char* key, const std::function<std::unique_ptr<TfrFunctionLibrary>()>& factory) {
+    LibraryRegistry& r = registry();
+    if (!r.keys.insert(key).second) return;
+    r.libraries.push_back(factory());
+}
+
+const std::vector<std::unique_ptr<TfrFunctionLibrary>>& frFunctionLibraries() { return registry().libraries; }
+
+bool frFindLibraryFunction(const QString& name, TfrFunctionLibrary*& library, int& fno) {
+    for (const auto& lib : registry().libraries)
+        for (int i = 0; i < lib->List.Count(); ++i)
+            if (lib->List[i].compare(name, Qt::CaseInsensitive) == 0) {
+                library = lib.get();
+                fno = i;
+                return true;
+            }
+    return false;
+}
+
+const QList<TfrFunctionDescription>& frFunctionDescriptions() { return registry().descriptions; }
+
+const TfrFunctionDescription* frFindFunctionDescription(const QString& name) {
+    for (const TfrFunctionDescription& d : registry().descriptions)
+        if (d.Name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+}
+
+namespace frx {
+int FindBuiltin(const QString& name) {
+    for (int i = 0; i < int(std::size(kBuiltins)); ++i)
+        if (name.compare(QLatin1String(kBuiltins[i].name), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+const Builtin& BuiltinAt(int index) { return kBuiltins[index]; }
+}  // namespace frx

@@ -1,0 +1,84 @@
+#include "platform/report/render/Printing.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/report/model/ReportModel.h"
+#include "platform/report/render/PagePainter.h"
+
+namespace {
+QPageSize pageSizeOf(const TfrPreparedPage& p) {
+    return QPageSize(QSizeF(p.Width * 25.4 / 96.0, p.Height * 25.4 / 96.0), QPageSize::Millimeter,
+                     QString(), QPageSize::ExactMatch);
+}
+
+// Paints pages first..last (from 0) on a device that starts a new page
+// through `next`; the device's resolution gives the scale.
+template <class NextPage, class SetSize>
+void paintPages(const TfrPreparedReport& report, QPainter& painter, int dpi, int first, int last, int copies,
+                NextPage next, SetSize setSize) {
+    bool started = false;
+    for (int c = 0; c < copies; ++c)
+        for (int i = first; i <= last; ++i) {
+            if (started) {
+                setSize(report.Pages[size_t(i)]);
+                next();
+            }
+            started = true;
+            painter.save();
+            painter.scale(dpi / 96.0, dpi / 96.0);
+            PaintPreparedPage(painter, report, i);
+            painter.restore();
+        }
+}
+}  // namespace
+
+bool PrintPreparedReport(const TfrPreparedReport& report, QPrinter& printer, int fromPage, int toPage) {
+    if (report.PageCount() == 0 || (report.Empty && !report.PrintIfEmpty)) return false;
+    int first = fromPage > 0 ? fromPage - 1 : 0;
+    int last = toPage > 0 ? toPage - 1 : report.PageCount() - 1;
+    first = std::clamp(first, 0, report.PageCount() - 1);
+    last = std::clamp(last, first, report.PageCount() - 1);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setPageSize(pageSizeOf(report.Pages[size_t(first)]));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    // The printer repeats pages itself when it can; otherwise we do.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    paintPages(report, painter, printer.resolution(), first, last, copies, [&] { printer.newPage(); },
+               [&](const TfrPreparedPage& p) { printer.setPageSize(pageSizeOf(p)); });
+    painter.end();
+    return true;
+}
+
+bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* parent) {
+    if (report.PageCount() == 0 || (report.Empty && !report.PrintIfEmpty)) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, report.PageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) from = printer.fromPage(), to = printer.toPage();
+    return PrintPreparedReport(report, printer, from, to);
+}
+
+void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileName) {
+    QPdfWriter writer(fileName);
+    writer.setResolution(300);
+    writer.setTitle(report.Title);
+    writer.setCreator(QStringLiteral("journal-admin"));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (report.PageCount() > 0) writer.setPageSize(pageSizeOf(report.Pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw EReportError(QStringLiteral("Не удается записать файл %1").arg(fileName));
+    if (report.PageCount() > 0)
+        paintPages(report, painter, writer.resolution(), 0, report.PageCount() - 1, 1, [&] { writer.newPage(); },
+                   [&](const TfrPreparedPage& p) { writer.setPageSize(pageSizeOf(p)); });
+    painter.end();
+}

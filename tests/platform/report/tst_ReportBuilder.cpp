@@ -1,0 +1,276 @@
+// Building prepared pages over in-memory data sets: groups with totals,
+// page breaks, page N of M, empty data, stretching, master and detail,
+// dialog values and variables, and errors that name the object.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/prepared/Prepared.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/platform/report/ReportFixture.h"
+
+namespace {
+
+QStringList texts(const TfrPreparedPage& p) {
+    QStringList out;
+    for (const TfrPreparedObject& o : p.Objects)
+        if (o.Kind == TfrObjectKind::Text) out << o.Text;
+    return out;
+}
+
+QStringList allTexts(const TfrPreparedReport& r) {
+    QStringList out;
+    for (const TfrPreparedPage& p : r.Pages) out << texts(p);
+    return out;
+}
+
+class ReportBuilder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frDataSets().Add(QStringLiteral("T.Rows"), &rows);
+        frDataSets().Add(QStringLiteral("T.Detail"), &detail);
+    }
+    void TearDown() override {
+        frDataSets().Remove(QStringLiteral("T.Rows"));
+        frDataSets().Remove(QStringLiteral("T.Detail"));
+        frDataSets().SetReread(QStringLiteral("T.Detail"), nullptr);
+    }
+    // groups x perGroup rows: GRP "G1".., NAME "R<n>", AMOUNT n.
+    void fillRows(int groups, int perGroup) {
+        int n = 0;
+        for (int g = 1; g <= groups; ++g)
+            for (int i = 0; i < perGroup; ++i, ++n)
+                rows.AddRow({QStringLiteral("G%1").arg(g), QStringLiteral("R%1").arg(n + 1), n + 1});
+        rows.Open();
+    }
+    // Page header, group header and footer, master data, page footer with
+    // page N of M, summary.
+    void groupedReport() {
+        TfrPage* p = rpt::page(report);
+        rpt::memo(rpt::band(p, QStringLiteral("Title"), btReportTitle, 0, 30), QStringLiteral("TitleMemo"),
+                  QStringLiteral("Отчет по записям"));
+        rpt::memo(rpt::band(p, QStringLiteral("PageHeader"), btPageHeader, 40, 20), QStringLiteral("HeaderMemo"),
+                  QStringLiteral("Шапка"));
+        TfrBand* gh = rpt::band(p, QStringLiteral("GroupHeader"), btGroupHeader, 70, 20);
+        gh->Condition = QStringLiteral("[T.Rows.\"GRP\"]");
+        rpt::memo(gh, QStringLiteral("GroupMemo"), QStringLiteral("Группа [GRP]"));
+        TfrBand* md = rpt::band(p, QStringLiteral("MasterData"), btMasterData, 100, 20, QStringLiteral("T.Rows"));
+        rpt::memo(md, QStringLiteral("NameMemo"), QStringLiteral("[LINE#]. [NAME]"));
+        rpt::memo(md, QStringLiteral("AmountMemo"), QStringLiteral("[AMOUNT]"), 300, 100);
+        TfrBand* gf = rpt::band(p, QStringLiteral("GroupFooter"), btGroupFooter, 130, 20);
+        rpt::memo(gf, QStringLiteral("TotalMemo"), QStringLiteral("Итого [GRP]: [SUM([AMOUNT])] из [COUNT()]"));
+        rpt::memo(rpt::band(p, QStringLiteral("Summary"), btReportSummary, 160, 20), QStringLiteral("SumMemo"),
+                  QStringLiteral("Всего [SUM(\"AMOUNT\")], среднее [AVG(AMOUNT)], [MIN(AMOUNT)]..[MAX(AMOUNT)]"));
+        rpt::memo(rpt::band(p, QStringLiteral("PageFooter"), btPageFooter, 190, 20), QStringLiteral("FooterMemo"),
+                  QStringLiteral("Страница [PAGE#] из [TOTALPAGES]"));
+    }
+
+    MemoryTestDataSet rows{{{"GRP", ftString, 10}, {"NAME", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
+    MemoryTestDataSet detail{{{"GRP", ftString, 10}, {"NOTE", ftString, 20}}};
+    TfrReport report;
+};
+
+TEST_F(ReportBuilder, GroupsTotalsAndPageNumbersAcrossPageBreaks) {
+    fillRows(3, 20);   // 60 records of 20 px: more than one A4 page
+    groupedReport();
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const TfrPreparedReport& r = report.PreparedReport();
+    ASSERT_EQ(r.PageCount(), 2);
+    EXPECT_FALSE(r.Empty);
+    const QStringList all = allTexts(r);
+    // Group sums: 1..20, 21..40, 41..60.
+    EXPECT_TRUE(all.contains(QStringLiteral("Итого G1: 210 из 20")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Итого G2: 610 из 20")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Итого G3: 1010 из 20")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Всего 1830, среднее 30,5, 1..60")));
+    EXPECT_EQ(all.count(QStringLiteral("Шапка")), 2);   // on every page
+    EXPECT_EQ(texts(r.Pages[0]).first(), QStringLiteral("Отчет по записям"));
+    // The footers at the bottom of each page, with the total known.
+    for (int i = 0; i < 2; ++i) {
+        const TfrPreparedObject& last = r.Pages[size_t(i)].Objects.back();
+        EXPECT_EQ(last.Text, QStringLiteral("Страница %1 из 2").arg(i + 1));
+        EXPECT_EQ(last.Rect.bottom() + 1, r.Pages[size_t(i)].Height - TfrPage::MmToPx(10));
+    }
+    // Records continue on page 2 and never run into the footer.
+    const QStringList second = texts(r.Pages[1]);
+    EXPECT_TRUE(second.contains(QStringLiteral("60. R60")));
+    const int footerTop = r.Pages[0].Objects.back().Rect.top();
+    for (const TfrPreparedObject& o : r.Pages[0].Objects) {
+        if (&o != &r.Pages[0].Objects.back()) {
+            EXPECT_LE(o.Rect.bottom(), footerTop);
+        }
+    }
+    // A group header follows the footer of the group before it.
+    const qsizetype footer = all.indexOf(QStringLiteral("Итого G1: 210 из 20"));
+    EXPECT_EQ(all.value(footer + 1), QStringLiteral("Группа G2"));
+    EXPECT_EQ(all.value(footer - 2), QStringLiteral("20. R20"));
+    // Typed values ride along for the exports.
+    for (const TfrPreparedObject& o : r.Pages[0].Objects) {
+        if (o.Text == u"7") {
+            EXPECT_EQ(o.Value, QVariant(qint64(7)));
+        }
+    }
+}
+
+TEST_F(ReportBuilder, EmptyDataSetGivesTitleAndSummaryOnly) {
+    rows.Open();
+    groupedReport();
+    report.ShowDialogs = false;
+    report.PrintIfEmpty = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const TfrPreparedReport& r = report.PreparedReport();
+    ASSERT_EQ(r.PageCount(), 1);
+    EXPECT_TRUE(r.Empty);
+    EXPECT_FALSE(r.PrintIfEmpty);
+    EXPECT_EQ(allTexts(r), QStringList({QStringLiteral("Отчет по записям"), QStringLiteral("Всего 0, среднее 0, ..")}));
+}
+
+TEST_F(ReportBuilder, BadExpressionsNameObjectAndExpressionAndKeepThePages) {
+    fillRows(1, 2);
+    groupedReport();
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const QStringList before = allTexts(report.PreparedReport());
+    auto* m = dynamic_cast<TfrMemoView*>(report.FindObject(QStringLiteral("AmountMemo")));
+    const struct { const char* memo; const char* message; } cases[] = {
+        {"[AMOUNT +]", "Ошибка в объекте \"AmountMemo\", выражение \"AMOUNT +\": Неожиданный конец выражения"},
+        {"[T.Rows.\"NOPE\"]", "Ошибка в объекте \"AmountMemo\", выражение \"T.Rows.\"NOPE\"\": Неизвестное поле T.Rows.\"NOPE\""},
+        {"[FOO(1)]", "Ошибка в объекте \"AmountMemo\", выражение \"FOO(1)\": Неизвестная функция FOO"},
+        {"[X.Y.\"Z\"]", "Ошибка в объекте \"AmountMemo\", выражение \"X.Y.\"Z\"\": Неизвестный набор данных X.Y"},
+        {"[AMOUNT / 0]", "Ошибка в объекте \"AmountMemo\", выражение \"AMOUNT / 0\": Деление на ноль"},
+        {"[AMOUNT", "Ошибка в объекте \"AmountMemo\", выражение \"[AMOUNT\": Не закрыта скобка \"[\""},
+    };
+    for (const auto& c : cases) {
+        m->Memo.SetText(QString::fromUtf8(c.memo));
+        try {
+            report.PrepareReport();
+            ADD_FAILURE() << c.memo;
+        } catch (const EReportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(allTexts(report.PreparedReport()), before) << c.memo;
+    }
+    auto* gh = dynamic_cast<TfrBand*>(report.FindObject(QStringLiteral("GroupHeader")));
+    m->Memo.SetText(QStringLiteral("[AMOUNT]"));
+    gh->Condition = QStringLiteral("[GRP] +");
+    EXPECT_THROW(report.PrepareReport(), EReportError);
+}
+
+TEST_F(ReportBuilder, StretchedTextPushesWhatFollows) {
+    // Words, and a word too long for a line, both wrap.
+    rows.AddRow({QStringLiteral("G"), QString(20, u'я') + QStringLiteral(" слово").repeated(40) + u' ' + QString(300, u'ж'), 1});
+    rows.AddRow({QStringLiteral("G"), QStringLiteral("коротко"), 2});
+    rows.Open();
+    TfrPage* p = rpt::page(report);
+    TfrBand* md = rpt::band(p, QStringLiteral("Data"), btMasterData, 0, 20, QStringLiteral("T.Rows"));
+    md->Stretched = true;
+    TfrMemoView* longMemo = rpt::memo(md, QStringLiteral("Long"), QStringLiteral("[NAME]"), 0, 150, 24);
+    longMemo->Stretched = true;
+    TfrMemoView* below = rpt::memo(md, QStringLiteral("Below"), QStringLiteral("[AMOUNT]"), 0, 150);
+    below->Top = 26;
+    md->Height = 48;
+    report.ShowDialogs = false;
+    report.PrepareReport();
+    const auto& objs = report.PreparedReport().Pages[0].Objects;
+    ASSERT_EQ(objs.size(), 4u);
+    EXPECT_GT(objs[0].Rect.height(), 100);                          // grown to its text
+    EXPECT_EQ(objs[1].Rect.top(), objs[0].Rect.bottom() + 3);        // pushed down, gap kept
+    EXPECT_EQ(objs[2].Rect.top(), objs[1].Rect.bottom() + 1);        // the next record after the grown band
+    EXPECT_EQ(objs[2].Rect.height(), 24);                            // short text keeps its height
+}
+
+TEST_F(ReportBuilder, DetailIsReadAgainForEachMasterRecord) {
+    fillRows(2, 1);
+    detail.AddRow({QStringLiteral("G1"), QStringLiteral("a")});
+    detail.AddRow({QStringLiteral("G2"), QStringLiteral("b")});
+    detail.AddRow({QStringLiteral("G2"), QStringLiteral("c")});
+    int rereads = 0;
+    frDataSets().SetReread(QStringLiteral("T.Detail"), [&](TDataSet* d) {
+        ++rereads;
+        d->SetFilter(QStringLiteral("GRP = '%1'").arg(rows.FieldByName(QStringLiteral("GRP"))->AsString()));
+        d->SetFiltered(true);
+        d->Close();
+        d->Open();
+    });
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows")), QStringLiteral("MM"),
+              QStringLiteral("[GRP]"));
+    rpt::memo(rpt::band(p, QStringLiteral("D"), btDetailData, 30, 20, QStringLiteral("T.Detail")),
+              QStringLiteral("DM1"), QStringLiteral("- [NOTE] ([LINE#])"));
+    rpt::memo(rpt::band(p, QStringLiteral("DF"), btDetailFooter, 60, 20), QStringLiteral("DFM"),
+              QStringLiteral("[COUNT()] шт."));
+    report.ShowDialogs = false;
+    report.PrepareReport();
+    EXPECT_EQ(rereads, 2);
+    EXPECT_EQ(allTexts(report.PreparedReport()),
+              QStringList({"G1", "- a (1)", "1 шт.", "G2", "- b (1)", "- c (2)", "2 шт."}));
+}
+
+TEST_F(ReportBuilder, DialogValuesAndVariablesByName) {
+    fillRows(1, 1);
+    auto* dlg = new TfrDialogPage(&report);
+    dlg->SetName(QStringLiteral("Dialog1"));
+    auto* edit = new TfrEditControl(&report);
+    edit->SetName(QStringLiteral("Edit1"));
+    edit->Text = QStringLiteral("объект");
+    edit->SetParent(dlg);
+    auto* check = new TfrCheckBoxControl(&report);
+    check->SetName(QStringLiteral("Check1"));
+    check->Checked = true;
+    check->SetParent(dlg);
+    report.Dictionary()->Variables.Add(QStringLiteral("Двойной=[AMOUNT] * 2"));
+    report.Dictionary()->Variables.Add(QStringLiteral("Петля=Петля + 1"));
+    TfrPage* p = rpt::page(report);
+    TfrMemoView* m = rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows")),
+                               QStringLiteral("MM"), QStringLiteral("[Edit1] [IF(Check1, 'да', 'нет')] [Двойной]"));
+    report.ShowDialogs = false;
+    report.PrepareReport();
+    EXPECT_EQ(allTexts(report.PreparedReport()), QStringList({"объект да 2"}));
+    m->Memo.SetText(QStringLiteral("[Петля]"));
+    EXPECT_THROW(report.PrepareReport(), EReportError);   // a variable naming itself ends, with an error
+}
+
+TEST_F(ReportBuilder, DisabledDataSetIsRefused) {
+    fillRows(1, 1);
+    rpt::band(rpt::page(report), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows"));
+    report.Dictionary()->DisabledDataSets.Add(QStringLiteral("T.Rows"));
+    report.ShowDialogs = false;
+    try {
+        report.PrepareReport();
+        ADD_FAILURE();
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Бэнд \"M\": неизвестный или недоступный набор данных T.Rows"));
+    }
+}
+
+TEST_F(ReportBuilder, StoredReportBuildsTheSamePagesAndPreparedFilesReadBack) {
+    fillRows(3, 20);
+    groupedReport();
+    report.ShowDialogs = false;
+    report.PrepareReport();
+    TfrReport copy;
+    copy.LoadFromStream(report.SaveToStream());
+    copy.ShowDialogs = false;
+    copy.PrepareReport();
+    EXPECT_EQ(allTexts(copy.PreparedReport()), allTexts(report.PreparedReport()));
+    EXPECT_EQ(copy.PreparedReport().Save(), report.PreparedReport().Save());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.frp"));
+    report.PreparedReport().SaveToFile(file);
+    TfrPreparedReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.Save(), report.PreparedReport().Save());
+    // Damaged files are refused whole.
+    const QByteArray bytes = report.PreparedReport().Save();
+    for (const QByteArray& bad : {bytes.left(bytes.size() - 7), bytes.left(10), QByteArray("JAPREP\0\0\0\x09", 10),
+                                  QByteArray("nonsense")}) {
+        TfrPreparedReport r = loaded;
+        EXPECT_THROW(r.Load(bad), EReportError);
+        EXPECT_EQ(r.Save(), bytes);
+    }
+}
+
+}  // namespace

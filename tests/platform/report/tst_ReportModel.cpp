@@ -1,0 +1,149 @@
+// The report model as a component stream: round trips of reports and data
+// dictionaries, and damaged or newer streams refused without touching what
+// is loaded.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/classes/StreamText.h"
+#include "platform/report/prepared/Prepared.h"
+#include "tests/platform/report/ReportFixture.h"
+
+namespace {
+
+// A report with one of every kind of part.
+void fill(TfrReport& r) {
+    r.Title = QStringLiteral("Журнал событий");
+    r.PrintIfEmpty = false;
+    r.Dictionary()->Variables.Add(QStringLiteral("Заголовок='Сводка'"));
+    r.Dictionary()->DisabledDataSets.Add(QStringLiteral("DM.Query"));
+    TfrPage* p = rpt::page(r);
+    p->Orientation = poLandscape;
+    p->Columns = 2;
+    TfrBand* title = rpt::band(p, QStringLiteral("ReportTitle1"), btReportTitle, 0, 40);
+    TfrMemoView* m = rpt::memo(title, QStringLiteral("Memo1"), QStringLiteral("[Заголовок]\nстрока 2"));
+    m->Font.SetStyle(1u << fsBold);
+    m->Alignment = haCenter;
+    m->Frame = frAllSides;
+    m->DisplayFormat = QStringLiteral("#,##0.00");
+    TfrBand* data = rpt::band(p, QStringLiteral("MasterData1"), btMasterData, 60, 20, QStringLiteral("DM.GRQuery"));
+    data->Stretched = true;
+    auto* pic = new TfrPictureView(&r);
+    pic->SetName(QStringLiteral("Picture1"));
+    pic->Picture = QByteArray("\x89PNG fake", 9);
+    pic->SetParent(data);
+    auto* line = new TfrLineView(&r);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetParent(data);
+    auto* shape = new TfrShapeView(&r);
+    shape->SetName(QStringLiteral("Shape1"));
+    shape->Shape = skEllipse;
+    shape->SetParent(data);
+    auto* chart = new TfrChartView(&r);
+    chart->SetName(QStringLiteral("Chart1"));
+    chart->ChartType = ckPie;
+    chart->ValueExpression = QStringLiteral("\"NUM\"");
+    chart->SetParent(title);
+    TfrBand* group = rpt::band(p, QStringLiteral("GroupHeader1"), btGroupHeader, 50, 20);
+    group->Condition = QStringLiteral("[DM.GRQuery.\"STATE\"]");
+    auto* dlg = new TfrDialogPage(&r);
+    dlg->SetName(QStringLiteral("Dialog1"));
+    dlg->Caption = QStringLiteral("Параметры");
+    auto* edit = new TfrEditControl(&r);
+    edit->SetName(QStringLiteral("Edit1"));
+    edit->Text = QStringLiteral("abc");
+    edit->SetParent(dlg);
+    auto* combo = new TfrComboBoxControl(&r);
+    combo->SetName(QStringLiteral("Combo1"));
+    combo->Items.Add(QStringLiteral("один"));
+    combo->SetParent(dlg);
+}
+
+TEST(ReportModel, StreamRoundTripKeepsEveryPart) {
+    TfrReport a;
+    fill(a);
+    const QByteArray bytes = a.SaveToStream();
+    ASSERT_TRUE(bytes.startsWith("TPF0"));
+    TfrReport b;
+    b.LoadFromStream(bytes);
+    EXPECT_EQ(b.SaveToStream(), bytes);
+    EXPECT_EQ(b.Title, QStringLiteral("Журнал событий"));
+    EXPECT_FALSE(b.PrintIfEmpty);
+    EXPECT_EQ(b.Dictionary()->Variables.Text(), a.Dictionary()->Variables.Text());
+    ASSERT_EQ(b.Pages().size(), 1);
+    TfrPage* p = b.Pages().front();
+    EXPECT_EQ(p->Orientation, poLandscape);
+    EXPECT_EQ(p->Columns, 2);
+    ASSERT_EQ(p->Bands().size(), 3);
+    auto* memo = dynamic_cast<TfrMemoView*>(b.FindObject(QStringLiteral("Memo1")));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->Parent(), b.FindObject(QStringLiteral("ReportTitle1")));
+    EXPECT_EQ(memo->Memo.Count(), 2);
+    EXPECT_EQ(memo->Alignment, haCenter);
+    EXPECT_EQ(memo->Font.Style(), 1u << fsBold);
+    auto* pic = dynamic_cast<TfrPictureView*>(b.FindObject(QStringLiteral("Picture1")));
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->Picture, QByteArray("\x89PNG fake", 9));
+    ASSERT_EQ(b.DialogPages().size(), 1);
+    EXPECT_EQ(b.DialogPages().front()->Children().size(), 2);
+    // The text form names the version first and the parts by class.
+    const QString text = QString::fromLatin1(ObjectBinaryToText(bytes));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("object TfrReport\n  Version = 1\n"))) << qPrintable(text.left(80));
+    EXPECT_TRUE(text.contains(QStringLiteral("object Memo1: TfrMemoView")));
+}
+
+TEST(ReportModel, DamagedOrNewerStreamsAreRefusedAndNothingChanges) {
+    TfrReport good;
+    fill(good);
+    const QByteArray bytes = good.SaveToStream();
+    QByteArray newer = bytes;
+    const qsizetype at = newer.indexOf(QByteArray("\x07Version\x02\x01", 10));
+    ASSERT_GT(at, 0);
+    newer[at + 9] = 2;
+    QByteArray otherRoot = ObjectTextToBinary("object X: TfrPage\nend\n");
+    QByteArray unknownClass = ObjectTextToBinary("object TfrReport\n  Version = 1\n  object A: TNoSuchView\n  end\nend\n");
+    const struct { const char* what; QByteArray data; const char* message; } cases[] = {
+        {"empty", QByteArray(), "Отчет не читается"},
+        {"garbage", QByteArray("not a stream at all"), "Отчет не читается"},
+        {"truncated", bytes.left(bytes.size() / 2), "Отчет не читается"},
+        {"newer", newer, "Отчет записан более новой версией программы (версия формата 2"},
+        {"other root", otherRoot, "Отчет: поток не является TfrReport"},
+        {"unknown class", unknownClass, "Отчет не читается: Class TNoSuchView not found"},
+    };
+    for (const auto& c : cases) {
+        TfrReport r;
+        fill(r);
+        try {
+            r.LoadFromStream(c.data);
+            ADD_FAILURE() << c.what;
+        } catch (const EReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << c.what << ": " << qPrintable(e.message());
+        }
+        EXPECT_EQ(r.SaveToStream(), bytes) << c.what;
+    }
+}
+
+TEST(ReportModel, FilesAndDictionaries) {
+    QTemporaryDir dir;
+    TfrReport a;
+    fill(a);
+    const QString frf = dir.filePath(QStringLiteral("r.frf")), frd = dir.filePath(QStringLiteral("r.frd"));
+    a.SaveToFile(frf);
+    a.Dictionary()->SaveToFile(frd);
+    TfrReport b;
+    b.LoadFromFile(frf);
+    EXPECT_EQ(b.FileName, frf);
+    EXPECT_EQ(b.SaveToStream(), a.SaveToStream());
+    TfrDataDictionary d;
+    d.LoadFromFile(frd);
+    EXPECT_EQ(d.DisabledDataSets.Text(), QStringLiteral("DM.Query\r\n"));
+    QString expr;
+    ASSERT_TRUE(d.FindVariable(QStringLiteral("заголовок"), expr));
+    EXPECT_EQ(expr, QStringLiteral("'Сводка'"));
+    // A report file is not a dictionary: refused, the dictionary kept.
+    EXPECT_THROW(d.LoadFromFile(frf), EReportError);
+    EXPECT_EQ(d.Variables.Count(), 1);
+    EXPECT_THROW(d.LoadFromFile(dir.filePath(QStringLiteral("missing.frd"))), EReportError);
+}
+
+}  // namespace
