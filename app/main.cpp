@@ -8,6 +8,7 @@
 #include "forms/MagCtrls.h"
 #include "forms/PicDialogUnit.h"
 #include "forms/RepName.h"
+#include "forms/RepUnit_funcs.h"
 #include "forms/UsUnit.h"
 #include "journal/DBCreate.h"
 #include "journal/DMUnit.h"
@@ -27,8 +28,11 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("journal-admin"));
     // The classes stored forms may contain, before any window exists.
     RegisterUFormVocabulary();
+    // The journal functions of report expressions.
+    RegisterJournalReportFunctions();
     auto* main = new TfrmJournalMain;
     auto* dm = new TDM;
+    RegisterJournalDataSets(dm);
     auto* connect = new TConnect(main);
     new TNodeForm(main);
     new TProps(main);

@@ -1,0 +1,78 @@
+#include "forms/RepUnit_funcs.h"
+
+#include <cmath>
+
+#include "journal/DMUnit.h"
+#include "platform/db/Field.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/expr/Evaluator.h"
+
+TMyFunctionLibrary* MyFunctionLibrary = nullptr;
+
+namespace {
+constexpr QChar kLevelSeparator = u'`';
+
+// The argument's value as a whole number; a fraction or a text that is not
+// a number is the engine's conversion error.
+qint64 wholeNumber(const QVariant& v) {
+    const double d = frx::ToNumber(v);
+    if (d != std::trunc(d) || !std::isfinite(d))
+        throw EExprError(QStringLiteral("Значение '%1' не является целым числом").arg(frx::ToText(v)));
+    return qint64(d);
+}
+}  // namespace
+
+TMyFunctionLibrary::TMyFunctionLibrary() {
+    List.Add(QStringLiteral("GETLEVEL"));
+    List.Add(QStringLiteral("REPLACESEP"));
+}
+
+void TMyFunctionLibrary::EvalFunction(int FNo, const QVariant& P1, const QVariant& P2, const QVariant&, QVariant& Val) {
+    Val = 0;
+    switch (FNo) {
+    case 0:
+        Val = GetLevel(frx::ToText(frParser.Calc(P1)), wholeNumber(frParser.Calc(P2)));
+        break;
+    case 1:
+        Val = ReplaceSep(frx::ToText(frParser.Calc(P1)), frx::ToText(frParser.Calc(P2)));
+        break;
+    default:
+        break;
+    }
+}
+
+QString GetLevel(const QString& text, qint64 level) {
+    if (level <= 0) return QString();
+    // Empty pieces count: neighbouring separators make an empty level.
+    const QStringList pieces = text.split(kLevelSeparator);
+    return level <= pieces.size() ? pieces.at(level - 1) : QString();
+}
+
+QString ReplaceSep(const QString& text, const QString& replacement) {
+    QString s = text;
+    return s.replace(kLevelSeparator, replacement);
+}
+
+void RegisterJournalReportFunctions() {
+    frRegisterFunctionLibrary<TMyFunctionLibrary>();
+    static TMyFunctionLibrary instance;
+    MyFunctionLibrary = &instance;
+    const QString category = QStringLiteral("Для журналов");
+    instance.AddFunctionDesc(
+        QStringLiteral("GETLEVEL"), category,
+        QStringLiteral("GETLEVEL(<Текст>,<Число>)/Возвращает указанный уровень из полного названия оборудования или журнала"));
+    instance.AddFunctionDesc(
+        QStringLiteral("REPLACESEP"), category,
+        QStringLiteral("REPLACESEP(<Текст>,<Текст>)/Заменяет знаки-разделители уровней оборудования(или журналов) на указанный текст"));
+}
+
+void RegisterJournalDataSets(TDM* dm) {
+    frDataSets().AddModule(dm);
+    frDataSets().SetReread(QStringLiteral("DM.HistoryQ"), [dm](TDataSet*) {
+        TField* recId = dm->GRQuery->Active() ? dm->GRQuery->FindField(QStringLiteral("RECID")) : nullptr;
+        dm->HistoryQ->Close();
+        dm->HistoryQ->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
+        dm->HistoryQ->Open();
+    });
+}

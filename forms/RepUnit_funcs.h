@@ -1,0 +1,27 @@
+#pragma once
+// The journal functions of report expressions: GETLEVEL picks one level of
+// a journal's or equipment's full path or description, REPLACESEP replaces
+// the level separators (the grave accent) with a text.
+#include "platform/report/expr/Functions.h"
+
+class TMyFunctionLibrary : public TfrFunctionLibrary {
+public:
+    TMyFunctionLibrary();
+    void EvalFunction(int FNo, const QVariant& P1, const QVariant& P2, const QVariant& P3, QVariant& Val) override;
+};
+
+// The instance through which the descriptions were registered.
+extern TMyFunctionLibrary* MyFunctionLibrary;
+
+// Registers the library with the report engine and the two descriptions in
+// the category "Для журналов"; done once at start-up (repeating is harmless).
+void RegisterJournalReportFunctions();
+
+class TDM;
+// Makes the data module's data sets known to reports ("DM.GRQuery",
+// "DM.HistoryQ"); the history is read again for each journal record.
+void RegisterJournalDataSets(TDM* dm);
+
+// The pure text operations behind the two functions.
+QString GetLevel(const QString& text, qint64 level);
+QString ReplaceSep(const QString& text, const QString& replacement);
