@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <functional>
 
 #include "journal/EQNodeForm.h"
 #include "journal/RefCommon.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Trace.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
@@ -65,6 +67,8 @@ class Atomicity : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
+        // The save traces every killed statement; the test reads the database.
+        previousSink = SetTraceSink([](const QString&) {});
         db().exec(kSnapshotFunction);
         ConnectTo(&observer, db());
         tree = std::make_unique<TdxTreeList>();
@@ -87,6 +91,7 @@ protected:
         EquipOldIdent.clear();
         picker.reset();
         tree.reset();
+        SetTraceSink(previousSink);
         JournalSuite::TearDown();
     }
     void reset() {
@@ -166,12 +171,19 @@ protected:
         const QString after = snapshot();
         ASSERT_NE(before, after);
         reset();
+        // A killed connection matters from the first BEGIN to the last
+        // COMMIT; outside, a read is run again after reconnecting.
+        const QRegularExpression begin("^\\s*BEGIN", QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression commit("^\\s*COMMIT", QRegularExpression::CaseInsensitiveOption);
+        const int firstBegin = int(statements.indexOf(begin)) + 1;
+        const int lastCommit = int(statements.lastIndexOf(commit)) + 1;
         for (bool kill : {false, true}) {
             for (int n = 1; n <= statements.size(); ++n) {
                 // A server error at COMMIT ends the transaction on a real
                 // server; a substituted statement would not, so only the kill
                 // stands for a failing commit.
                 if (!kill && isTransactionControl(statements[n - 1])) continue;
+                if (kill && (n < firstBegin || n > lastCommit)) continue;
                 SCOPED_TRACE(QString("%1 %2: %3").arg(kill ? "kill" : "error").arg(n).arg(statements[n - 1]).toStdString());
                 const bool failed = runOnce(c, n, kill);
                 const QString now = snapshot();
@@ -186,6 +198,7 @@ protected:
         }
     }
 
+    TraceSink previousSink;
     TPgConnection observer;
     std::unique_ptr<TdxTreeList> tree;
     std::unique_ptr<TEQRefForm> picker;
@@ -268,4 +281,24 @@ TEST_F(Atomicity, EquipmentCommands) {
          [&] { dm->UpdateFullDescription(tree.get(), "Equipment"); }},
     };
     for (const Command& c : commands) checkEveryStatement(c);
+}
+
+TEST_F(Atomicity, HostileValuesAreStoredAsTyped) {
+    const QStringList values = {"x'); DROP TABLE mags; --", "%_\\'\"", "$1 :FullPath", "''", "a`b", "\t\r\n"};
+    openRecords();
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        dm->InsertMags(v.left(20), "H`", "H`", 1);
+        EXPECT_EQ(db().scalar("select rtrim(description) from mags where fullpath = 'H`'"), v.left(20));
+        db().exec("delete from mags where fullpath = 'H`'");
+        dm->RenameReference("R1", v);
+        EXPECT_EQ(db().scalar("select rtrim(refname) from conforms where fieldname = 'f1'"),
+                  "R1 (" + v + ")");
+        dm->GRQuery->Locate("RECID", 1);
+        dm->GRQuery->Edit();
+        dm->GRQuery->FieldByName("comment")->SetAsString(v);
+        ASSERT_TRUE(dm->UsrModify());
+        EXPECT_EQ(db().scalar("select comment from coretable where recid = 1"), v);
+    }
+    EXPECT_EQ(db().scalar("select count(*) from pg_tables where schemaname = 'public'"), "12");
 }
