@@ -11,6 +11,7 @@
 #include "forms/RepUnit_funcs.h"
 #include "forms/UsUnit.h"
 #include "journal/DBCreate.h"
+#include "journal/DBStream.h"
 #include "journal/DMUnit.h"
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
         connect->activateWindow();
     };
     ConnectFormsPage(main);
+    main->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
+        PreviewReportStream(stream.Bytes(), name);
+    };
     EnabledButtonsHook = [connect](bool enable) { connect->EnabledButtons(enable); };
     // The record window's sign button and the history query's signature check.
     RegisterSignatureWindow();

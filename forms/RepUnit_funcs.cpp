@@ -7,6 +7,8 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/expr/Evaluator.h"
+#include "platform/report/model/ReportModel.h"
+#include "platform/ui/MessageBox.h"
 
 TMyFunctionLibrary* MyFunctionLibrary = nullptr;
 
@@ -75,4 +77,17 @@ void RegisterJournalDataSets(TDM* dm) {
         dm->HistoryQ->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
         dm->HistoryQ->Open();
     });
+}
+
+void PreviewReportStream(const QByteArray& bytes, const QString& name) {
+    TfrReport report;
+    try {
+        report.LoadFromStream(bytes);
+        report.FileName = name;
+        if (!report.PrepareReport()) return;
+    } catch (const EReportError& e) {
+        MessageBoxes::Error(e.message());
+        return;
+    }
+    report.ShowPreparedReport();
 }

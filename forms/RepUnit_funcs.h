@@ -22,6 +22,11 @@ class TDM;
 // "DM.HistoryQ"); the history is read again for each journal record.
 void RegisterJournalDataSets(TDM* dm);
 
+// Reads a stored report, builds it and shows the preview; a report that
+// cannot be read or built is reported in an error box and nothing is shown.
+// (Stands in for the report host until that is part of the program.)
+void PreviewReportStream(const QByteArray& bytes, const QString& name);
+
 // The pure text operations behind the two functions.
 QString GetLevel(const QString& text, qint64 level);
 QString ReplaceSep(const QString& text, const QString& replacement);

@@ -161,3 +161,13 @@ TEST_F(JournalReport, StoredInUserFormsAndReadBackGivesTheSamePages) {
 }
 
 }  // namespace
+
+namespace {
+TEST(StoredReportPreview, UnreadableReportIsAnErrorBox) {
+    ScopedMessageBoxes boxes;
+    PreviewReportStream(QByteArray("not a report"), "Сводка");
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("Отчет не читается"));
+}
+}  // namespace
