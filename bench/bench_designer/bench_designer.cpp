@@ -3,11 +3,11 @@
 // against building, moving and freeing the same widgets directly with Qt
 // in the same run.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "platform/classes/ClassRegistry.h"
@@ -17,14 +17,25 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace {
+// CPU time of the thread: the machine may be busy with other work, and
+// both runs happen on this one thread.
+struct CpuTimer {
+    double start = now();
+    static double now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    double elapsed() const { return now() - start; }
+};
+
 constexpr int kControls = 1000;
 constexpr int kUndo = 255;
 
 QPoint place(int i) { return QPoint(8 + (i % 20) * 72, 8 + (i / 20) * 24); }
 
 double surface(int& left) {
-    QElapsedTimer t;
-    t.start();
+    CpuTimer t;
     auto* form = new TForm;
     form->SetName(QStringLiteral("Form1"));
     form->SetClientSize(1500, 1250);
@@ -46,12 +57,11 @@ double surface(int& left) {
         designer.SetBaseControl(nullptr);
     }
     delete form;
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsed();
 }
 
 double plainQt(int& left) {
-    QElapsedTimer t;
-    t.start();
+    CpuTimer t;
     auto* window = new QWidget;
     window->resize(1500, 1250);
     window->show();
@@ -73,7 +83,7 @@ double plainQt(int& left) {
     QApplication::processEvents();
     left = int(widgets.size());
     delete window;
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.elapsed();
 }
 }  // namespace
 
@@ -85,7 +95,7 @@ int main(int argc, char** argv) {
     surface(ourLeft);  // warm-up: fonts, styles, class tables
     plainQt(qtLeft);
     double our = 1e18, raw = 1e18;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         raw = std::min(raw, plainQt(qtLeft));
         our = std::min(our, surface(ourLeft));
     }
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
     }
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("Qt widgets: %.1f ms, design surface: %.1f ms (%d controls, %d undone, best of 3)\n", raw, our,
+    std::printf("Qt widgets: %.1f ms, design surface: %.1f ms (%d controls, %d undone, CPU time, best of 5)\n", raw, our,
                 kControls, kUndo);
     std::printf("bench_designer: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
     return 0;

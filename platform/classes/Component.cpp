@@ -51,6 +51,10 @@ void TComponent::validateRename(const QString& name) const {
 void TComponent::SetName(const QString& name) {
     if (name == name_) return;
     validateRename(name);
+    if (owner_) {
+        if (!name_.isEmpty() && owner_->names_.value(name_.toLower()) == this) owner_->names_.remove(name_.toLower());
+        if (!name.isEmpty()) owner_->names_.insert(name.toLower(), this);
+    }
     name_ = name;
 }
 
@@ -60,9 +64,7 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const QString& name) const {
     if (name.isEmpty()) return nullptr;
-    for (TComponent* c : components_)
-        if (c->name_.compare(name, Qt::CaseInsensitive) == 0) return c;
-    return nullptr;
+    return names_.value(name.toLower());
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -71,6 +73,7 @@ void TComponent::InsertComponent(TComponent* component) {
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->name_));
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.append(component);
+    if (!component->name_.isEmpty()) names_.insert(component->name_.toLower(), component);
     component->owner_ = this;
     Notification(component, TOperation::opInsert);
 }
@@ -79,6 +82,8 @@ void TComponent::RemoveComponent(TComponent* component) {
     if (!component || component->owner_ != this) return;
     Notification(component, TOperation::opRemove);
     components_.removeOne(component);
+    if (!component->name_.isEmpty() && names_.value(component->name_.toLower()) == component)
+        names_.remove(component->name_.toLower());
     component->owner_ = nullptr;
 }
 

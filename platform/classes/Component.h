@@ -1,6 +1,7 @@
 #pragma once
 // The component model: named objects owned in a tree, as the class library
 // has them. Stored forms, data modules, datasets and fields are components.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -91,6 +92,9 @@ private:
     QString name_;
     TComponent* owner_ = nullptr;
     QList<TComponent*> components_;
+    // Owned components by lower-case name: forms of thousands of controls
+    // are named and looked up without a scan.
+    QHash<QString, TComponent*> names_;
     QList<TComponent*> freeNotifies_;
     bool destroying_ = false;
     unsigned state_ = 0;

@@ -352,13 +352,14 @@ TControl* TRTDesigner::InsertControl(const TClassInfo& cls, TControl* parent, QP
         throw;
     }
     c->SetComponentStateFlag(csDesigning, true);
-    c->SetParent(parent);
     int w = c->Width(), h = c->Height();
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
         w = SnapToGrid() ? qMax(GridX, SnapX(size.width())) : size.width();
         h = SnapToGrid() ? qMax(GridY, SnapY(size.height())) : size.height();
     }
+    // Placed before its widget is made, so the widget is made where it goes.
     c->SetBounds(SnapX(pos.x()), SnapY(pos.y()), w, h);
+    c->SetParent(parent);
     d_->adoptControl(c);
     // The step is recorded under the name AfterInsert leaves, even when it fails.
     struct Record {

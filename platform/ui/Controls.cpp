@@ -358,6 +358,15 @@ void TWidgetControl::alignChildren() {
     const int dw = lastClientW_ < 0 ? 0 : r.width() - lastClientW_;
     const int dh = lastClientH_ < 0 ? 0 : r.height() - lastClientH_;
     lastClientW_ = r.width(), lastClientH_ = r.height();
+    // Nothing to place unless a child is aligned or anchored children follow
+    // a new size: a check without copying, as forms have many children.
+    bool anyAligned = false;
+    for (int i = 0; i < ControlCount() && !anyAligned && dw == 0 && dh == 0; ++i)
+        if (TWidgetControl* c = Controls(i)->WidgetControl()) anyAligned = c->align_ != alNone;
+    if (dw == 0 && dh == 0 && !anyAligned) {
+        aligning_ = false;
+        return;
+    }
     QList<TWidgetControl*> kids;
     for (int i = 0; i < ControlCount(); ++i)
         if (TWidgetControl* c = Controls(i)->WidgetControl()) kids << c;

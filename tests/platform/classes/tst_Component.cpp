@@ -3,6 +3,7 @@
 // parent and child controls.
 #include <gtest/gtest.h>
 
+#include "platform/classes/ComponentRef.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/StreamText.h"
 #include "tests/platform/classes/FixtureClasses.h"
@@ -301,3 +302,46 @@ TEST(Control, LoadedRunsAfterReferencesAreResolved) {
 }
 
 }  // namespace
+
+TEST(WeakReferences, ReadNullOnceTheComponentOrItemIsFreed) {
+    auto* owner = new TFixture;
+    TComponentRef<TFixture> ref = owner;
+    auto* item = static_cast<TFixtureItem*>(owner->Items.Add());
+    auto* other = static_cast<TFixtureItem*>(owner->Items.Add());
+    TItemRef<TFixtureItem> itemRef = item;
+    TItemRef<TFixtureItem> otherRef = other;
+    EXPECT_EQ(ref.get(), owner);
+    EXPECT_EQ(itemRef.get(), item);
+
+    owner->Items.Delete(0);  // the item goes, its collection stays
+    EXPECT_EQ(itemRef.get(), nullptr);
+    EXPECT_EQ(otherRef.get(), other);
+
+    TComponentRef<TFixture> copy = ref;
+    delete owner;  // the component and every item with it
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(copy.get(), nullptr);
+    EXPECT_EQ(otherRef.get(), nullptr);
+
+    // An item outside any component is not followed.
+    TCollection loose(TFixtureItem::StaticClass());
+    TItemRef<TFixtureItem> looseRef = static_cast<TFixtureItem*>(loose.Add());
+    EXPECT_EQ(looseRef.get(), nullptr);
+}
+
+TEST(Component, NamesAreFoundWhateverTheCaseAfterRenamesAndRemovals) {
+    TFixture owner;
+    auto* a = new TFixture(&owner);
+    a->SetName("Edit1");
+    EXPECT_EQ(owner.FindComponent("EDIT1"), a);
+    a->SetName("Label7");
+    EXPECT_EQ(owner.FindComponent("edit1"), nullptr);
+    EXPECT_EQ(owner.FindComponent("label7"), a);
+    auto* b = new TFixture(&owner);
+    EXPECT_THROW(b->SetName("LABEL7"), EComponentError);
+    owner.RemoveComponent(a);
+    EXPECT_EQ(owner.FindComponent("Label7"), nullptr);
+    b->SetName("Label7");
+    EXPECT_EQ(owner.FindComponent("Label7"), b);
+    delete a;
+}
