@@ -2,11 +2,15 @@
 // The server a database benchmark runs against: libpq's standard
 // environment (PGHOST, PGPORT, PGUSER, PGPASSWORD), as scripts/with-test-db
 // and the test script hand it over.
+#include <QByteArray>
 #include <QString>
-#include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "bench/BenchCheck.h"
 #include "platform/pg/PgConnection.h"
 
 namespace bench {
@@ -23,17 +27,54 @@ inline void configure(TPgConnection& c, const QString& database) {
     c.Database = database;
 }
 
-// The baseline's raw libpq connection (WIN1251, as ours); exits on failure.
-inline PGconn* connectRaw(const QString& database) {
-    const QByteArray ci = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 client_encoding=WIN1251")
-                              .arg(env("PGHOST", "127.0.0.1"), env("PGPORT", "5432"), env("PGUSER"),
-                                   env("PGPASSWORD"), database)
-                              .toUtf8();
-    PGconn* conn = PQconnectdb(ci.constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(conn));
-        std::exit(1);
+struct ConnCloser {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct ResultClearer {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using RawConn = std::unique_ptr<PGconn, ConnCloser>;
+using RawResult = std::unique_ptr<PGresult, ResultClearer>;
+
+// The baseline's raw libpq connection (WIN1251, as ours). Keyword arrays as
+// TPgConnection uses: an empty or odd value can never turn into another
+// keyword. Fails the benchmark when the server refuses.
+inline RawConn connectRaw(const QString& database) {
+    std::vector<std::pair<const char*, QByteArray>> params;
+    auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) params.emplace_back(key, value.toUtf8());
+    };
+    add("host", env("PGHOST", "127.0.0.1"));
+    add("port", env("PGPORT", "5432"));
+    add("user", env("PGUSER"));
+    add("password", env("PGPASSWORD"));
+    add("dbname", database);
+    add("client_encoding", QStringLiteral("WIN1251"));
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+        keys.push_back(k);
+        values.push_back(v.constData());
     }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    RawConn conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        fail("baseline connection to " + database.toStdString() + " failed: " +
+             (conn ? PQerrorMessage(conn.get()) : "out of memory"));
     return conn;
+}
+
+// Runs one baseline statement (text results, as ours) and fails the
+// benchmark unless it answered rows and exactly `expectedRows` of them.
+inline RawResult queryRaw(PGconn* conn, const char* sql, int expectedRows, int paramCount = 0,
+                          const char* const* params = nullptr) {
+    RawResult r(PQexecParams(conn, sql, paramCount, nullptr, params, nullptr, nullptr, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        fail(std::string("baseline statement failed: ") + sql + ": " +
+             (r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)));
+    if (PQntuples(r.get()) != expectedRows)
+        fail(std::string("baseline statement read ") + std::to_string(PQntuples(r.get())) + " rows instead of " +
+             std::to_string(expectedRows) + ": " + sql);
+    return r;
 }
 }  // namespace bench

@@ -1,7 +1,10 @@
-// Throughput of the two coders against zlib level 1 on the same data: a
-// journal-like text with some noise, as signed copies look. The ratio is the
-// LZRW1/KH compression time over zlib's level-1 compression time.
+// Throughput of the two coders against zlib level 1 on the same data: 16 MiB
+// of journal-like text in code page 1251 mixed with English words and some
+// noise, as signed copies look. The closing ratio is the LZRW1/KH
+// compression time over zlib's level-1 compression time; the line before it
+// gives the LZRW1/KH expansion time over zlib's inflate.
 #include <QByteArray>
+#include <QString>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -10,8 +13,11 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
+#include "platform/core/Win1251.h"
 #include "signature/core/LZRW1KH.h"
 #include "signature/core/lzh.h"
 
@@ -20,16 +26,19 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<uint8_t> makeData(size_t n) {
     std::mt19937 rng(42);
-    const char* words[] = {"Журнал", "запись", "оборудование", "подстанция", "ТП-110", "выключатель",
-                           "отключен", "включен", "дежурный", "RECID", "STATE", "2026"};
+    const char* texts[] = {"Журнал", "запись", "оборудование", "подстанция", "ТП-110", "выключатель",
+                           "отключен", "включен", "дежурный", "RECID", "STATE", "2026", "breaker", "opened",
+                           "closed", "operator", "feeder", "the", "and", "substation"};
+    std::vector<QByteArray> words;
+    for (const char* t : texts) words.push_back(cp1251::fromUnicode(QString::fromUtf8(t)));
     std::vector<uint8_t> v;
     v.reserve(n);
     while (v.size() < n) {
         if (rng() % 20 == 0) {
             for (int i = 0; i < 16; ++i) v.push_back(uint8_t(rng()));
         } else {
-            const char* w = words[rng() % 12];
-            while (*w) v.push_back(uint8_t(*w++));
+            const QByteArray& w = words[rng() % words.size()];
+            v.insert(v.end(), w.begin(), w.end());
             v.push_back(rng() % 7 ? ' ' : '\n');
         }
     }
@@ -53,10 +62,9 @@ struct Result {
     size_t packed;
     double compress, expand;
 };
-}  // namespace
 
-int main() {
-    const size_t size = 8 * 1024 * 1024;
+int run() {
+    const size_t size = 16 * 1024 * 1024;
     const std::vector<uint8_t> data = makeData(size);
     std::vector<Result> results;
 
@@ -84,28 +92,32 @@ int main() {
                 in += len;
             }
         });
-        if (out != data) std::fprintf(stderr, "LZRW1/KH round trip failed\n");
+        bench::check(out == data, "LZRW1/KH round trip failed");
         results.push_back({"LZRW1/KH", total, c, e});
     }
     // zlib level 1, the baseline.
     {
         std::vector<uint8_t> packed(compressBound(uLong(size)));
         uLongf total = 0;
+        int status = Z_OK;
         const double c = best(5, [&] {
             total = uLongf(packed.size());
-            compress2(packed.data(), &total, data.data(), uLong(size), 1);
+            status = compress2(packed.data(), &total, data.data(), uLong(size), 1);
         });
+        bench::check(status == Z_OK, "zlib compress2 failed: " + std::to_string(status));
         std::vector<uint8_t> out(size);
+        uLongf expanded = 0;
         const double e = best(5, [&] {
-            uLongf n = uLongf(size);
-            uncompress(out.data(), &n, packed.data(), total);
+            expanded = uLongf(size);
+            status = uncompress(out.data(), &expanded, packed.data(), total);
         });
-        if (out != data) std::fprintf(stderr, "zlib round trip failed\n");
+        bench::check(status == Z_OK && expanded == size && out == data,
+                     "zlib round trip failed: " + std::to_string(status));
         results.push_back({"zlib-1", size_t(total), c, e});
     }
     // LZHUF, byte by byte through callbacks as the container feeds it.
     {
-        const size_t lzhSize = size / 4;
+        const size_t lzhSize = size / 8;
         TLZH lzh;
         std::vector<uint8_t> packed;
         const double c = best(2, [&] {
@@ -130,19 +142,23 @@ int main() {
                     if (a) *b = packed[pos++];
                 });
         });
-        if (out != std::vector<uint8_t>(data.begin(), data.begin() + long(lzhSize)))
-            std::fprintf(stderr, "LZHUF round trip failed\n");
+        bench::check(out == std::vector<uint8_t>(data.begin(), data.begin() + long(lzhSize)),
+                     "LZHUF round trip failed");
         // Scaled to the full size for the table.
-        results.push_back({"LZHUF", packed.size() * 4, c * 4, e * 4});
+        results.push_back({"LZHUF", packed.size() * 8, c * 8, e * 8});
     }
 
     std::printf("%-10s %12s %8s %14s %14s\n", "coder", "packed", "ratio%", "compress MB/s", "expand MB/s");
     for (const Result& r : results)
         std::printf("%-10s %12zu %8.1f %14.1f %14.1f\n", r.name, r.packed, 100.0 * double(r.packed) / double(size),
                     double(size) / 1e6 / r.compress, double(size) / 1e6 / r.expand);
+    std::printf("LZRW1/KH expansion over zlib inflate: ratio %.3f\n", results[0].expand / results[1].expand);
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("bench_coders: ratio %.3f peak_mib %.1f\n", results[0].compress / results[1].compress,
                 double(ru.ru_maxrss) / 1024.0);
     return 0;
 }
+}  // namespace
+
+int main() { return bench::guarded("bench_coders", run); }

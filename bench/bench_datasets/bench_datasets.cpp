@@ -1,11 +1,12 @@
 // Reads 100,000 rows of 10 columns through TPgQuery (every field's value)
 // and, in the same run, through raw libpq; prints our time over libpq's and
-// the peak memory. The server comes from PGHOST/PGPORT/PGUSER/PGPASSWORD
+// the peak memory. Both times include releasing the rows. The server comes from PGHOST/PGPORT/PGUSER/PGPASSWORD
 // (run under scripts/with-test-db).
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,23 +20,30 @@ constexpr int Rows = 100000;
 const char* Select =
     "select id, big, ratio, amount, note, title, code, stamp, day, flag from bench_rows order by id";
 
+// Each side's time covers running the statement, looking at every value
+// and releasing the result.
+struct Timing {
+    double total = 0, release = 0;
+};
+
 // The baseline: the same statement through libpq, every value looked at.
-double rawLibpq(const QString& database, long long& checksum) {
-    PGconn* conn = bench::connectRaw(database);
+Timing rawLibpq(const QString& database, long long& checksum) {
+    bench::RawConn conn = bench::connectRaw(database);
     QElapsedTimer t;
     t.start();
-    PGresult* r = PQexecParams(conn, Select, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    int rows = PQntuples(r), cols = PQnfields(r);
+    bench::RawResult result = bench::queryRaw(conn.get(), Select, Rows);
+    PGresult* r = result.get();
+    const int rows = PQntuples(r), cols = PQnfields(r);
     for (int i = 0; i < rows; ++i)
         for (int c = 0; c < cols; ++c)
             if (!PQgetisnull(r, i, c)) checksum += PQgetlength(r, i, c) + PQgetvalue(r, i, c)[0];
-    PQclear(r);
-    double ms = double(t.nsecsElapsed()) / 1e6;
-    PQfinish(conn);
-    return ms;
+    const qint64 read = t.nsecsElapsed();
+    result.reset();
+    const qint64 total = t.nsecsElapsed();
+    return {double(total) / 1e6, double(total - read) / 1e6};
 }
 
-double ours(const QString& database, long long& checksum) {
+Timing ours(const QString& database, long long& checksum) {
     TPgConnection conn;
     bench::configure(conn, database);
     conn.Connect();
@@ -46,18 +54,20 @@ double ours(const QString& database, long long& checksum) {
     t.start();
     q.Open();
     const int n = q.FieldCount();
-    for (q.First(); !q.Eof(); q.Next())
+    int walked = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++walked)
         for (int c = 0; c < n; ++c) {
             QVariant v = q.Fields()[c]->Value();
             if (!v.isNull()) checksum += v.typeId();
         }
-    double ms = double(t.nsecsElapsed()) / 1e6;
-    if (q.RecordCount() != Rows) {
-        std::fprintf(stderr, "read %d rows\n", q.RecordCount());
-        std::exit(1);
-    }
+    const int count = q.RecordCount();
+    const qint64 read = t.nsecsElapsed();
     q.Close();
-    return ms;
+    const qint64 total = t.nsecsElapsed();
+    bench::check(count == Rows && walked == Rows && n == 10,
+                 "TPgQuery read " + std::to_string(walked) + " rows of " + std::to_string(n) + " columns instead of " +
+                     std::to_string(Rows) + " of 10");
+    return {double(total) / 1e6, double(total - read) / 1e6};
 }
 }  // namespace
 
@@ -83,16 +93,18 @@ int main() {
                             {PgParam{Rows}});
         }
         long long sumRaw = 0, sumOurs = 0;
-        double raw = 1e18, our = 1e18;
+        Timing raw{1e18, 0}, our{1e18, 0};
         for (int i = 0; i < 3; ++i) {
-            raw = std::min(raw, rawLibpq(database, sumRaw));
-            our = std::min(our, ours(database, sumOurs));
+            const Timing r = rawLibpq(database, sumRaw), o = ours(database, sumOurs);
+            if (r.total < raw.total) raw = r;
+            if (o.total < our.total) our = o;
         }
         admin.ExecSQL(QStringLiteral("drop database ") + database);
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
-        std::printf("libpq: %.1f ms, TPgQuery: %.1f ms (%d rows x 10 columns, best of 3)\n", raw, our, Rows);
-        std::printf("bench_datasets: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
+        std::printf("libpq: %.1f ms (PQclear %.1f), TPgQuery: %.1f ms (Close %.1f) (%d rows x 10 columns, best of 3)\n",
+                    raw.total, raw.release, our.total, our.release, Rows);
+        std::printf("bench_datasets: ratio %.2f peak_mib %.1f\n", our.total / raw.total, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_datasets: %s\n", e.what());
         try { admin.ExecSQL(QStringLiteral("drop database if exists ") + database); } catch (...) {}

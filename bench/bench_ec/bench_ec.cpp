@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "signature/core/ECCrypt.h"
 
 namespace {
@@ -33,9 +34,8 @@ QByteArray digestOf(int i) {
     for (int j = 0; j < 20; ++j) d[j] = char(i * 31 + j * 7);
     return d;
 }
-}  // namespace
 
-int main() {
+int run() {
     const int calls = 100;
     // Ours.
     TEllipticCurve ec;
@@ -52,6 +52,7 @@ int main() {
     });
     ec.SetKeyPublic(pub);
     const QString sig = ec.Signature();
+    bench::check(pub.size() == 44 && sec.size() == 40 && sig.contains(QLatin1Char(':')), "our keys or signature are malformed");
     bool allValid = true;
     const double oursVerify = perCall(calls, [&] {
         ec.SetKeyPublic(pub);
@@ -59,10 +60,11 @@ int main() {
         ec.Verify(digest);
         allValid = allValid && ec.Valid();
     });
-    if (!allValid) {
-        std::fprintf(stderr, "bench_ec: our verification failed\n");
-        return 1;
-    }
+    bench::check(allValid, "our verification failed");
+    ec.SetKeyPublic(pub);
+    ec.SetSignature(sig);
+    ec.Verify(digestOf(2));
+    bench::check(!ec.Valid(), "our verification accepted another digest");
 
     // OpenSSL ECDSA on sect283k1 over the same 20-byte digest.
     EVP_PKEY* key = nullptr;
@@ -70,32 +72,26 @@ int main() {
         EVP_PKEY_free(key);
         key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "sect283k1");
     });
-    if (!key) {
-        std::fprintf(stderr, "bench_ec: OpenSSL has no sect283k1\n");
-        return 1;
-    }
+    bench::check(key != nullptr, "OpenSSL has no sect283k1");
     EVP_PKEY_CTX* signCtx = EVP_PKEY_CTX_new(key, nullptr);
-    EVP_PKEY_sign_init(signCtx);
     std::vector<unsigned char> signature(size_t(EVP_PKEY_get_size(key)));
     size_t sigLen = 0;
     const auto* tbs = reinterpret_cast<const unsigned char*>(digest.constData());
+    bool signedAll = signCtx && EVP_PKEY_sign_init(signCtx) == 1;
     const double theirsSign = perCall(calls, [&] {
         sigLen = signature.size();
-        EVP_PKEY_sign(signCtx, signature.data(), &sigLen, tbs, 20);
+        signedAll = signedAll && EVP_PKEY_sign(signCtx, signature.data(), &sigLen, tbs, 20) == 1;
     });
+    bench::check(signedAll, "OpenSSL signing failed");
     EVP_PKEY_CTX* verifyCtx = EVP_PKEY_CTX_new(key, nullptr);
-    EVP_PKEY_verify_init(verifyCtx);
-    bool theirsValid = true;
+    bool theirsValid = verifyCtx && EVP_PKEY_verify_init(verifyCtx) == 1;
     const double theirsVerify = perCall(calls, [&] {
         theirsValid = theirsValid && EVP_PKEY_verify(verifyCtx, signature.data(), sigLen, tbs, 20) == 1;
     });
     EVP_PKEY_CTX_free(signCtx);
     EVP_PKEY_CTX_free(verifyCtx);
     EVP_PKEY_free(key);
-    if (!theirsValid) {
-        std::fprintf(stderr, "bench_ec: OpenSSL verification failed\n");
-        return 1;
-    }
+    bench::check(theirsValid, "OpenSSL verification failed");
 
     std::printf("%-14s %14s %20s\n", "per second", "ours", "OpenSSL sect283k1");
     std::printf("%-14s %14.1f %20.1f\n", "key pairs", 1 / oursGen, 1 / theirsGen);
@@ -106,3 +102,6 @@ int main() {
     std::printf("bench_ec: ratio %.3f peak_mib %.1f\n", oursVerify / theirsVerify, double(ru.ru_maxrss) / 1024.0);
     return 0;
 }
+}  // namespace
+
+int main() { return bench::guarded("bench_ec", run); }

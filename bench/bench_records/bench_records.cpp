@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,23 +39,18 @@ const char* Join =
     "where c.recid > 0 and left(c.fullpath, length($1)) = $1 order by c.recid";
 
 double rawLibpq(const QString& database, long long& checksum) {
-    PGconn* conn = bench::connectRaw(database);
+    bench::RawConn conn = bench::connectRaw(database);
     QElapsedTimer t;
     t.start();
     const char* path = "J`";
-    PGresult* r = PQexecParams(conn, Join, 1, nullptr, &path, nullptr, nullptr, 0);
-    int rows = PQntuples(r), cols = PQnfields(r);
-    if (rows != Rows) {
-        std::fprintf(stderr, "libpq read %d rows: %s\n", rows, PQresultErrorMessage(r));
-        std::exit(1);
-    }
+    bench::RawResult result = bench::queryRaw(conn.get(), Join, Rows, 1, &path);
+    PGresult* r = result.get();
+    const int rows = PQntuples(r), cols = PQnfields(r);
     for (int i = 0; i < rows; ++i)
         for (int c = 0; c < cols; ++c)
             if (!PQgetisnull(r, i, c)) checksum += PQgetlength(r, i, c) + PQgetvalue(r, i, c)[0];
-    PQclear(r);
-    double ms = double(t.nsecsElapsed()) / 1e6;
-    PQfinish(conn);
-    return ms;
+    result.reset();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 double ours(TDM& dm, TdxTreeListNode* node, long long& checksum) {
@@ -63,17 +59,20 @@ double ours(TDM& dm, TdxTreeListNode* node, long long& checksum) {
     dm.OpenUserQuery(node, QString(), false, QString());
     TPgQuery* q = dm.GRQuery;
     const int n = q->FieldCount();
-    for (q->First(); !q->Eof(); q->Next())
+    int walked = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++walked)
         for (int c = 0; c < n; ++c) {
             QVariant v = q->Fields()[c]->Value();
             if (!v.isNull()) checksum += v.typeId();
         }
-    double ms = double(t.nsecsElapsed()) / 1e6;
-    if (q->RecordCount() != Rows || !q->FindField("S_STATE") || !q->FindField("S_F1")) {
-        std::fprintf(stderr, "read %d rows\n", q->RecordCount());
-        std::exit(1);
-    }
+    const int count = q->RecordCount();
+    const bool companions = q->FindField("S_STATE") && q->FindField("S_F1");
+    // Releasing the rows counts, as the baseline's PQclear does.
     q->Close();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    bench::check(count == Rows && walked == Rows,
+                 "OpenUserQuery read " + std::to_string(walked) + " records instead of " + std::to_string(Rows));
+    bench::check(companions, "the lookup companions S_STATE and S_F1 are missing");
     return ms;
 }
 }  // namespace

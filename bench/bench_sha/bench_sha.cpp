@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 
+#include "bench/BenchCheck.h"
 #include "signature/core/SHA.h"
 
 namespace {
@@ -40,25 +41,24 @@ QByteArray ours(const QByteArray& data, qsizetype piece) {
 QByteArray theirs(EVP_MD_CTX* ctx, const QByteArray& data, qsizetype piece) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr);
+    bool ok = EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) == 1;
     for (qsizetype pos = 0; pos < data.size(); pos += piece)
-        EVP_DigestUpdate(ctx, data.constData() + pos, size_t(std::min(piece, data.size() - pos)));
-    EVP_DigestFinal_ex(ctx, md, &len);
+        ok = ok && EVP_DigestUpdate(ctx, data.constData() + pos, size_t(std::min(piece, data.size() - pos))) == 1;
+    ok = ok && EVP_DigestFinal_ex(ctx, md, &len) == 1;
+    bench::check(ok && len == 20, "OpenSSL's SHA-1 failed");
     return QByteArray(reinterpret_cast<const char*>(md), int(len));
 }
-}  // namespace
 
-int main() {
+int run() {
     const qsizetype size = 128 * 1024 * 1024;
     QByteArray data(size, '\0');
     std::mt19937 rng(1);
     for (char& c : data) c = char(rng());
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
 
-    if (ours(data, 1 << 20) != theirs(ctx, data, 1 << 20)) {
-        std::fprintf(stderr, "bench_sha: digests differ\n");
-        return 1;
-    }
+    bench::check(ctx != nullptr, "OpenSSL gave no digest context");
+    bench::check(ours(data, 1 << 20) == theirs(ctx, data, 1 << 20), "digests of the large message differ");
+    bench::check(ours(data.left(100), 100) == theirs(ctx, data.left(100), 100), "digests of a short text differ");
     const double oursBig = best(3, [&] { ours(data, 1 << 20); });
     const double theirsBig = best(3, [&] { theirs(ctx, data, 1 << 20); });
 
@@ -74,7 +74,8 @@ int main() {
     EVP_MD_CTX_free(ctx);
 
     const double mib = double(size) / (1024.0 * 1024.0);
-    std::printf("%-22s %14s %14s\n", "case", "ours", "OpenSSL");
+    std::printf("%-22s %14s %14s\n", "case", sha_detail::HasShaExtensions() ? "ours (SHA ext)" : "ours (portable)",
+                "OpenSSL");
     std::printf("%-22s %11.1f MB/s %11.1f MB/s\n", "128 MiB message", mib / oursBig, mib / theirsBig);
     std::printf("%-22s %9.0f hash/s %9.0f hash/s\n", "100-byte texts", count / oursShort, count / theirsShort);
     rusage ru{};
@@ -82,3 +83,6 @@ int main() {
     std::printf("bench_sha: ratio %.3f peak_mib %.1f\n", oursBig / theirsBig, double(ru.ru_maxrss) / 1024.0);
     return 0;
 }
+}  // namespace
+
+int main() { return bench::guarded("bench_sha", run); }

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +23,9 @@
 #include "platform/ui/MessageBox.h"
 
 namespace {
+constexpr int Journals = 2000;
+constexpr int EquipmentRows = 50050;
+
 class Silent : public MessageBoxHandler {
 public:
     int Show(const MessageRequest&) override { return mrOk; }
@@ -36,20 +42,21 @@ const char* Selects[] = {
     "SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\"",
 };
 
-double rawLibpq(const QString& database) {
+// The baseline reads every statement's rows (its expected row count found
+// once through our own connection) and looks at every value.
+double rawLibpq(const QString& database, const std::vector<int>& expectedRows) {
     QElapsedTimer t;
     t.start();
-    PGconn* conn = bench::connectRaw(database);
+    bench::RawConn conn = bench::connectRaw(database);
     long long sum = 0;
-    for (const char* sql : Selects) {
-        PGresult* r = PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        for (int i = 0; i < PQntuples(r); ++i)
-            for (int c = 0; c < PQnfields(r); ++c) sum += PQgetlength(r, i, c);
-        PQclear(r);
+    for (size_t i = 0; i < std::size(Selects); ++i) {
+        bench::RawResult result = bench::queryRaw(conn.get(), Selects[i], expectedRows[i]);
+        PGresult* r = result.get();
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int c = 0; c < PQnfields(r); ++c) sum += PQgetlength(r, row, c);
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    PQfinish(conn);
-    if (sum == 0) std::exit(1);
+    bench::check(sum > 0, "the baseline read no values");
     return ms;
 }
 
@@ -63,7 +70,7 @@ double ours(const QString& database, int& journals, int& equipment) {
     QElapsedTimer t;
     t.start();
     dm.Server->Connect();
-    if (!dm.DBIsCorrect()) std::exit(1);
+    bench::check(dm.DBIsCorrect(), "the database lacks system tables");
     LoadSqlTokens();
     CreateRefList();
     dm.ConformsTable->Open();
@@ -129,10 +136,25 @@ int main(int argc, char** argv) {
         int journals = 0, equipment = 0;
         // The first run repairs the empty descriptions; time the later ones.
         ours(database, journals, equipment);
+        std::vector<int> expectedRows;
+        {
+            TPgConnection counter;
+            bench::configure(counter, database);
+            counter.Connect();
+            for (const char* sql : Selects)
+                expectedRows.push_back(
+                    counter.ExecScalar(QStringLiteral("select count(*) from (%1) s").arg(QLatin1String(sql))).toInt());
+        }
+        bench::check(expectedRows[3] == EquipmentRows && expectedRows[6] == Journals,
+                     "the database holds " + std::to_string(expectedRows[6]) + " journals and " +
+                         std::to_string(expectedRows[3]) + " equipment rows");
         double raw = 1e18, our = 1e18;
         for (int i = 0; i < 3; ++i) {
-            raw = std::min(raw, rawLibpq(database));
+            raw = std::min(raw, rawLibpq(database, expectedRows));
             our = std::min(our, ours(database, journals, equipment));
+            bench::check(journals == Journals && equipment == EquipmentRows,
+                         "the trees hold " + std::to_string(journals) + " journals and " + std::to_string(equipment) +
+                             " equipment nodes");
         }
         admin.ExecSQL(QStringLiteral("drop database ") + database + QStringLiteral(" with (force)"));
         struct rusage ru {};
