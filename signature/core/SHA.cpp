@@ -1,7 +1,14 @@
 #include "signature/core/SHA.h"
 
+#include <atomic>
 #include <cstring>
 #include <string.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define JA_SHA_X86 1
+#endif
 
 #include "platform/core/Win1251.h"
 
@@ -11,42 +18,157 @@ void Wipe(void* p, size_t n) {
     if (p && n) explicit_bzero(p, n);
 }
 
-static inline uint32_t rol(uint32_t v, int s) { return (v << s) | (v >> (32 - s)); }
+namespace {
+inline uint32_t rol(uint32_t v, int s) { return (v << s) | (v >> (32 - s)); }
 
-void Compress(uint32_t h[5], const uint8_t block[64], bool sha0) {
-    // The 16-word schedule is extended in place, word t living in slot t mod 16.
+inline uint32_t loadBigEndian(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+#endif
+}
+
+// The 80 rounds written out with the five words renamed instead of moved,
+// and the 16-word schedule extended in place (word t in slot t mod 16).
+template <bool Sha0>
+void portable(uint32_t h[5], const uint8_t* data, size_t blocks) {
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 |
-               uint32_t(block[4 * i + 2]) << 8 | uint32_t(block[4 * i + 3]);
-    const int rot = sha0 ? 0 : 1;
-    auto next = [&](int t) {
-        const uint32_t x = w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15];
-        return w[t & 15] = rot ? rol(x, 1) : x;
-    };
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    auto round = [&](uint32_t f, uint32_t k, uint32_t wt) {
-        const uint32_t tmp = rol(a, 5) + f + e + k + wt;
-        e = d;
-        d = c;
-        c = rol(b, 30);
-        b = a;
-        a = tmp;
-    };
-    // Four groups of 20 rounds, each with its own round function, so the
-    // loops carry no branch on the round number.
-    for (int t = 0; t < 16; ++t) round((b & c) | (~b & d), 0x5A827999, w[t]);
-    for (int t = 16; t < 20; ++t) round((b & c) | (~b & d), 0x5A827999, next(t));
-    for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ED9EBA1, next(t));
-    for (int t = 40; t < 60; ++t) round((b & c) | (b & d) | (c & d), 0x8F1BBCDC, next(t));
-    for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xCA62C1D6, next(t));
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+    for (; blocks > 0; --blocks, data += 64) {
+        for (int i = 0; i < 16; ++i) w[i] = loadBigEndian(data + 4 * i);
+        const uint32_t a0 = a, b0 = b, c0 = c, d0 = d, e0 = e;
+#define JA_W(i) (w[(i) & 15] = Sha0 ? (w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15]) \
+                                    : rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define JA_R0(v, x, y, z, u, i) u += (z ^ (x & (y ^ z))) + w[i] + 0x5A827999u + rol(v, 5); x = rol(x, 30);
+#define JA_R1(v, x, y, z, u, i) u += (z ^ (x & (y ^ z))) + JA_W(i) + 0x5A827999u + rol(v, 5); x = rol(x, 30);
+#define JA_R2(v, x, y, z, u, i) u += (x ^ y ^ z) + JA_W(i) + 0x6ED9EBA1u + rol(v, 5); x = rol(x, 30);
+#define JA_R3(v, x, y, z, u, i) u += ((x & y) | (z & (x | y))) + JA_W(i) + 0x8F1BBCDCu + rol(v, 5); x = rol(x, 30);
+#define JA_R4(v, x, y, z, u, i) u += (x ^ y ^ z) + JA_W(i) + 0xCA62C1D6u + rol(v, 5); x = rol(x, 30);
+#define JA_FIVE(R, i) R(a, b, c, d, e, i) R(e, a, b, c, d, i + 1) R(d, e, a, b, c, i + 2) R(c, d, e, a, b, i + 3) \
+                      R(b, c, d, e, a, i + 4)
+        JA_FIVE(JA_R0, 0) JA_FIVE(JA_R0, 5) JA_FIVE(JA_R0, 10)
+        JA_R0(a, b, c, d, e, 15) JA_R1(e, a, b, c, d, 16) JA_R1(d, e, a, b, c, 17) JA_R1(c, d, e, a, b, 18)
+        JA_R1(b, c, d, e, a, 19)
+        JA_FIVE(JA_R2, 20) JA_FIVE(JA_R2, 25) JA_FIVE(JA_R2, 30) JA_FIVE(JA_R2, 35)
+        JA_FIVE(JA_R3, 40) JA_FIVE(JA_R3, 45) JA_FIVE(JA_R3, 50) JA_FIVE(JA_R3, 55)
+        JA_FIVE(JA_R4, 60) JA_FIVE(JA_R4, 65) JA_FIVE(JA_R4, 70) JA_FIVE(JA_R4, 75)
+#undef JA_FIVE
+#undef JA_R4
+#undef JA_R3
+#undef JA_R2
+#undef JA_R1
+#undef JA_R0
+#undef JA_W
+        a += a0;
+        b += b0;
+        c += c0;
+        d += d0;
+        e += e0;
+    }
+    h[0] = a;
+    h[1] = b;
+    h[2] = c;
+    h[3] = d;
+    h[4] = e;
     Wipe(w, sizeof w);
 }
+
+#ifdef JA_SHA_X86
+// Four rounds per step on the SHA extensions: step G hashes schedule words
+// 4G..4G+3 held in m[G % 4] and prepares the words later steps need.
+template <int G>
+__attribute__((target("sha,sse4.1,ssse3"))) inline void shaSteps(__m128i& abcd, __m128i& e0, __m128i& e1,
+                                                               __m128i (&m)[4]) {
+    if constexpr (G < 20) {
+        if constexpr (G == 0) {
+            e0 = _mm_add_epi32(e0, m[0]);
+            e1 = abcd;
+            abcd = _mm_sha1rnds4_epu32(abcd, e0, 0);
+        } else if constexpr (G % 2 == 1) {
+            e1 = _mm_sha1nexte_epu32(e1, m[G % 4]);
+            e0 = abcd;
+            if constexpr (G >= 3 && G <= 18) m[(G + 1) % 4] = _mm_sha1msg2_epu32(m[(G + 1) % 4], m[G % 4]);
+            abcd = _mm_sha1rnds4_epu32(abcd, e1, G / 5);
+        } else {
+            e0 = _mm_sha1nexte_epu32(e0, m[G % 4]);
+            e1 = abcd;
+            if constexpr (G >= 3 && G <= 18) m[(G + 1) % 4] = _mm_sha1msg2_epu32(m[(G + 1) % 4], m[G % 4]);
+            abcd = _mm_sha1rnds4_epu32(abcd, e0, G / 5);
+        }
+        if constexpr (G >= 1 && G <= 16) m[(G + 3) % 4] = _mm_sha1msg1_epu32(m[(G + 3) % 4], m[G % 4]);
+        if constexpr (G >= 2 && G <= 17) m[(G + 2) % 4] = _mm_xor_si128(m[(G + 2) % 4], m[G % 4]);
+        shaSteps<G + 1>(abcd, e0, e1, m);
+    }
+}
+
+__attribute__((target("sha,sse4.1,ssse3"))) void shaExtensions(uint32_t h[5], const uint8_t* data, size_t blocks) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090A0B0C0D0E0FLL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+    __m128i e0 = _mm_set_epi32(int(h[4]), 0, 0, 0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abcdSaved = abcd, eSaved = e0;
+        __m128i e1;
+        __m128i m[4];
+        for (int i = 0; i < 4; ++i)
+            m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
+        shaSteps<0>(abcd, e0, e1, m);
+        e0 = _mm_sha1nexte_epu32(e0, eSaved);
+        abcd = _mm_add_epi32(abcd, abcdSaved);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_shuffle_epi32(abcd, 0x1B));
+    h[4] = uint32_t(_mm_extract_epi32(e0, 3));
+}
+
+bool cpuHasShaExtensions() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool sse41 = c & bit_SSE4_1, ssse3 = c & bit_SSSE3;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return sse41 && ssse3 && (b & bit_SHA);
+}
+#endif
+
+std::atomic<bool> extensionsAllowed{true};
+}  // namespace
+
+bool HasShaExtensions() {
+#ifdef JA_SHA_X86
+    static const bool has = cpuHasShaExtensions();
+    return has;
+#else
+    return false;
+#endif
+}
+
+void CompressShaExtensions(uint32_t h[5], const uint8_t* data, size_t blocks) {
+#ifdef JA_SHA_X86
+    if (HasShaExtensions()) {
+        shaExtensions(h, data, blocks);
+        return;
+    }
+#endif
+    portable<false>(h, data, blocks);
+}
+
+bool SetShaExtensionsAllowed(bool allowed) { return extensionsAllowed.exchange(allowed); }
+
+void CompressPortable(uint32_t h[5], const uint8_t* data, size_t blocks, bool sha0) {
+    if (sha0) portable<true>(h, data, blocks);
+    else portable<false>(h, data, blocks);
+}
+
+void CompressBlocks(uint32_t h[5], const uint8_t* data, size_t blocks, bool sha0) {
+    if (!sha0 && HasShaExtensions() && extensionsAllowed.load(std::memory_order_relaxed))
+        CompressShaExtensions(h, data, blocks);
+    else
+        CompressPortable(h, data, blocks, sha0);
+}
+
+void Compress(uint32_t h[5], const uint8_t block[64], bool sha0) { CompressBlocks(h, block, 1, sha0); }
 
 }  // namespace sha_detail
 
@@ -80,9 +202,10 @@ void TSHA::Update(const void* Buffer, uint32_t Count) {
         if (fill == 0 && Count >= 64) {
             // Whole blocks straight from the input: the same as passing
             // them through the buffer, without the copy.
-            sha_detail::Compress(h_, in, HashType == THashType::htSHA);
-            in += 64;
-            Count -= 64;
+            const uint32_t blocks = Count / 64;
+            sha_detail::CompressBlocks(h_, in, blocks, HashType == THashType::htSHA);
+            in += size_t(blocks) * 64;
+            Count -= blocks * 64;
             continue;
         }
         const uint32_t take = std::min<uint32_t>(Count, 64 - fill);

@@ -12,6 +12,17 @@ enum class THashType { htSHA1, htSHA };
 namespace sha_detail {
 // One block of the SHA-1 (or, with sha0, SHA-0) compression function.
 void Compress(uint32_t h[5], const uint8_t block[64], bool sha0);
+// `blocks` consecutive 64-byte blocks. SHA-1 runs on the processor's SHA
+// extensions where it has them (asked once at run time), everything else
+// on the portable code; both give the same words.
+void CompressBlocks(uint32_t h[5], const uint8_t* data, size_t blocks, bool sha0);
+// The two ways, for tests that hold them against each other.
+void CompressPortable(uint32_t h[5], const uint8_t* data, size_t blocks, bool sha0);
+bool HasShaExtensions();
+void CompressShaExtensions(uint32_t h[5], const uint8_t* data, size_t blocks);  // SHA-1 only
+// False sends every block through the portable code (tests); answers the
+// previous setting.
+bool SetShaExtensionsAllowed(bool allowed);
 // Overwrites memory in a way the compiler may not drop.
 void Wipe(void* p, size_t n);
 }  // namespace sha_detail

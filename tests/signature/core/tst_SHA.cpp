@@ -2,7 +2,9 @@
 // implementation written independently here, and in its SHA-0 mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/core/Win1251.h"
@@ -82,7 +84,21 @@ TEST(SHA, ShaZeroVariant) {
               QStringLiteral("D2516EE1ACFA5BAF33DFC1C471E438449EF134C8"));
 }
 
-TEST(SHA, MatchesTheReferenceForEveryLengthUpTo300InRandomPieces) {
+// Both compression paths: the processor's SHA extensions (where it has them)
+// and the portable code.
+class ShaPaths : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !sha_detail::HasShaExtensions()) GTEST_SKIP() << "no SHA extensions on this processor";
+        previous_ = sha_detail::SetShaExtensionsAllowed(GetParam());
+    }
+    void TearDown() override { sha_detail::SetShaExtensionsAllowed(previous_); }
+
+private:
+    bool previous_ = true;
+};
+
+TEST_P(ShaPaths, MatchesTheReferenceForEveryLengthUpTo300InRandomPieces) {
     std::mt19937 rng(7);
     for (int len = 0; len <= 300; ++len) {
         const QByteArray msg = randomBytes(rng, len);
@@ -97,6 +113,33 @@ TEST(SHA, MatchesTheReferenceForEveryLengthUpTo300InRandomPieces) {
         }
         sha.Final();
         ASSERT_EQ(sha.GetDigest(), referenceSha1(msg)) << "length " << len;
+        // In one piece too: whole blocks go straight from the input.
+        ASSERT_EQ(QByteArray::fromHex(hashHex(msg).toLatin1()), referenceSha1(msg)) << "length " << len;
+    }
+    EXPECT_EQ(hashHex(QByteArray(1000000, 'a')), QStringLiteral("34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"));
+    EXPECT_EQ(hashHex("abc", THashType::htSHA), QStringLiteral("0164B8A914CD2A5E74C4F7FF082C4D97F1EDF880"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SHA, ShaPaths, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("ShaExtensions") : std::string("Portable");
+                         });
+
+TEST(SHA, ExtensionsAndPortableCodeAgreeOnRandomBlocks) {
+    if (!sha_detail::HasShaExtensions()) GTEST_SKIP() << "no SHA extensions on this processor";
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        const int blocks = 1 + int(rng() % 40);
+        const QByteArray data = randomBytes(rng, 64 * blocks);
+        uint32_t start[5];
+        for (uint32_t& w : start) w = rng();
+        uint32_t portable[5], hardware[5];
+        std::copy(start, start + 5, portable);
+        std::copy(start, start + 5, hardware);
+        const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+        sha_detail::CompressPortable(portable, p, size_t(blocks), false);
+        sha_detail::CompressShaExtensions(hardware, p, size_t(blocks));
+        ASSERT_TRUE(std::equal(portable, portable + 5, hardware)) << "round " << round;
     }
 }
 
