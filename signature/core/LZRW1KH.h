@@ -29,6 +29,8 @@ public:
     // DestCapacity bytes. Damaged blocks (length over 32769, copies before the
     // block start, output past DestCapacity, items cut off at the block end)
     // raise ELzrw1KHCompressor without touching memory outside both buffers.
+    // Bytes of Dest past the answered length (within DestCapacity) may be
+    // overwritten.
     uint16_t Decompress(const uint8_t* Source, uint8_t* Dest, uint16_t SourceSize,
                         int DestCapacity = MaxBlockInput);
 

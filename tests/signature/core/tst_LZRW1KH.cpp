@@ -30,6 +30,64 @@ std::vector<uint8_t> expand(const std::vector<uint8_t>& block) {
     return out;
 }
 
+// A second coder written straight from the algorithm, one byte at a time;
+// it shares nothing with the component.
+std::vector<uint8_t> referenceCompress(const std::vector<uint8_t>& in) {
+    const int size = int(in.size());
+    std::vector<int> table(4096, -1);
+    std::vector<uint8_t> out(size + 8, 0);
+    auto at = [&](int i) { return i < size ? in[size_t(i)] : 0; };
+    out[0] = 0x40;
+    int x = 0, y = 3, z = 1, b = 0;
+    unsigned c = 0;
+    while (x < size && y <= size) {
+        if (b > 15) {
+            out[size_t(z)] = uint8_t(c >> 8);
+            out[size_t(z) + 1] = uint8_t(c);
+            z = y;
+            y += 2;
+            b = 0;
+            c = 0;
+        }
+        int r = 1;
+        while (in[size_t(x + r < size ? x + r : x)] == in[size_t(x)] && r < 4095 && x + r < size) ++r;
+        int m = 0, p = -1;
+        if (r < 16) {
+            const unsigned h = ((((((unsigned(at(x)) << 4) ^ at(x + 1)) << 4) ^ at(x + 2)) * 40543u) >> 4) & 0xFFF;
+            p = table[h];
+            table[h] = x;
+            if (p >= 0 && x - p < 4096)
+                while (m < 18 && x + m < size && in[size_t(x + m)] == in[size_t(p + m)]) ++m;
+            if (m < 3) m = 0;
+        }
+        if (r >= 16) {
+            for (int v : {0, (r - 16) >> 8, (r - 16) & 0xFF, int(in[size_t(x)])}) out[size_t(y++)] = uint8_t(v);
+            x += r;
+            c = c * 2 + 1;
+        } else if (m > 0) {
+            const int word = ((x - p) << 4) + m - 3;
+            out[size_t(y++)] = uint8_t(word >> 8);
+            out[size_t(y++)] = uint8_t(word);
+            x += m;
+            c = c * 2 + 1;
+        } else {
+            out[size_t(y++)] = in[size_t(x++)];
+            c = c * 2;
+        }
+        ++b;
+    }
+    c <<= 16 - b;
+    out[size_t(z)] = uint8_t(c >> 8);
+    out[size_t(z) + 1] = uint8_t(c);
+    if (y > size) {
+        out.assign(1, 0x80);
+        out.insert(out.end(), in.begin(), in.end());
+        return out;
+    }
+    out.resize(size_t(y));
+    return out;
+}
+
 std::vector<uint8_t> randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
@@ -104,6 +162,36 @@ TEST(LZRW1KH, RoundTripsAssortedData) {
         const std::vector<uint8_t> block = compress(in);
         EXPECT_LE(block.size(), in.size() + 1);
         EXPECT_EQ(expand(block), in) << "size " << in.size();
+    }
+}
+
+// Text with repeats at every distance and length (copies that overlap
+// their source and ones that do not, runs, matches cut by the block end),
+// and noise; the component's blocks are those of the reference coder.
+TEST(LZRW1KH, BlocksEqualTheReferenceCoder) {
+    std::mt19937 rng(99);
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t n : {0u, 1u, 2u, 5u, 18u, 19u, 40u, 257u, 4096u, 20000u, 32767u, 32768u}) {
+        std::vector<uint8_t> v;
+        while (v.size() < n) {
+            const unsigned kind = rng() % 10;
+            if (kind < 4 && v.size() > 30) {
+                const size_t back = 1 + rng() % std::min<size_t>(v.size(), kind < 2 ? 24 : 5000);
+                const size_t len = 1 + rng() % 25;
+                for (size_t k = 0; k < len; ++k) v.push_back(v[v.size() - back]);
+            } else if (kind == 4) {
+                v.insert(v.end(), 10 + rng() % 30, uint8_t(rng()));
+            } else {
+                for (int k = 0; k < 6; ++k) v.push_back(uint8_t(kind < 8 ? 'a' + rng() % 6 : rng()));
+            }
+        }
+        v.resize(n);
+        inputs.push_back(v);
+    }
+    for (const auto& in : inputs) {
+        const std::vector<uint8_t> block = compress(in);
+        ASSERT_EQ(block, referenceCompress(in)) << "size " << in.size();
+        ASSERT_EQ(expand(block), in) << "size " << in.size();
     }
 }
 
