@@ -5,6 +5,7 @@
 
 #include "platform/core/Win1251.h"
 #include "signature/core/ECCrypt_curve.h"
+#include "signature/core/ECCrypt_scalar.h"
 #include "signature/core/SHA.h"
 
 TECH::~TECH() {
@@ -102,8 +103,7 @@ void TECCrypt::Init() { GfInitTables(); }
 
 void TECCrypt::MakePublicKey(TvlPoint& Public) const {
     TecPoint P;
-    TecPoint::SetBase(P, true);
-    TecPoint::Multiply(P, *this);
+    ec_scalar::MultiplyBase(P, *this);
     TecPoint::Pack(P, Public);
 }
 
@@ -111,8 +111,7 @@ bool TECCrypt::Sign(const TvlPoint& k, const TvlPoint& e, TvlPoint& r, TvlPoint&
     TvlPoint n;
     TvlPoint::SetPrimeOrder(n, true);
     TecPoint Q;
-    TecPoint::SetBase(Q, true);
-    TecPoint::Multiply(Q, k);
+    ec_scalar::MultiplyBase(Q, k);
     if (TecPoint::IsInfinity(Q)) return false;
     TecPoint::GetX(Q, r);
     TvlPoint::Add(r, e);
@@ -131,10 +130,15 @@ bool TECCrypt::Verify(const TvlPoint& e, const TvlPoint& r, const TvlPoint& s) c
     TvlPoint::SetPrimeOrder(n, true);
     TecPoint Q, P;
     TecPoint::Unpack(Q, *this);
-    TecPoint::SetBase(P, true);
-    TecPoint::Multiply(P, s);
-    TecPoint::Multiply(Q, r);
-    TecPoint::Add(P, Q);
+    if (TecPoint::OnCurve(Q)) {
+        ec_scalar::MultiplyBaseAdd(P, s, r, Q);
+    } else {
+        // A public key that names no point: the step-by-step way decides.
+        TecPoint::SetBase(P, true);
+        TecPoint::Multiply(P, s);
+        TecPoint::Multiply(Q, r);
+        TecPoint::Add(P, Q);
+    }
     TvlPoint t, u = r;
     TecPoint::GetX(P, t);
     TvlPoint::Remainder(t, n);

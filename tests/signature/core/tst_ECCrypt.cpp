@@ -8,6 +8,7 @@
 #include "signature/core/ECCrypt.h"
 #include "signature/core/ECCrypt_curve.h"
 #include "signature/core/ECCrypt_keys.h"
+#include "signature/core/ECCrypt_scalar.h"
 #include "signature/core/ECCrypt_text.h"
 #include "signature/core/SHA.h"
 #include "tests/support/QtPrint.h"
@@ -357,4 +358,66 @@ TEST(ECCryptText, HexTextsOfIntegers) {
     EXPECT_FALSE(HexToVl(QString(80, u'F'), v));  // 20 digits do not fit
     ASSERT_TRUE(HexToVl(QStringLiteral("00zz"), v));  // non-hex characters read as 0
     EXPECT_EQ(v.L, 0);
+}
+
+// Values computed by the step-by-step arithmetic and kept here, so a faster
+// way of computing them can never change a stored key or the outcome of a
+// stored signature.
+TEST(ECCryptFixedValues, KeysAndVerificationsStayAsTheyWere) {
+    const struct { const char* phrase; const char* pub; } keys[] = {
+        {"", "6C67D87505E5B337220EFA3D3BABE22696512C48A641E1B9FF7215D922CFD664"},
+        {"secret", "D2C8E67EE4E8CE411F55E74EE1AF4E8D2ED4668CA15614205A392A5BA12A01A1"},
+        {"Ключевая фраза №1", "2653F3855C05A31CFD9A4F02A73915BBD24552ABCCE98F95FB75C2B92FE5A39C"},
+        {"пароль", "212EDC579101134373B5825365352DCD815F5D084FEEDDB8DF66A234659F1C04"},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(keysOf(QString::fromUtf8(k.phrase), TMode::Hex).pub, QLatin1String(k.pub)) << k.phrase;
+
+    // Signatures made with the key of "secret" (hex texts) over the digests
+    // i, i + 1, ..., i + 19 for row i; each verifies only with its own digest.
+    const char* signatures[] = {
+        "5A02CB1767C82C8950DE50566CBF77254D4D88CC3AEFD7860E295DB1443F:"
+        "2645D1A9F74B7B9FECA0F612EFA4F540A5E355A3F11D73846F7F2A5B93CDFECDC2B6",
+        "6E0E6C37B4ACF84FD9CBCAD7312634128D4338BE5043D3D833EE94AAA0F7:"
+        "D943D469DC84B88692357CB361A94B98822D5CB19F0B0B0DCD53DA26F541AD1416F4",
+        "49189D55BFD52C95CFA40776C7B2EE66173421E9F1C1E8CFD4EAF9A87DB8:"
+        "D61206694EBDB992978905E868BCE6B346659AF60848BBD6D3B50EA687129194B707",
+        "93E1DF9C99F8846D2D874EE107EC0B7A1C1B404B9DCCC35C002F097D861C:"
+        "1F62E4B950E3BDE218A82317EC3D1B940653A26B81DBB34CA0DDDF6E62B0F3B8354B",
+    };
+    const QString pub = QLatin1String(keys[1].pub);
+    auto digestOf = [](int row) {
+        QByteArray digest(20, '\0');
+        for (int j = 0; j < 20; ++j) digest[j] = char(j + row);
+        return digest;
+    };
+    for (int i = 0; i < 4; ++i)
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(verifies(pub, QLatin1String(signatures[i]), digestOf(row), TMode::Hex), i == row) << i << row;
+
+    // Multiples of the base point, packed.
+    const struct { const char* k; const char* packed; } multiples[] = {
+        {"0001", "ADFB978D44F59DC198532DC012D5CE9FD6359E4414468371316A9288052F7199"},
+        {"0002", "9C0DFA3A36A5BA91AF421C31ABACD7412900B13339D65A3814E4E8B5B8F1BA49"},
+        {"0001026DD85081B82314691CED9BBEC30547840E4BF72D8B5E0D258442BBCD30",
+         "ADFB978D44F59DC198532DC012D5CE9FD6359E4414468371316A9288052F7198"},
+        {"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         "0B143BF15560F318ADA5EF45B9D1BED2F391761C6C100CC17C56F8AF072B8F78"},
+        {"80000000000000000000000000000000000000000000000000000000000000000000",
+         "0C2A4580AB49D6F847226BA807A2F46D76A4EC0B51C84F623779C3AB1FD6BF78"},
+        {"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123",
+         "83F7928C1F96335477F624C1DD1455E7835A3F047B84751966FE823F4B6EAB5D"},
+    };
+    for (const auto& m : multiples) {
+        TvlPoint k, packed;
+        ASSERT_TRUE(HexToVl(QLatin1String(m.k), k));
+        TecPoint p;
+        TecPoint::SetBase(p, true);
+        TecPoint::Multiply(p, k);
+        TecPoint::Pack(p, packed);
+        EXPECT_EQ(VlToHex(packed), QLatin1String(m.packed)) << m.k;
+        ec_scalar::MultiplyBase(p, k);
+        TecPoint::Pack(p, packed);
+        EXPECT_EQ(VlToHex(packed), QLatin1String(m.packed)) << m.k;
+    }
 }

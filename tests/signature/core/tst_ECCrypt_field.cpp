@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "signature/core/ECCrypt_curve.h"
 #include "signature/core/ECCrypt_field.h"
 #include "signature/core/ECCrypt_integer.h"
+#include "signature/core/ECCrypt_scalar.h"
 
 namespace {
 std::mt19937& rng() {
@@ -348,4 +350,56 @@ TEST(EcCurve, AnXWithoutAPointUnpacksWithYZeroOffTheCurve) {
         }
     }
     EXPECT_EQ(offCurve, 1);
+}
+
+// The projective, windowed multiplication against the step-by-step one, on
+// edge scalars, on multiples of G and on points outside G's subgroup
+// (random x with a point, and the point of order 2 with x = 0). Every
+// scalar meets every point.
+TEST(EcCurve, FastMultiplicationEqualsTheStepByStepOne) {
+    std::vector<TvlPoint> scalars = {TvlPoint(), small(1), small(2), small(3), small(62), small(63), order()};
+    TvlPoint nm1 = order(), np1 = order(), twoN = order();
+    TvlPoint::Subtract(nm1, small(1));
+    TvlPoint::Add(np1, small(1));
+    TvlPoint::Add(twoN, order());
+    for (const TvlPoint& k : {nm1, np1, twoN}) scalars.push_back(k);
+    for (int digits : {1, 1, 4, 15, 15, 16, 17, 18}) scalars.push_back(randomInteger(digits));
+    TvlPoint allOnes;
+    for (int i = 0; i < 17; ++i) allOnes.d[i] = 0xFFFF;
+    allOnes.L = 17;
+    scalars.push_back(allOnes);
+
+    std::vector<TecPoint> points = {base(), times(nm1), times(randomScalar()), TecPoint()};
+    TecPoint orderTwo;
+    ASSERT_TRUE(TecPoint::CalcY(orderTwo, 0));
+    points.push_back(orderTwo);
+    // Short x values give many zero coefficients.
+    while (points.size() < 10) {
+        TecPoint p;
+        p.x = randomElement(points.size() % 2 ? 17 : 2);
+        if (TecPoint::CalcY(p, int(rng()() & 1))) points.push_back(p);
+    }
+    for (const TecPoint& q : points) ASSERT_TRUE(TecPoint::OnCurve(q));
+
+    for (size_t i = 0; i < scalars.size(); ++i) {
+        TecPoint fast;
+        ec_scalar::MultiplyBase(fast, scalars[i]);
+        ASSERT_TRUE(samePoint(fast, times(scalars[i]))) << "k number " << i;
+
+        for (size_t j = 0; j < points.size(); ++j) {
+            const TvlPoint& s = scalars[(i * 7 + j) % scalars.size()];
+            TecPoint expected = times(s), rq = points[j];
+            TecPoint::Multiply(rq, scalars[i]);
+            TecPoint::Add(expected, rq);
+            ec_scalar::MultiplyBaseAdd(fast, s, scalars[i], points[j]);
+            ASSERT_TRUE(samePoint(fast, expected)) << "scalar " << i << " point " << j;
+        }
+    }
+    // s·G + r·Q that sums to the point at infinity: r = 1, Q = -(s·G).
+    const TvlPoint s = randomScalar();
+    TecPoint minus = times(s);
+    TgfPoint::Add(minus.y, minus.x, minus.y);
+    TecPoint fast = base();
+    ec_scalar::MultiplyBaseAdd(fast, s, small(1), minus);
+    EXPECT_TRUE(TecPoint::IsInfinity(fast));
 }
