@@ -6,7 +6,10 @@
 #include <QTimeZone>
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <limits>
+#include <unistd.h>
 
 #include "platform/core/Win1251.h"
 
@@ -112,6 +115,27 @@ bool parseOffset(const char*& p, const char* end, int& seconds) {
 }
 
 QString text(const char* s, int n) { return cp1251::toUnicode(QByteArrayView(s, n)); }
+
+// Whole text as a number, the way the server writes them (no blanks, no
+// "+"); anything else answers false and takes the general path, so the
+// values are those of the general path either way.
+template <typename T>
+bool plainNumber(const char* data, const char* end, T& value) {
+    const auto [ptr, ec] = std::from_chars(data, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+#ifdef __GLIBC__
+// Timestamps become local-time values. With TZ unset the C library checks
+// /etc/localtime again (a file-system call) at every conversion, which
+// costs more than the rest of a row; naming that same file once keeps the
+// same rules and reads them once. Done before main, while no other thread
+// can read the environment.
+[[maybe_unused]] const bool zoneNamed = [] {
+    if (!std::getenv("TZ") && access("/etc/localtime", R_OK) == 0) setenv("TZ", ":/etc/localtime", 0);
+    return true;
+}();
+#endif
 }  // namespace
 
 PgResult::~PgResult() {
@@ -152,11 +176,15 @@ QVariant PgResult::ConvertValue(unsigned typeOid, const char* data, int length, 
         if (length == 1) return data[0] == '1';
         return text(data, length);
     case INT2OID: case INT4OID: {
+        int fast = 0;
+        if (plainNumber(data, end, fast)) return fast;
         bool ok = false;
         int v = QByteArrayView(data, length).toInt(&ok);
         return ok ? QVariant(v) : QVariant(text(data, length));
     }
     case INT8OID: case OIDOID: {
+        qlonglong fast = 0;
+        if (plainNumber(data, end, fast)) return fast;
         bool ok = false;
         qlonglong v = QByteArrayView(data, length).toLongLong(&ok);
         return ok ? QVariant(v) : QVariant(text(data, length));
@@ -166,6 +194,10 @@ QVariant PgResult::ConvertValue(unsigned typeOid, const char* data, int length, 
         if (v == "NaN") return std::numeric_limits<double>::quiet_NaN();
         if (v == "Infinity") return std::numeric_limits<double>::infinity();
         if (v == "-Infinity") return -std::numeric_limits<double>::infinity();
+        // Both parsers round correctly, so they agree wherever the fast one
+        // takes the text.
+        double fast = 0;
+        if (plainNumber(data, end, fast)) return fast;
         bool ok = false;
         double d = v.toDouble(&ok);
         return ok ? QVariant(d) : QVariant(text(data, length));

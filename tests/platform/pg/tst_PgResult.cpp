@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "platform/pg/PgResult.h"
 #include "tests/support/QtPrint.h"
@@ -53,6 +55,38 @@ TEST(PgResult, ConvertsTextByType) {
     EXPECT_EQ(Convert(1042, "ab  ", false), QVariant(QStringLiteral("ab  ")));
     EXPECT_TRUE(std::isnan(Convert(701, "NaN").toDouble()));
     EXPECT_TRUE(std::isinf(Convert(701, "-Infinity").toDouble()));
+}
+
+// Numbers take a fast parser where it reads the whole text; the values must
+// be exactly those of Qt's general parser, and texts it refuses fall back.
+TEST(PgResult, NumbersReadExactlyAsTheGeneralParserReadsThem) {
+    QList<QByteArray> texts = {"0", "-0", "+5", " 7", "7 ", "1e400", "-1e400", "4.9e-324", "1e-400",
+                               "2.2250738585072011e-308", "0.1", "123456789012345678901234567890.5",
+                               "9007199254740993", "2147483648", "-2147483649", "9223372036854775808",
+                               "1.7976931348623157e+308", "12.", ".5", "1e5", "0x10", "", "-"};
+    std::mt19937_64 rng(17);
+    for (int i = 0; i < 2000; ++i) {
+        double d;
+        do {
+            const uint64_t bits = rng();
+            std::memcpy(&d, &bits, 8);
+        } while (!std::isfinite(d));
+        texts << QByteArray::number(d, 'g', 1 + int(rng() % 17)) << QByteArray::number(qint64(rng()) >> (rng() % 64));
+    }
+    for (const QByteArray& text : texts) {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        const QVariant f = Convert(701, text);
+        ASSERT_EQ(f.typeId(), ok ? QMetaType::Double : QMetaType::QString) << text.toStdString();
+        if (ok) {
+            const double got = f.toDouble();
+            ASSERT_EQ(std::memcmp(&got, &d, 8), 0) << text.toStdString();
+        }
+        const int n = text.toInt(&ok);
+        ASSERT_EQ(Convert(23, text), ok ? QVariant(n) : QVariant(QString::fromLatin1(text))) << text.toStdString();
+        const qlonglong l = text.toLongLong(&ok);
+        ASSERT_EQ(Convert(20, text), ok ? QVariant(l) : QVariant(QString::fromLatin1(text))) << text.toStdString();
+    }
 }
 
 TEST(PgResult, TruncatedTextsNeverReadPastTheirLength) {
