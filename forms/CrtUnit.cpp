@@ -28,6 +28,7 @@
 TCrtForm* CrtForm = nullptr;
 TdxTreeListNode* CurrentJournalNode = nullptr;
 std::function<void(TdxTreeListNode* node)> DesignNewReport;
+std::function<void(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified)> FormDesignerHook;
 
 namespace {
 const QStringList kKindDescriptions = {QStringLiteral("Одна запись - форма редактирования (детализации)"),
@@ -528,8 +529,11 @@ void TCrtForm::CreateUserForm() {
     OpenFormDesigner(std::move(form), node, true);
 }
 
-void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode*, bool) {
-    // The form designer is not part of the program yet.
+void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified) {
+    if (FormDesignerHook) {
+        FormDesignerHook(std::move(form), node, modified);
+        return;
+    }
     form.reset();
     MessageBoxes::Information(QStringLiteral("Дизайнер форм пока не подключен"));
 }

@@ -45,6 +45,10 @@ void TfrmJournalMain::buildFormsCommands() {
     StringGrid2->SetOptions(StringGrid2->Options() | goRowSelect);
     StringGrid2->setEnabled(false);
     StringGrid2->SetColor(palette().color(QPalette::Midlight));
+    // The disabled list shows no current row.
+    QPalette colours = StringGrid2->palette();
+    colours.setColor(QPalette::Disabled, QPalette::Highlight, palette().color(QPalette::Midlight));
+    StringGrid2->setPalette(colours);
 
     EditFormBtn = formsButton(gbFormsList, QStringLiteral("Изменить форму"), QStyle::SP_FileDialogDetailedView);
     AddFormBtn = formsButton(gbFormsList, QStringLiteral("Добавить форму"), QStyle::SP_FileDialogNewFolder);

@@ -57,6 +57,7 @@ protected:
         wizard.reset();
         w.reset();
         MagTreeCtl = nullptr;
+        FormDesignerHook = nullptr;
         CurMagNode = nullptr;
         CurrentJournalNode = nullptr;
         CurMagPath.clear();

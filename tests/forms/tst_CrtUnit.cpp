@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "forms/MagCtrls_grid.h"
+#include "platform/classes/Filer.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/forms/FormsPageFixture.h"
 
 namespace {
@@ -218,4 +222,85 @@ TEST_F(CrtWizard, KeepsTheJournalItWasOpenedForWhateverIsSelectedLater) {
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(boxes->lastText(), "Журнал, для которого открыт мастер, удален");
     EXPECT_EQ(CurMagPath, "K`");
+}
+
+TEST_F(CrtWizard, ListFormWithASummaryIsGeneratedForTheDesignerStoredAndListed) {
+    ScopedMessageBoxes boxes;
+    TdxTreeListNode* designedFor = nullptr;
+    bool modified = false;
+    // What the designer does when the user saves and closes it.
+    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool changed) {
+        designedFor = node;
+        modified = changed;
+        TDBStream(WriteComponent(form.get())).SaveToDB(NodeFullPath(node), " ", CurFormType);
+        w->FillFormsList(w->SelectedMag());
+    };
+    open(sub);
+    wizard->RadioGroup1Items->button(1)->click();
+    wizard->nxtButton->click();
+    for (const char* name : {"object", "amount"}) {
+        choose(wizard->FieldsList1, name);
+        wizard->Button6->click();
+    }
+    TdxTreeListNode* summary = wizard->TL_SummaryItems2->Items(1);
+    summary->SetValues(wizard->colFieldName2->Index(), QString("amount"));
+    summary->SetValues(wizard->colSummaryFormat2->Index(), QString("(Сумма=0.00)"));
+    summary->SetValues(wizard->colSummaryType2->Index(), 1);
+    wizard->endButton->click();
+    wizard->CheckBox2->click();  // no group panel
+    wizard->CheckBox4->click();  // summaries
+    wizard->Button10->click();
+    wizard->Button2->click();
+
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(page(), wizard->FirstPanel);
+    EXPECT_EQ(designedFor, sub);
+    EXPECT_TRUE(modified);
+    EXPECT_FALSE(dm->GRQuery->Active());
+    EXPECT_FALSE(dm->Query->Active());
+    EXPECT_EQ(formsRows(), (QStringList{"Смена - Форма просмотра списком ", ""}));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    TDBStream stored;
+    stored.LoadFromDB("J`S`", " ", 2);
+    std::unique_ptr<TComponent> read = ReadComponent(stored.Bytes());
+    auto* grid = dynamic_cast<TUGrid*>(read->FindComponent("UGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->ShowGroupPanel);
+    EXPECT_TRUE(grid->ShowSummaryFooter);
+    QStringList columns;
+    for (TdxDBTreeListColumn* c : grid->ColumnList()) columns << c->Name();
+    EXPECT_EQ(columns, (QStringList{"ClE_OBJECT", "Clamount"}));
+    TdxDBTreeListColumn* amount = grid->ColumnList().value(1);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->Caption(), "Сумма");
+    EXPECT_EQ(amount->SummaryFooterField(), "amount");
+    EXPECT_EQ(amount->SummaryFooterFormat(), "(Сумма=0.00)");
+    EXPECT_EQ(amount->SummaryFooterType(), cstSum);
+    EXPECT_EQ(grid->ColumnList().value(0)->SummaryFooterField(), "");
+}
+
+TEST_F(CrtWizard, EditFormIsBuiltWithTheCaptionsAndNumberingOfItsOwnJournal) {
+    ScopedMessageBoxes boxes;
+    db().exec("INSERT INTO nextnums VALUES ('J`', 'num', 7)");
+    dm->InsertMags("Другой", "K`", "Другой`", 0);
+    TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
+    std::unique_ptr<TUForm> designed;
+    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode*, bool) { designed = std::move(form); };
+    open(sub);
+    wizard->nxtButton->click();
+    for (const char* name : {"num", "amount"}) {
+        choose(wizard->FieldsList1, name);
+        wizard->Button6->click();
+    }
+    select(other);  // another journal, without settings, selected meanwhile
+    wizard->endButton->click();
+    ASSERT_NE(designed, nullptr);
+    EXPECT_EQ(CurFormType, 1);
+    EXPECT_NE(dynamic_cast<TDBText*>(designed->FindComponent("UsEdit1")), nullptr);  // numbered: read-only
+    auto* caption = dynamic_cast<TLabel*>(designed->FindComponent("ULabel2"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Caption(), "Сумма");
+    EXPECT_EQ(CurMagPath, "K`");  // the main window's journal is given back
+    EXPECT_EQ(CurMagNode, other);
 }
