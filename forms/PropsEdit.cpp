@@ -3,7 +3,12 @@
 #include <QComboBox>
 
 #include "forms/UsUnit.h"
+#include "forms/magOI.h"
 #include "forms/oiUnit.h"
+#include "platform/classes/Strings.h"
+#include "platform/ui/DBCtrls.h"
+
+TStringList* DBImageList = nullptr;
 
 namespace {
 // The first entry whose object carries the component's name (exactly).
@@ -25,11 +30,19 @@ void ShowControlProperties(TComponent* Control, bool& Allow, bool& Modified) {
         return;
     }
     // The rows of each control class come with the property rows.
+    if (oiForm) {
+        oiForm->OI->FActiveProps->Clear();
+        oiForm->OI->ShowProperties();
+    }
 }
 
 void ShowFormProperties(TUForm* Form) {
     (void)Form;
     // The form's rows come with the property rows.
+    if (oiForm) {
+        oiForm->OI->FActiveProps->Clear();
+        oiForm->OI->ShowProperties();
+    }
 }
 
 void SelectInComponentList(TComponent* Component) {
@@ -40,4 +53,25 @@ void SelectInComponentList(TComponent* Component) {
 void RemoveFromComponentList(TComponent* Component) {
     const int i = entryByName(Component);
     if (i >= 0) oiForm->ComboBox1->removeItem(i);
+}
+
+void CollectDBImages(TControl* Parent) {
+    if (!DBImageList || !Parent) return;
+    DBImageList->Clear();
+    std::function<void(TControl*)> walk = [&walk](TControl* parent) {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            TControl* c = parent->Controls(i);
+            if (auto* image = dynamic_cast<TDBImage*>(c)) {
+                if (oiForm) oiForm->OI->FValueLists->GetPickColumn(6)->Items << image->Name();
+                DBImageList->AddObject(image->Name(), image);
+            }
+            if (c->ControlCount() > 0) walk(c);
+        }
+    };
+    walk(Parent);
+}
+
+void ApplyProperty(int Row) {
+    // The appliers of the rows come with the property rows.
+    (void)Row;
 }

@@ -111,6 +111,13 @@ private:
     TMagOI* grid_;
 };
 
+// The name column is read-only.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
+
 // --- TMagOI ---------------------------------------------------------------------------
 
 TMagOI::TMagOI(QWidget* parent) : QTreeWidget(parent) {
@@ -140,6 +147,7 @@ TMagOI::TMagOI(QWidget* parent) : QTreeWidget(parent) {
     FActiveProps = new TOIActiveProps;
     delegate_ = new Delegate(this);
     setItemDelegateForColumn(FValueColumn, delegate_);
+    setItemDelegateForColumn(FNameColumn, new NameDelegate(this));
     QObject::connect(this, &QTreeWidget::currentItemChanged, this,
                      [this](QTreeWidgetItem* node, QTreeWidgetItem*) { ChangeNode(node); });
 }

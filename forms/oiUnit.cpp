@@ -1,12 +1,25 @@
 #include "forms/oiUnit.h"
 
 #include <QComboBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "forms/ColorUnit.h"
+#include "forms/ItemsUnit.h"
+#include "forms/PicDialogUnit.h"
 #include "forms/PropsEdit.h"
 #include "forms/UsUnit.h"
+#include "forms/magOI.h"
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
 #include "platform/designer/ObjectInspector.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/Pictures.h"
 
 ToiForm* oiForm = nullptr;
 
@@ -26,7 +39,8 @@ private:
     ToiForm* form_;
 };
 
-ToiForm::ToiForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), tracker_(new Tracker(this)) {
+ToiForm::ToiForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), tracker_(new Tracker(this)) {
     oiForm = this;
     setObjectName(QStringLiteral("oiForm"));
     setWindowTitle(QStringLiteral("Редактор свойств"));
@@ -36,28 +50,97 @@ ToiForm::ToiForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     auto* top = new QVBoxLayout(Panel1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(ComboBox1);
+
     PageControl1 = new QTabWidget(this);
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("Простой"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Расширенный"));
+    OI = new TMagOI(TabSheet1);
+    auto* l1 = new QVBoxLayout(TabSheet1);
+    l1->setContentsMargins(0, 0, 0, 0);
+    l1->addWidget(OI);
     DreamOI = new TObjectInspector(TabSheet2);
     auto* l2 = new QVBoxLayout(TabSheet2);
     l2->setContentsMargins(0, 0, 0, 0);
     l2->addWidget(DreamOI);
+    FontDialog1 = new QFontDialog(this);
+
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(Panel1);
     lay->addWidget(PageControl1, 1);
+    // The window starts on the extended tab.
     PageControl1->setCurrentWidget(TabSheet2);
-    resize(260, 480);
+    resize(280, 520);
+
+    FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("oiUnit"));
+
+    OI->OnEdited = [this](TMagOI* s, int i) { OIEdited(s, i); };
+    OI->OnDlgButtonClick = [this](TMagOI* s, int i) { OIDlgButtonClick(s, i); };
+    QObject::connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    // The extended tab edits through the design surface and the inspector's dialogs.
+    DreamOI->OnModify = [this](TComponent* c, const std::function<void()>& change) { designModify(c, change); };
+    DreamOI->OnModified = [this] { markModified(); };
+    DreamOI->EditColor = [](TColor& c) {
+        if (!ColorDlg || ColorDlg->Execute(c) != 1) return false;
+        c = ColorDlg->FColor;
+        return true;
+    };
+    DreamOI->EditFont = [this](TFont& f) { return EditFont(f); };
+    DreamOI->EditStrings = [](QStringList& lines) {
+        if (!ItemsForm) return false;
+        ItemsForm->SetLines(lines);
+        if (ItemsForm->exec() != QDialog::Accepted) return false;
+        lines = ItemsForm->Lines();
+        return true;
+    };
+    DreamOI->EditPicture = [](TPicture& picture) {
+        TPicture* saved = DlgPicture;
+        DlgPicture = &picture;
+        const bool ok = ShowPicDialog();
+        DlgPicture = saved;
+        return ok;
+    };
+
+    // FormCreate: the name and value columns are the grid's band; then the lists.
+    IniValuesList();
 }
 
 ToiForm::~ToiForm() {
     delete tracker_;
     if (oiForm == this) oiForm = nullptr;
 }
+
+void ToiForm::IniValuesList() {
+    TOIValueLists* lists = OI->FValueLists;
+    static const char* const names[] = {"Align", "Fields", "Boolean", "Bevel", "Shape", "Style",
+                                        "DBImage", "Refs", "refFields", "NavButton", "EQFields", "SummaryType",
+                                        "SummaryFields", "ColumnType", "BorderStyle", "ButtonStyle", "Columns",
+                                        "SummaryGroups"};
+    for (const char* n : names) lists->AddValueList(QString::fromLatin1(n));
+    auto fill = [lists](int list, const QString& words, std::initializer_list<int> items) {
+        for (int i : items) lists->GetPickColumn(list)->Items << GetCommaItem(i, words);
+    };
+    auto fillAll = [lists](int list, const QString& words) {
+        lists->GetPickColumn(list)->Items << words.split(u',');
+    };
+    fill(vlAlign, QStringLiteral("Нет,Вверх,Вниз,Влево,Вправо,Все свободное"), {0, 1, 2, 3, 4, 5});
+    fill(vlBoolean, CommonValues, {0, 1});
+    fill(vlBevel, CommonValues, {1, 2, 3});
+    fill(vlShape, CommonValues, {4, 5, 6, 7, 1});
+    fill(vlStyle, CommonValues, {8, 9});
+    fill(vlNavButton, CommonValues, {10, 11});
+    fillAll(vlSummaryType, SummaryTypeNames);
+    fillAll(vlColumnType, ColumnTypeNames);
+    fillAll(vlBorderStyle, BorderStyleNames);
+    fillAll(vlButtonStyle, ButtonStyleNames);
+}
+
+// --- the component list ------------------------------------------------------------------------
 
 int ToiForm::AddComponentEntry(TComponent* component, const QString& separator) {
     if (!component) return -1;
@@ -85,6 +168,8 @@ void ToiForm::componentDestroyed(TComponent* component) {
     if (component == FForm) FForm = nullptr;
 }
 
+// --- loading a form ---------------------------------------------------------------------------
+
 void ToiForm::LoadForm(TUForm* Form) {
     FForm = Form;
     for (int i = 0; i < ComboBox1->count(); ++i) tracker_->RemoveFreeNotification(EntryComponent(i));
@@ -94,4 +179,51 @@ void ToiForm::LoadForm(TUForm* Form) {
     for (TComponent* c : Form->ComponentList()) AddComponentEntry(c, QStringLiteral(":  "));
     ComboBox1->setCurrentIndex(0);
     ShowFormProperties(Form);
+    fillJournalFields();
+    ComboBox1->setCurrentIndex(IndexOfComponent(Form));
+    CollectDBImages(Form);
+}
+
+void ToiForm::fillJournalFields() {
+    TOIValueLists* lists = OI->FValueLists;
+    for (int list : {vlFields, vlRefFields, vlEQFields, vlSummaryFields}) lists->GetPickColumn(list)->Items.clear();
+    if (!DM || !DM->GRQuery) return;
+    TPgQuery* q = DM->GRQuery;
+    // A query holding edits not yet written keeps them: it is read as it
+    // stands and left open.
+    const bool holdsEdits = q->Active() && q->CachedUpdates() && q->UpdatesPending();
+    if (!q->Active()) {
+        TdxTreeListNode* node = MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+        if (!node) return;
+        DM->OpenUserQuery(node, QString(), true, QString());
+    }
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const TField* f = q->Fields().Fields(i);
+        const QString name = f->FieldName();
+        lists->GetPickColumn(vlFields)->Items << name;
+        if (name.startsWith(QLatin1String("S_"))) lists->GetPickColumn(vlRefFields)->Items << name;
+        if (name.startsWith(QLatin1String("E_"))) lists->GetPickColumn(vlEQFields)->Items << name;
+        switch (f->DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftDate: case ftTime:
+        case ftDateTime: lists->GetPickColumn(vlSummaryFields)->Items << name; break;
+        default: break;
+        }
+    }
+    if (!holdsEdits) q->Close();
+}
+
+// --- window -----------------------------------------------------------------------------------
+
+void ToiForm::FormResize() { ComboBox1->setFixedWidth(qMax(0, width())); }
+
+void ToiForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool ToiForm::EditFont(TFont& font) {
+    FontDialog1->setCurrentFont(ToQFont(font));
+    const bool ok = RunFontDialog ? RunFontDialog(*FontDialog1) : FontDialog1->exec() == QDialog::Accepted;
+    if (ok) AssignQFont(font, FontDialog1->currentFont());
+    return ok;
 }

@@ -37,6 +37,13 @@ const std::vector<GroupDef>& groupTable() {
     return t;
 }
 constexpr int kMaxDepth = 6;  // nested objects shown below the inspected one
+
+// The name column is read-only.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
 }  // namespace
 
 // Receives the free notification of the inspected component.
@@ -87,6 +94,7 @@ TObjectInspector::TObjectInspector(QWidget* parent)
                                         " border-right: 1px solid #c0c0c0; min-height: 16px; }"));
     tree_->header()->setMinimumSectionSize(76);
     tree_->header()->setStretchLastSection(true);
+    tree_->setItemDelegateForColumn(0, new NameDelegate(this));
     tree_->setItemDelegateForColumn(1, new Delegate(this));
     QObject::connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         // A set element's check box.

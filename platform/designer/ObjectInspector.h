@@ -21,6 +21,7 @@
 
 #include "platform/classes/Graphics.h"
 
+class QFont;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TComponent;
@@ -104,3 +105,7 @@ private:
     bool rebuilding_ = false;
     bool applying_ = false;
 };
+
+// Takes a font chosen in a font dialog: name, size and style (the colour
+// and character set stay).
+void AssignQFont(TFont& font, const QFont& q);

@@ -43,18 +43,6 @@ std::optional<qint64> parseInt(const QString& text) {
 
 TColor fromQColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
-void assignQFont(TFont& font, const QFont& q) {
-    font.SetName(q.family());
-    if (q.pixelSize() > 0) font.SetHeight(-q.pixelSize());
-    else if (q.pointSizeF() > 0) font.SetSize(qRound(q.pointSizeF()));
-    TFontStyles s = 0;
-    if (q.bold()) s |= 1u << fsBold;
-    if (q.italic()) s |= 1u << fsItalic;
-    if (q.underline()) s |= 1u << fsUnderline;
-    if (q.strikeOut()) s |= 1u << fsStrikeOut;
-    font.SetStyle(s);
-}
-
 // The editor of a dialog row: the value, and the button that opens it.
 class DialogEditor : public QWidget {
 public:
@@ -86,6 +74,18 @@ QComboBox* wordList(QWidget* parent, const QStringList& words) {
     return combo;
 }
 }  // namespace
+
+void AssignQFont(TFont& font, const QFont& q) {
+    font.SetName(q.family());
+    if (q.pixelSize() > 0) font.SetHeight(-q.pixelSize());
+    else if (q.pointSizeF() > 0) font.SetSize(qRound(q.pointSizeF()));
+    TFontStyles s = 0;
+    if (q.bold()) s |= 1u << fsBold;
+    if (q.italic()) s |= 1u << fsItalic;
+    if (q.underline()) s |= 1u << fsUnderline;
+    if (q.strikeOut()) s |= 1u << fsStrikeOut;
+    font.SetStyle(s);
+}
 
 // --- texts ---------------------------------------------------------------------------------
 
@@ -304,7 +304,7 @@ bool TObjectInspector::applyDialog(Row& row) {
         const bool ok = EditFont ? EditFont(copy) : [&] {
             bool accepted = false;
             const QFont q = QFontDialog::getFont(&accepted, ToQFont(copy), this);
-            if (accepted) assignQFont(copy, q);
+            if (accepted) AssignQFont(copy, q);
             return accepted;
         }();
         if (!ok) return false;
