@@ -124,6 +124,16 @@ void TObjectInspector::objectDestroyed() {
 
 void TObjectInspector::Refresh() { rebuild(); }
 
+void TObjectInspector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateValues();
+}
+
+void TObjectInspector::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    updateValues();
+}
+
 // --- rows -----------------------------------------------------------------------------------
 
 TObjectInspector::Row* TObjectInspector::rowOf(const QTreeWidgetItem* item) const {

@@ -75,6 +75,11 @@ public:
     // of groups does not name).
     static QString GroupOf(const QString& propertyName);
 
+protected:
+    // The object may have changed on the surface (moved, undone) meanwhile.
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
 private:
     struct Row;
     class Delegate;

@@ -679,7 +679,8 @@ std::pair<TPersistent*, const TPropInfo*> propertyAt(TPersistent* obj, const QBy
 void resetProperty(TPersistent* obj, const QByteArray& name) {
     auto [owner, p] = propertyAt(obj, name);
     if (!owner) return;
-    if (!p) {
+    // A list's lines ("Items.Strings") are its own defined property.
+    if (!p || (p->Kind == TPropKind::Custom && dynamic_cast<TStrings*>(owner))) {
         if (auto* strings = dynamic_cast<TStrings*>(owner)) strings->Clear();
         return;
     }

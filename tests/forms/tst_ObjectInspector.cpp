@@ -13,6 +13,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/designer/ObjectInspector.h"
+#include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/Pictures.h"
@@ -279,4 +280,44 @@ TEST(ObjectInspector, SetElementCheckBoxWritesTheSet) {
     right->setCheckState(1, Qt::Checked);
     EXPECT_EQ(d.label->Anchors(), kDefaultAnchors | (1u << akRight));
     EXPECT_EQ(oi.RowText("Anchors"), QStringLiteral("[akLeft,akTop,akRight]"));
+}
+
+TEST(ObjectInspector, EachEditIsOneUndoStepOfTheSurface) {
+    DesignedForm d;
+    ScopedMessageBoxes boxes;
+    d.form->Show();
+    TRTDesigner designer;
+    designer.SetBaseControl(d.form.get());
+    TObjectInspector oi;
+    oi.OnModify = [&](TComponent* c, const std::function<void()>& change) { designer.ModifyComponent(c, change); };
+    oi.EditFont = [](TFont& f) { f.SetName("Arial"); return true; };
+    oi.EditStrings = [](QStringList& lines) { lines = {"один"}; return true; };
+
+    const QString caption = d.label->Caption(), font = d.label->Font()->Name();
+    oi.SetObject(d.label);
+    EXPECT_TRUE(oi.SetRowText("Caption", "Новая"));
+    EXPECT_TRUE(oi.SetRowText("Anchors.akBottom", "True"));
+    EXPECT_TRUE(oi.ExecuteRowDialog("Font"));
+    EXPECT_FALSE(oi.SetRowText("Left", "x"));  // refused: no step
+    oi.SetObject(d.pick);
+    EXPECT_TRUE(oi.ExecuteRowDialog("Items"));
+    oi.SetObject(d.grid);
+    EXPECT_TRUE(oi.SetRowText("Bands.0.Caption", "Секция"));
+    oi.SetObject(d.edit);
+    EXPECT_FALSE(oi.SetRowText("DataSource", "Label1"));  // refused by the setter: put back, no step
+    EXPECT_EQ(designer.UndoCount(), 5);
+
+    designer.Undo();
+    EXPECT_EQ(d.grid->Band(0)->Caption, QString());
+    designer.Undo();
+    EXPECT_EQ(d.pick->Items()->Count(), 0);
+    designer.Undo();
+    EXPECT_EQ(d.label->Font()->Name(), font);
+    designer.Undo();
+    EXPECT_EQ(d.label->Anchors(), kDefaultAnchors);
+    designer.Undo();
+    EXPECT_EQ(d.label->Caption(), caption);
+    oi.SetObject(d.label);
+    EXPECT_EQ(oi.RowText("Caption"), caption);
+    designer.SetBaseControl(nullptr);
 }
