@@ -3,6 +3,7 @@
 #include "app/Connection.h"
 #include "forms/ColorUnit.h"
 #include "forms/CrtUnit.h"
+#include "forms/DesignUnit.h"
 #include "forms/FormsPage.h"
 #include "forms/ItemsUnit.h"
 #include "forms/MagCtrls.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         connect->raise();
         connect->activateWindow();
     };
+    FormDesignerHook = OpenDesignerWindow;
     ConnectFormsPage(main);
     main->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
         PreviewReportStream(stream.Bytes(), name);

@@ -76,7 +76,7 @@ void TRTDesignerPrivate::adopt(QWidget* w) {
     w->setMouseTracking(true);
     w->setCursor(Qt::ArrowCursor);
     if (auto* bar = qobject_cast<QScrollBar*>(w))
-        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { updateOverlay(); }, Qt::UniqueConnection);
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { updateOverlay(); });
 }
 
 void TRTDesignerPrivate::adoptControl(TControl* c) {

@@ -183,6 +183,18 @@ void TRTDesignerPrivate::mousePress(QWidget* w, QMouseEvent* e) {
     shiftPress = e->modifiers() & Qt::ShiftModifier;
     mode = None;
 
+    (void)w;
+    TControl* hit = q->ControlAt(pos);
+    if (!hit) hit = q->base_;
+    // A class to insert wins over everything, grab handles included.
+    const TClassInfo* cls = nullptr;
+    if (q->OnInsertQuery) q->OnInsertQuery(q, cls);
+    if (cls) {
+        mode = Inserting;
+        insertClass = cls;
+        targetContainer = containerFor(hit);
+        return;
+    }
     TControl* grabbed = nullptr;
     if (overlay) {
         const int handle = overlay->HandleAt(pos, &grabbed);
@@ -193,18 +205,6 @@ void TRTDesignerPrivate::mousePress(QWidget* w, QMouseEvent* e) {
             dragOrigin = {{grabbed->Name(), boundsOf(grabbed)}};
             return;
         }
-    }
-    (void)w;
-    TControl* hit = q->ControlAt(pos);
-    if (!hit) hit = q->base_;
-
-    const TClassInfo* cls = nullptr;
-    if (q->OnInsertQuery) q->OnInsertQuery(q, cls);
-    if (cls) {
-        mode = Inserting;
-        insertClass = cls;
-        targetContainer = containerFor(hit);
-        return;
     }
     if (hit == q->base_) {
         if (!shiftPress) {

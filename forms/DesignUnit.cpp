@@ -1,0 +1,594 @@
+#include "forms/DesignUnit.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "forms/CrtUnit.h"
+#include "forms/MagCtrls.h"
+#include "forms/MagCtrls_grid.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "journal/JMainUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/classes/Filer.h"
+#include "platform/designer/RTDesigner.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DxEditors.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StdCtrls.h"
+
+TDesignForm* DesignForm = nullptr;
+TInspectorLink InspectorLink;
+
+namespace {
+const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+
+// The palette's "nothing to insert" button: an arrow.
+QIcon arrowIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::black);
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygon({{4, 1}, {4, 14}, {7, 11}, {9, 15}, {11, 14}, {9, 10}, {13, 10}}));
+    return QIcon(pm);
+}
+
+QString chooseFile(QWidget* parent, const QString& start, bool save) {
+    QFileDialog dlg(parent, QString(), start, QStringLiteral("Forms (*.frm)"));
+    dlg.setDefaultSuffix(QStringLiteral("frm"));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!start.isEmpty()) dlg.selectFile(start);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().constFirst()
+                                                                             : QString();
+}
+}  // namespace
+
+TDesignForm::TDesignForm(QWidget* parent) : QMainWindow(parent) {
+    DesignForm = this;
+    setWindowTitle(QStringLiteral("Дизайнер форм"));
+    auto* work = new QWidget(this);
+    work->setAutoFillBackground(true);
+    QPalette pal = work->palette();
+    pal.setColor(QPalette::Window, QColor(0xAB, 0xAB, 0xAB));  // the application work space
+    work->setPalette(pal);
+    setCentralWidget(work);
+
+    RTDesigner1 = std::make_unique<TRTDesigner>();
+    RTDesigner1->SetName(QStringLiteral("RTDesigner1"));
+    RTDesigner1->EditMode = true;
+    RTDesigner1->GrabHandleKind = ghkPlain;
+    RTDesigner1->GridX = 8;
+    RTDesigner1->GridY = 8;
+    RTDesigner1->Options = rtdPropertiesMenuItem | rtdSnapToGrid;
+    RTDesigner1->SetUndoLimit(255);
+    RTDesigner1->KeySupportOptions = rtkCtrlA | rtkCtrlC | rtkCtrlN | rtkCtrlV | rtkCtrlX | rtkCtrlZ | rtkDel | rtkIns;
+    RTDesigner1->DesignCursor = 0;
+    RTDesigner1->OnInsertQuery = [this](TRTDesigner* s, const TClassInfo*& c) { RTDesigner1InsertQuery(s, c); };
+    RTDesigner1->AfterInsert = [this](TRTDesigner* s, TControl* c) { RTDesigner1AfterInsert(s, c); };
+    RTDesigner1->BeforeSelectControl = [this](TRTDesigner* s, TControl* c, bool& a) {
+        RTDesigner1BeforeSelectControl(s, c, a);
+    };
+    RTDesigner1->OnDeleteQuery = [this](TRTDesigner* s, bool& a) { RTDesigner1DeleteQuery(s, a); };
+    RTDesigner1->OnBaseControlClick = [this](TRTDesigner* s) { RTDesigner1BaseControlClick(s); };
+    RTDesigner1->OnKeyDown = [this](TRTDesigner* s, int& k, unsigned sh) { RTDesigner1KeyDown(s, k, sh); };
+    RTDesigner1->OnUndoChange = [this](TRTDesigner* s) { RTDesigner1UndoChange(s); };
+    RTDesigner1->OnPropertiesClick = [this](TRTDesigner*) { Action1Execute(); };
+
+    buildMenus();
+    buildToolBars();
+
+    OpenFormDialog = [this](const QString& start) { return chooseFile(this, start, false); };
+    SaveFormDialog = [this](const QString& start) { return chooseFile(this, start, true); };
+
+    // The inspector lives as long as the designer (the columns editor and
+    // its column type dialog come with their own unit).
+    if (InspectorLink.Create) InspectorLink.Create();
+    CreateColumnsEditor();
+
+    FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TDesignForm"));
+    FormStorage1->AddProperty(QStringLiteral("Action2.Checked"), [this] { return Action2->isChecked(); },
+                              [this](const QVariant& v) { Action2->setChecked(v.toBool()); });
+    FormStorage1->AddProperty(QStringLiteral("Action3.Checked"), [this] { return Action3->isChecked(); },
+                              [this](const QVariant& v) { Action3->setChecked(v.toBool()); });
+    setWindowState(Qt::WindowMaximized);
+    updateCommands();
+}
+
+TDesignForm::~TDesignForm() {
+    RTDesigner1->SetBaseControl(nullptr);
+    SetInspected(nullptr);
+    delete FForm.get();
+    FForm = nullptr;
+    if (InspectorLink.Destroy) InspectorLink.Destroy();
+    if (DesignForm == this) DesignForm = nullptr;
+}
+
+void TDesignForm::CreateColumnsEditor() {
+    // The grid columns editor (and its column type dialog) is made here once
+    // its unit exists; until then nothing opens it.
+}
+
+void TDesignForm::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    itmOpen = file->addAction(QStringLiteral("Открыть"), this, [this] { OpenTBClick(); });
+    itmOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    itmLoadFromFile = file->addAction(QStringLiteral("Загрузить из файла..."), this, [this] { itmLoadFromFileClick(); });
+    itmSave = file->addAction(QStringLiteral("Сохранить"), this, [this] { SaveTBClick(); });
+    itmSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    itmSaveToFile = file->addAction(QStringLiteral("Сохранить в файле..."), this, [this] { itmSaveToFileClick(); });
+    file->addSeparator();
+    itmExit = file->addAction(QStringLiteral("Выход"), this, [this] { close(); });
+    itmExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Редактирование"));
+    itmUndo = edit->addAction(QStringLiteral("Откат"), this, [this] { UndoBtnClick(); });
+    itmUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    itmCut = edit->addAction(QStringLiteral("Вырезать"), this, [this] { btnCutClick(); });
+    itmCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    itmCopy = edit->addAction(QStringLiteral("Копировать"), this, [this] { btnCopyClick(); });
+    itmCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    itmPaste = edit->addAction(QStringLiteral("Вставить"), this, [this] { btnPasteClick(); });
+    itmPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    N13 = edit->addAction(QStringLiteral("Удалить"), this, [this] { N13Click(); });
+    N13->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
+    Action1 = new QAction(QStringLiteral("Редактор свойств"), this);
+    Action1->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
+    N16 = Action1;
+    view->addAction(Action1);
+    view->addSeparator();
+    Action2 = view->addAction(QStringLiteral("Простой Редактор свойств"), this, [this] { Action2Execute(); });
+    Action3 = view->addAction(QStringLiteral("Расширенный Редактор свойств"), this, [this] { Action3Execute(); });
+    auto* modes = new QActionGroup(this);
+    for (QAction* a : {Action2, Action3}) {
+        a->setCheckable(true);
+        modes->addAction(a);
+    }
+    Action2->setChecked(true);
+    menuBar()->addMenu(QStringLiteral("?"));
+}
+
+void TDesignForm::buildToolBars() {
+    auto button = [this](QToolBar* bar, const QString& hint, QButtonGroup* group) {
+        auto* b = new QToolButton(bar);
+        b->setToolTip(hint);
+        b->setText(hint);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        if (group) {
+            b->setCheckable(true);
+            group->addButton(b);
+        }
+        bar->addWidget(b);
+        return b;
+    };
+    frToolBar4 = addToolBar(QStringLiteral("Файл"));
+    frToolBar4->setObjectName(QStringLiteral("frToolBar4"));
+    frTBButton1 = button(frToolBar4, QStringLiteral("Загрузить из файла..."), nullptr);
+    connect(frTBButton1, &QToolButton::clicked, this, [this] { itmLoadFromFileClick(); });
+    frTBButton2 = button(frToolBar4, QStringLiteral("Сохранить"), nullptr);
+    connect(frTBButton2, &QToolButton::clicked, this, [this] { SaveTBClick(); });
+
+    frToolBar3 = addToolBar(QStringLiteral("Правка"));
+    frToolBar3->setObjectName(QStringLiteral("frToolBar3"));
+    btnCut = button(frToolBar3, QStringLiteral("Вырезать"), nullptr);
+    connect(btnCut, &QToolButton::clicked, this, [this] { btnCutClick(); });
+    btnCopy = button(frToolBar3, QStringLiteral("Копировать"), nullptr);
+    connect(btnCopy, &QToolButton::clicked, this, [this] { btnCopyClick(); });
+    btnPaste = button(frToolBar3, QStringLiteral("Вставить"), nullptr);
+    connect(btnPaste, &QToolButton::clicked, this, [this] { btnPasteClick(); });
+    UndoBtn = button(frToolBar3, QStringLiteral("Откат"), nullptr);
+    connect(UndoBtn, &QToolButton::clicked, this, [this] { UndoBtnClick(); });
+
+    frToolBar1 = addToolBar(QStringLiteral("Стандартные"));
+    frToolBar1->setObjectName(QStringLiteral("frToolBar1"));
+    Group1 = new QButtonGroup(this);
+    Group1->setExclusive(true);
+    BNone = button(frToolBar1, QString(), Group1);
+    BNone->setIcon(arrowIcon());
+    BNone->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BLabel = button(frToolBar1, QStringLiteral("Текст"), Group1);
+    BGroupBox = button(frToolBar1, QStringLiteral("Группировка"), Group1);
+    BPanel = button(frToolBar1, QStringLiteral("Панель"), Group1);
+    BBevel = button(frToolBar1, QStringLiteral("Линии"), Group1);
+    BImage = button(frToolBar1, QStringLiteral("Картинка"), Group1);
+    BNone->setChecked(true);
+
+    frToolBar2 = new QToolBar(QStringLiteral("Доступ к БД"), this);
+    frToolBar2->setObjectName(QStringLiteral("frToolBar2"));
+    addToolBar(Qt::LeftToolBarArea, frToolBar2);
+    Group2 = new QButtonGroup(this);
+    Group2->setExclusive(true);
+    BNone1 = button(frToolBar2, QString(), Group2);
+    BNone1->setIcon(arrowIcon());
+    BNone1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BDBText = button(frToolBar2, QStringLiteral("Поле-метка"), Group2);
+    BDBEdit = button(frToolBar2, QStringLiteral("Поле"), Group2);
+    BDBComboBox = button(frToolBar2, QStringLiteral("Поле со списком"), Group2);
+    BDBCalcEdit = button(frToolBar2, QStringLiteral("Поле с калькулятором"), Group2);
+    BDBDateEdit = button(frToolBar2, QStringLiteral("Поле с календарем"), Group2);
+    BTimeEdit = button(frToolBar2, QStringLiteral("Поле время"), Group2);
+    BDBCheckBox = button(frToolBar2, QStringLiteral("Логическое поле"), Group2);
+    BDBMemo = button(frToolBar2, QStringLiteral("Поле МЕМО"), Group2);
+    BDBLookupComboBox = button(frToolBar2, QStringLiteral("Поле со справочником"), Group2);
+    EQRef = button(frToolBar2, QStringLiteral("Поле со справочником оборудования"), Group2);
+    BDBImage = button(frToolBar2, QStringLiteral("Поле изображения"), Group2);
+    BGrid = button(frToolBar2, QStringLiteral("Таблица"), Group2);
+    BNone1->setChecked(true);
+    BNone->setToolTip(QString());
+    BNone1->setToolTip(QString());
+}
+
+// --- the designed form ------------------------------------------------------------------------
+
+void TDesignForm::SetDesignedForm(TUForm* Form) {
+    if (!Form) return;
+    // Closing the designed form's own window does nothing, whoever opened it.
+    Form->FCloseAction = caNone;
+    Form->SetFormStyle(fsStayOnTop);
+    TUForm* old = FForm;
+    if (old && old != Form) {
+        RTDesigner1->SetBaseControl(nullptr);
+        SetInspected(nullptr);
+        delete old;
+    }
+    FForm = Form;
+    FStyleController = dynamic_cast<TdxEditStyleController*>(Form->FindComponent(QStringLiteral("aStyleController")));
+    if (InspectorLink.LoadForm) InspectorLink.LoadForm(Form);
+    RTDesigner1->SetBaseControl(Form);
+    Form->Show();
+    Form->Window()->raise();
+    Form->Window()->activateWindow();
+    updateCommands();
+}
+
+void TDesignForm::replaceForm(std::unique_ptr<TUForm> form) {
+    SetDesignedForm(form.release());
+}
+
+void OpenDesignerWindow(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified) {
+    auto* d = new TDesignForm;
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->FJournal = node;
+    d->SetDesignedForm(form.release());
+    d->FModified = modified;
+    d->show();
+    if (d->FForm) d->FForm->Window()->raise();
+}
+
+TdxTreeListNode* TDesignForm::journalNode() const {
+    // The node a form was opened for, while it is still in the tree.
+    if (FJournal && (!frmJournalMain || frmJournalMain->MagTree->Contains(FJournal))) return FJournal;
+    return frmJournalMain ? frmJournalMain->SelectedMag() : nullptr;
+}
+
+QString TDesignForm::selectedJournalPath() const {
+    if (TdxTreeListNode* node = journalNode())
+        if (auto* info = node->DataAs<TInfo>()) return info->FullPath;
+    return CurMagPath;
+}
+
+void TDesignForm::updateCommands() {
+    const bool has = FForm;
+    itmSave->setEnabled(has);
+    frTBButton2->setEnabled(has);
+    itmSaveToFile->setEnabled(has);
+    // The inspector's commands wait for the inspector.
+    for (QAction* a : {Action1, Action2, Action3}) a->setEnabled(bool(InspectorLink.Show));
+    const bool undo = RTDesigner1->CanUndo();
+    UndoBtn->setEnabled(undo);
+    itmUndo->setEnabled(undo);
+}
+
+// --- selection ----------------------------------------------------------------------------------
+
+void TDesignForm::SetInspected(TPersistent* object) {
+    if (auto* column = dynamic_cast<TdxDBTreeListColumn*>(object)) {
+        FSelColumn = column;
+    } else if (auto* band = dynamic_cast<TdxTreeListBand*>(object)) {
+        FSelColumn = nullptr;
+        FSelBand = band;
+    } else if (auto* group = dynamic_cast<TdxDBGridSummaryGroup*>(object)) {
+        FSelColumn = nullptr;
+        FSelSummaryGroup = group;
+    } else if (auto* item = dynamic_cast<TdxDBGridSummaryItem*>(object)) {
+        FSelColumn = nullptr;
+        FSelSummaryItem = item;
+    } else {
+        FSelColumn = nullptr;
+        FSelected = dynamic_cast<TControl*>(object);
+    }
+    if (!dynamic_cast<TdxTreeListBand*>(object)) FSelBand = nullptr;
+    if (!dynamic_cast<TdxDBGridSummaryGroup*>(object)) FSelSummaryGroup = nullptr;
+    if (!dynamic_cast<TdxDBGridSummaryItem*>(object)) FSelSummaryItem = nullptr;
+}
+
+TPersistent* TDesignForm::Inspected() const {
+    if (FSelColumn) return FSelColumn.get();
+    if (FSelBand) return FSelBand.get();
+    if (FSelSummaryGroup) return FSelSummaryGroup.get();
+    if (FSelSummaryItem) return FSelSummaryItem.get();
+    return FSelected.get();
+}
+
+const TClassInfo* TDesignForm::GetControlClass() {
+    const std::pair<QToolButton*, const TClassInfo*> palette[] = {
+        {BLabel, &TLabel::StaticClass()},
+        {BGroupBox, &TGroupBox::StaticClass()},
+        {BPanel, &TPanel::StaticClass()},
+        {BBevel, &TBevel::StaticClass()},
+        {BImage, &TImage::StaticClass()},
+        {BDBEdit, &TdxDBEdit::StaticClass()},
+        {BDBMemo, &TdxDBMemo::StaticClass()},
+        {BDBImage, &TdxDBGraphicEdit::StaticClass()},
+        {BDBLookupComboBox, &TdxDBLookupEdit::StaticClass()},
+        {BDBComboBox, &TdxDBPickEdit::StaticClass()},
+        {BDBCalcEdit, &TdxDBCalcEdit::StaticClass()},
+        {BDBDateEdit, &TdxDBDateEditEx::StaticClass()},
+        {BDBCheckBox, &TdxDBCheckEdit::StaticClass()},
+        {BGrid, &TdxDBGrid::StaticClass()},
+        {BTimeEdit, &TdxDBTimeEditEx::StaticClass()},
+        {BDBText, &TDBText::StaticClass()},
+        {EQRef, &TEQRefCombo::StaticClass()},
+    };
+    const TClassInfo* cls = nullptr;
+    for (auto& [b, c] : palette)
+        if (b->isChecked()) {
+            cls = c;
+            break;
+        }
+    BNone->setChecked(true);
+    BNone1->setChecked(true);
+    return cls;
+}
+
+void TDesignForm::RTDesigner1InsertQuery(TRTDesigner*, const TClassInfo*& cls) { cls = GetControlClass(); }
+
+void TDesignForm::RTDesigner1AfterInsert(TRTDesigner*, TControl* Control) {
+    if (auto* label = dynamic_cast<TLabel*>(Control)) label->SetTransparent(true);
+    // The entry is made before a grid takes its name "UGrid", and keeps the old one.
+    if (InspectorLink.AddEntry) InspectorLink.AddEntry(Control, QStringLiteral(": "));
+    TdxEditStyleController* style =
+        FForm ? dynamic_cast<TdxEditStyleController*>(FForm->FindComponent(QStringLiteral("aStyleController")))
+              : nullptr;
+    if (auto* editor = dynamic_cast<TdxInplaceEdit*>(Control)) editor->SetStyleController(style);
+    if (auto* grid = dynamic_cast<TdxDBGrid*>(Control)) {
+        // A second grid keeps its own name: the form has its "UGrid" already.
+        if (!RTDesigner1->FindByName(QStringLiteral("UGrid"))) grid->SetName(QStringLiteral("UGrid"));
+        grid->LookAndFeel = lfFlat;
+        if (grid->Bands.Count() == 0) grid->AddBand();
+        grid->KeyField = QStringLiteral("DATECREATE");
+        grid->OptionsDB |= 1u << edgoLoadAllRecords;
+        grid->OptionsBehavior |= 1u << edgoAutoSort;
+        grid->ShowGroupPanel = true;
+        grid->SetHint(grid->Hint());  // shows the group panel on the realised grid
+    }
+    if (auto* lookup = dynamic_cast<TdxDBLookupEdit*>(Control)) {
+        lookup->KeyFieldName = QStringLiteral("aCode");
+        lookup->ListFieldName = QStringLiteral("aValue");
+    }
+    FModified = true;
+}
+
+void TDesignForm::RTDesigner1BeforeSelectControl(TRTDesigner*, TControl* Control, bool& Allow) {
+    SetInspected(Control);
+    if (InspectorLink.SelectInComponentList) InspectorLink.SelectInComponentList(Control);
+    if (InspectorLink.SetExtendedObject) InspectorLink.SetExtendedObject(Control);
+    if (InspectorLink.ShowControlProperties) InspectorLink.ShowControlProperties(Control, Allow, FModified);
+}
+
+void TDesignForm::RTDesigner1BaseControlClick(TRTDesigner*) {
+    if (!FForm) return;
+    SetInspected(FForm.get());
+    if (InspectorLink.ShowFormProperties) InspectorLink.ShowFormProperties(FForm);
+}
+
+void TDesignForm::RTDesigner1KeyDown(TRTDesigner*, int& Key, unsigned) {
+    if (Key == Qt::Key_Escape) {
+        SetInspected(nullptr);
+        RTDesigner1->ClearSelection();
+        if (FForm) {
+            if (InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FForm);
+            SetInspected(FForm.get());
+            if (InspectorLink.ShowFormProperties) InspectorLink.ShowFormProperties(FForm);
+        }
+        Key = 0;
+    } else if (Key == Qt::Key_F11) {
+        Action1Execute();
+        Key = 0;
+    }
+}
+
+void TDesignForm::RTDesigner1DeleteQuery(TRTDesigner*, bool& Allow) {
+    // The scroll box that holds an edit form's controls is never deleted.
+    bool scrollBox = dynamic_cast<TScrollBox*>(FSelected.get()) != nullptr;
+    for (TControl* c : RTDesigner1->Selection()) scrollBox = scrollBox || dynamic_cast<TScrollBox*>(c);
+    if (scrollBox) {
+        Allow = false;
+        return;
+    }
+    if (MessageBoxes::Show(QStringLiteral("Вы уверены что хотите удалить этот объект (эти объекты)?"),
+                           QStringLiteral("Удаление"), MsgIcon::Question, MsgButtons::YesNo) != mrYes) {
+        Allow = false;
+        return;
+    }
+    if (InspectorLink.RemoveFromComponentList)
+        for (TControl* c : RTDesigner1->Selection()) InspectorLink.RemoveFromComponentList(c);
+    SetInspected(nullptr);
+    FModified = true;
+}
+
+void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) { updateCommands(); }
+
+// --- commands -----------------------------------------------------------------------------------
+
+namespace {
+// Components the surface made again (paste, undo of a delete) join the list.
+void listNewComponents(TUForm* form) {
+    if (!form || !InspectorLink.HasEntry || !InspectorLink.AddEntry) return;
+    for (TComponent* c : form->ComponentList())
+        if (!InspectorLink.HasEntry(c)) InspectorLink.AddEntry(c, QStringLiteral(":  "));
+}
+}  // namespace
+
+void TDesignForm::UndoBtnClick() {
+    if (!RTDesigner1->CanUndo()) return;
+    RTDesigner1->Undo();
+    listNewComponents(FForm);
+    FModified = true;
+}
+
+void TDesignForm::btnCutClick() { RTDesigner1->CutToClipboard(); }
+void TDesignForm::btnCopyClick() { RTDesigner1->CopyToClipboard(); }
+
+void TDesignForm::btnPasteClick() {
+    if (!FForm) return;
+    if (!FSelected || FSelected->Name() == QStringLiteral("UForm")) {
+        // Into the edit form's scroll box, else into the form itself.
+        RTDesigner1->ClearSelection();
+        if (auto* box = dynamic_cast<TControl*>(FForm->FindComponent(QStringLiteral("ScrollBox1"))))
+            RTDesigner1->SelectControl(box);
+    }
+    const QList<TControl*> pasted = RTDesigner1->Selection();
+    RTDesigner1->PasteFromClipboard();
+    if (RTDesigner1->Selection() != pasted) {
+        listNewComponents(FForm);
+        FModified = true;
+    }
+}
+
+void TDesignForm::N13Click() { RTDesigner1->DeleteSelection(); }
+void TDesignForm::N16Click() { Action1Execute(); }
+
+void TDesignForm::Action1Execute() {
+    if (InspectorLink.Show) InspectorLink.Show();
+}
+
+void TDesignForm::Action2Execute() {
+    Action2->setChecked(true);
+    Action3->setChecked(false);
+    if (InspectorLink.ShowTab) InspectorLink.ShowTab(false);
+    if (InspectorLink.SetExtendedObject) InspectorLink.SetExtendedObject(nullptr);
+    if (InspectorLink.ShowControlProperties) InspectorLink.ShowControlProperties(FSelected, FModified, FModified);
+}
+
+void TDesignForm::Action3Execute() {
+    Action3->setChecked(true);
+    Action2->setChecked(false);
+    if (InspectorLink.ShowTab) InspectorLink.ShowTab(true);
+    RTDesigner1->ClearSelection();
+    if (InspectorLink.SetExtendedObject) InspectorLink.SetExtendedObject(FSelected.get());
+}
+
+void TDesignForm::SaveUserForm() {
+    if (!FForm) return;
+    const QString fullPath = selectedJournalPath();
+    TDBStream stream;
+    // The stored copy is written hidden.
+    FForm->Hide();
+    try {
+        stream.SetBytes(RTDesigner1->WriteBaseControl());
+        stream.SaveToDB(fullPath, QStringLiteral(" "), CurFormType);
+    } catch (...) {
+        FForm->Show();
+        throw;
+    }
+    FModified = false;
+}
+
+void TDesignForm::SaveTBClick() {
+    if (!FForm) return;
+    SaveUserForm();
+    FForm->Show();
+}
+
+void TDesignForm::OpenTBClick() {
+    TDBStream stream;
+    stream.LoadFromDB(selectedJournalPath(), QStringLiteral(" "), CurFormType);
+    // Read in full before the designed form is given up.
+    std::unique_ptr<TComponent> read = ReadComponent(stream.Bytes());
+    auto* form = dynamic_cast<TUForm*>(read.get());
+    if (!form) throw EReadError(QStringLiteral("Invalid stream format"));
+    read.release();
+    replaceForm(std::unique_ptr<TUForm>(form));
+}
+
+void TDesignForm::itmLoadFromFileClick() {
+    const QString name = OpenFormDialog ? OpenFormDialog(FFileName) : QString();
+    if (name.isEmpty()) return;
+    FFileName = name;
+    replaceForm(LoadFormFile(name));
+}
+
+void TDesignForm::itmSaveToFileClick() {
+    if (!FForm) return;
+    const QString name = SaveFormDialog ? SaveFormDialog(FFileName) : QString();
+    if (name.isEmpty()) return;
+    FFileName = name;
+    SaveFormFile(FForm, name);
+}
+
+// --- showing and closing --------------------------------------------------------------------
+
+void TDesignForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    FormShow();
+}
+
+void TDesignForm::FormShow() {
+    if (frmJournalMain) frmJournalMain->hide();
+    if (InspectorLink.Show) InspectorLink.Show();
+}
+
+void TDesignForm::FormCloseQuery(bool& CanClose) {
+    CanClose = true;
+    if (!FModified) return;
+    const int answer = MessageBoxes::Show(QStringLiteral("Сохранить изменения?"), kCaptionConfirm, MsgIcon::Question,
+                                          MsgButtons::YesNoCancel);
+    if (answer == mrYes) {
+        SaveUserForm();
+        RTDesigner1->SetBaseControl(nullptr);
+        if (frmJournalMain)
+            if (TdxTreeListNode* node = journalNode()) frmJournalMain->FillFormsList(node);
+    } else if (answer == mrNo) {
+        RTDesigner1->SetBaseControl(nullptr);
+    } else {
+        CanClose = false;
+    }
+}
+
+void TDesignForm::closeEvent(QCloseEvent* e) {
+    bool canClose = false;
+    try {
+        FormCloseQuery(canClose);
+    } catch (const std::exception& ex) {
+        TApplication::ShowException(ex);
+        canClose = false;
+    }
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    FormClose();
+}
+
+void TDesignForm::FormClose() {
+    if (FForm) FForm->Hide();
+    if (InspectorLink.Hide) InspectorLink.Hide();
+    if (frmJournalMain) frmJournalMain->show();
+}

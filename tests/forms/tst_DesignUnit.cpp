@@ -1,0 +1,375 @@
+// The form designer window on a small edit form of a journal of the server:
+// palette and insertion defaults, delete question, paste targets, storing
+// and opening, ".frm" files and the close question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "forms/DesignUnit.h"
+#include "forms/MagCtrls.h"
+#include "forms/MagCtrls_grid.h"
+#include "forms/UsUnit.h"
+#include "journal/DBStream.h"
+#include "platform/classes/Filer.h"
+#include "platform/designer/RTDesigner.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DxEditors.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/journal/JournalFixture.h"
+
+namespace {
+template <class T>
+T* find(TComponent* form, const char* name) {
+    return dynamic_cast<T*>(form->FindComponent(QString::fromLatin1(name)));
+}
+
+// A click of the mouse on the designed form at a point of its client area.
+void clickAt(TUForm* form, QPoint p) {
+    QWidget* base = form->Widget();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(p), QPointF(base->mapToGlobal(p)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(base, &e);
+    }
+}
+
+void keyOn(TUForm* form, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, {});
+    QApplication::sendEvent(form->Widget(), &e);
+}
+}  // namespace
+
+class Designer : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
+        dm->CreateUT("JT");
+        RegisterUFormVocabulary();
+        node = tree.Add();
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = "J`";
+        info->ExtTable = "JT";
+        node->Data = info;
+        CurMagNode = node;
+        CurMagPath = "J`";
+        CurMagTable = "JT";
+        CurFormType = 1;
+        // The inspector's side, recorded.
+        InspectorLink.AddEntry = [this](TComponent* c, const QString& sep) { entries << qMakePair(c, sep); };
+        InspectorLink.HasEntry = [this](TComponent* c) {
+            for (auto& e : entries)
+                if (e.first == c) return true;
+            return false;
+        };
+        InspectorLink.ChooseEntry = [this](TComponent* c) { chosen = c; };
+        InspectorLink.LoadForm = [this](TUForm* f) {
+            entries.clear();
+            entries << qMakePair<TComponent*, QString>(f, ": ");
+            for (TComponent* c : f->ComponentList()) entries << qMakePair(c, QString(":  "));
+        };
+        designer = new TDesignForm;
+        designer->FJournal = node;
+        designer->SetDesignedForm(newForm(true).release());
+    }
+    void TearDown() override {
+        delete designer.data();
+        InspectorLink = TInspectorLink();
+        CurMagNode = nullptr;
+        CurMagPath.clear();
+        CurMagTable.clear();
+        JournalSuite::TearDown();
+    }
+    // An edit form as the wizard makes it: style controller, scroll box
+    // filling the form, a label and an editor in it.
+    static std::unique_ptr<TUForm> newForm(bool withScrollBox) {
+        auto form = std::make_unique<TUForm>();
+        auto* style = new TdxEditStyleController(form.get());
+        style->SetName("aStyleController");
+        TControl* holder = form.get();
+        if (withScrollBox) {
+            auto* box = new TScrollBox(form.get());
+            box->SetName("ScrollBox1");
+            box->SetParent(form.get());
+            box->SetAlign(alClient);
+            holder = box;
+        }
+        auto* panel = new TPanel(form.get());
+        panel->SetName("Panel1");
+        panel->SetParent(holder);
+        panel->SetBounds(240, 120, 160, 96);
+        auto* label = new TLabel(form.get());
+        label->SetName("Label1");
+        label->SetParent(holder);
+        label->SetBounds(8, 8, 65, 13);
+        return form;
+    }
+    TUForm* form() const { return designer->FForm; }
+    TRTDesigner* surface() const { return designer->RTDesigner1.get(); }
+    QByteArray stored() {
+        TDBStream s;
+        s.LoadFromDB("J`", " ", CurFormType);
+        return s.Bytes();
+    }
+
+    TdxTreeList tree;
+    TdxTreeListNode* node = nullptr;
+    QPointer<TDesignForm> designer;
+    QList<QPair<TComponent*, QString>> entries;
+    TComponent* chosen = nullptr;
+};
+
+TEST_F(Designer, EachPaletteButtonInsertsItsClassOnceWithTheDefaults) {
+    struct Case {
+        QToolButton* TDesignForm::*button;
+        const char* className;
+    };
+    const Case cases[] = {
+        {&TDesignForm::BLabel, "TLabel"},           {&TDesignForm::BGroupBox, "TGroupBox"},
+        {&TDesignForm::BPanel, "TPanel"},           {&TDesignForm::BBevel, "TBevel"},
+        {&TDesignForm::BImage, "TImage"},           {&TDesignForm::BDBEdit, "TdxDBEdit"},
+        {&TDesignForm::BDBMemo, "TdxDBMemo"},       {&TDesignForm::BDBImage, "TdxDBGraphicEdit"},
+        {&TDesignForm::BDBLookupComboBox, "TdxDBLookupEdit"},
+        {&TDesignForm::BDBComboBox, "TdxDBPickEdit"}, {&TDesignForm::BDBCalcEdit, "TdxDBCalcEdit"},
+        {&TDesignForm::BDBDateEdit, "TdxDBDateEditEx"}, {&TDesignForm::BDBCheckBox, "TdxDBCheckEdit"},
+        {&TDesignForm::BGrid, "TdxDBGrid"},         {&TDesignForm::BTimeEdit, "TdxDBTimeEditEx"},
+        {&TDesignForm::BDBText, "TDBText"},         {&TDesignForm::EQRef, "TEQRefCombo"},
+    };
+    auto* style = find<TdxEditStyleController>(form(), "aStyleController");
+    for (const Case& c : cases) {
+        designer->FModified = false;
+        (designer->*c.button)->click();
+        ASSERT_TRUE((designer->*c.button)->isChecked());
+        const int before = form()->ComponentCount();
+        clickAt(form(), {100, 250});  // into the scroll box, or the container inserted there
+        ASSERT_EQ(form()->ComponentCount(), before + 1) << c.className;
+        auto* made = dynamic_cast<TControl*>(form()->Components(before));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->Parent()->AcceptsControls()) << c.className;
+        EXPECT_EQ(made->ClassName(), c.className);
+        EXPECT_EQ(made->Left() % 8, 0);
+        EXPECT_EQ(made->Top() % 8, 0);
+        EXPECT_TRUE(designer->FModified) << c.className;
+        EXPECT_EQ(surface()->Selection(), QList<TControl*>{made});
+        EXPECT_EQ(designer->FSelected.get(), made);
+        // The palette is back on "nothing".
+        EXPECT_TRUE(designer->BNone->isChecked() && designer->BNone1->isChecked());
+        if (auto* label = dynamic_cast<TLabel*>(made)) {
+            EXPECT_TRUE(label->Transparent());
+        }
+        if (auto* editor = dynamic_cast<TdxInplaceEdit*>(made)) {
+            EXPECT_EQ(editor->StyleController(), style);
+        }
+        if (auto* lookup = dynamic_cast<TdxDBLookupEdit*>(made)) {
+            EXPECT_EQ(lookup->KeyFieldName, "aCode");
+            EXPECT_EQ(lookup->ListFieldName, "aValue");
+        }
+        if (auto* grid = dynamic_cast<TdxDBGrid*>(made)) {
+            EXPECT_EQ(grid->Name(), "UGrid");
+            EXPECT_EQ(grid->LookAndFeel, lfFlat);
+            EXPECT_EQ(grid->Bands.Count(), 1);
+            EXPECT_EQ(grid->KeyField, "DATECREATE");
+            EXPECT_TRUE(grid->OptionsDB & (1u << edgoLoadAllRecords));
+            EXPECT_TRUE(grid->OptionsBehavior & (1u << edgoAutoSort));
+            EXPECT_TRUE(grid->ShowGroupPanel);
+        }
+        // The inspector lists it.
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_EQ(entries.last().first, made);
+        EXPECT_EQ(entries.last().second, ": ");
+    }
+    // The next click only selects.
+    const int count = form()->ComponentCount();
+    clickAt(form(), {100, 250});
+    EXPECT_EQ(form()->ComponentCount(), count);
+
+    // A second grid keeps its own name and still gets the defaults.
+    designer->BGrid->click();
+    clickAt(form(), {8, 280});
+    auto* second = dynamic_cast<TdxDBGrid*>(form()->Components(count));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Name(), "dxDBGrid1");  // not "UGrid"
+    EXPECT_EQ(second->Bands.Count(), 1);
+    EXPECT_EQ(second->KeyField, "DATECREATE");
+}
+
+TEST_F(Designer, DeleteAsksItsQuestionAndNeverDeletesTheScrollBox) {
+    ScopedMessageBoxes boxes;
+    auto* panel = find<TPanel>(form(), "Panel1");
+    surface()->SelectControl(panel);
+    designer->FModified = false;
+    boxes->answers = {mrNo};
+    designer->N13Click();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Вы уверены что хотите удалить этот объект (эти объекты)?");
+    EXPECT_EQ(boxes->shown[0].caption, "Удаление");
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Question);
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_NE(find<TPanel>(form(), "Panel1"), nullptr);
+
+    boxes->answers = {mrYes};
+    keyOn(form(), Qt::Key_Delete);
+    EXPECT_EQ(find<TPanel>(form(), "Panel1"), nullptr);
+    EXPECT_EQ(designer->FSelected.get(), nullptr);
+    EXPECT_TRUE(designer->FModified);
+    EXPECT_TRUE(designer->UndoBtn->isEnabled());
+    designer->UndoBtnClick();
+    EXPECT_NE(find<TPanel>(form(), "Panel1"), nullptr);
+
+    // The scroll box: refused without a question.
+    boxes->clear();
+    surface()->ClearSelection();
+    surface()->SelectControl(find<TScrollBox>(form(), "ScrollBox1"));
+    designer->N13Click();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_NE(find<TScrollBox>(form(), "ScrollBox1"), nullptr);
+}
+
+TEST_F(Designer, PasteGoesIntoTheScrollBoxThePanelChosenOrAFormWithoutOne) {
+    auto* label = find<TLabel>(form(), "Label1");
+    surface()->SelectControl(label);
+    designer->btnCopyClick();
+
+    // The form chosen (its rows shown): into "ScrollBox1".
+    surface()->ClearSelection();
+    designer->SetInspected(form());
+    designer->btnPasteClick();
+    auto* copy = find<TLabel>(form(), "Label2");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), find<TControl>(form(), "ScrollBox1"));
+    EXPECT_EQ(copy->Left(), 16);
+    EXPECT_TRUE(InspectorLink.HasEntry(copy));
+
+    // A panel chosen: into the panel.
+    surface()->ClearSelection();
+    surface()->SelectControl(find<TPanel>(form(), "Panel1"));
+    designer->btnPasteClick();
+    ASSERT_NE(find<TLabel>(form(), "Label3"), nullptr);
+    EXPECT_EQ(find<TLabel>(form(), "Label3")->Parent(), find<TControl>(form(), "Panel1"));
+
+    // A form without a scroll box and nothing chosen: into the form.
+    designer->SetDesignedForm(newForm(false).release());
+    designer->SetInspected(nullptr);
+    designer->btnPasteClick();
+    ASSERT_NE(find<TLabel>(form(), "Label2"), nullptr);
+    EXPECT_EQ(find<TLabel>(form(), "Label2")->Parent(), form());
+}
+
+TEST_F(Designer, StoredHiddenAndOpenedAgainTheSameBytes) {
+    designer->SaveTBClick();
+    EXPECT_TRUE(form()->Visible());  // "Сохранить" shows it again
+    EXPECT_FALSE(designer->FModified);
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+    std::unique_ptr<TComponent> read = ReadComponent(bytes);
+    EXPECT_FALSE(static_cast<TUForm*>(read.get())->Visible());  // stored invisible
+
+    TUForm* before = form();
+    designer->OpenTBClick();
+    EXPECT_NE(form(), before);
+    EXPECT_EQ(surface()->BaseControl(), form());
+    form()->Hide();
+    EXPECT_EQ(surface()->WriteBaseControl(), bytes);
+    EXPECT_EQ(entries.value(0).first, form());
+
+    // A failed store shows the form again and keeps the old copy.
+    db().exec("ALTER TABLE userforms RENAME TO uf_away");
+    EXPECT_ANY_THROW(designer->SaveUserForm());
+    EXPECT_TRUE(form()->Widget()->isVisible());
+    db().exec("ALTER TABLE uf_away RENAME TO userforms");
+    EXPECT_EQ(stored(), bytes);
+}
+
+TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("form.frm");
+    designer->SaveFormDialog = [&](const QString&) { return file; };
+    designer->OpenFormDialog = [&](const QString& start) {
+        EXPECT_EQ(start, file);  // starts where the last one was
+        return file;
+    };
+    designer->itmSaveToFileClick();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    f.close();
+    EXPECT_TRUE(text.startsWith("object UForm: TUForm"));
+    EXPECT_TRUE(text.contains("Visible = True"));  // the file holds it shown
+
+    const QByteArray bytes = surface()->WriteBaseControl();
+    designer->itmLoadFromFileClick();
+    EXPECT_EQ(surface()->WriteBaseControl(), bytes);
+
+    // Damaged text, an unknown class, an empty stored form: nothing changes.
+    TUForm* kept = form();
+    for (const QByteArray& bad : {QByteArray("object UForm: TUForm\n  Left = \n"),
+                                  QByteArray("object UForm: TUForm\nobject X: TdxDBDateEdit\nend\nend\n")}) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        EXPECT_ANY_THROW(designer->itmLoadFromFileClick());
+        EXPECT_EQ(form(), kept);
+        EXPECT_EQ(surface()->BaseControl(), kept);
+        EXPECT_EQ(surface()->WriteBaseControl(), bytes);
+    }
+    CurFormType = 2;  // no list form stored
+    EXPECT_ANY_THROW(designer->OpenTBClick());
+    EXPECT_EQ(form(), kept);
+}
+
+TEST_F(Designer, TheCloseQuestionsThreeAnswers) {
+    ScopedMessageBoxes boxes;
+    // Unchanged: closes without a question.
+    designer->FModified = false;
+    bool can = false;
+    designer->FormCloseQuery(can);
+    EXPECT_TRUE(can);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(surface()->BaseControl(), form());
+
+    designer->FModified = true;
+    boxes->answers = {mrCancel};
+    EXPECT_FALSE(designer->close());
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Сохранить изменения?");
+    EXPECT_EQ(boxes->shown[0].caption, "Подтвердите");
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(designer->isVisible() || !designer->testAttribute(Qt::WA_WState_ExplicitShowHide));
+
+    boxes->answers = {mrNo};
+    can = false;
+    designer->FormCloseQuery(can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(surface()->BaseControl(), nullptr);
+    EXPECT_TRUE(stored().isEmpty());  // No stores nothing
+
+    surface()->SetBaseControl(form());
+    boxes->answers = {mrYes};
+    can = false;
+    designer->FormCloseQuery(can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(surface()->BaseControl(), nullptr);
+    EXPECT_FALSE(stored().isEmpty());
+    EXPECT_FALSE(designer->FModified);
+}
+
+TEST_F(Designer, TheDesignedFormsOwnCloseDoesNothingAndEscShowsTheFormsRows) {
+    form()->Close();
+    EXPECT_TRUE(form()->Widget()->isVisible());
+    surface()->SelectControl(find<TPanel>(form(), "Panel1"));
+    keyOn(form(), Qt::Key_Escape);
+    EXPECT_EQ(surface()->SelectedCount(), 0);
+    EXPECT_EQ(designer->FSelected.get(), form());
+    EXPECT_EQ(chosen, form());
+}
