@@ -16,6 +16,7 @@
 #include "journal/MagCommon.h"
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
+#include "platform/db/DataSet.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
@@ -130,6 +131,7 @@ void TConnect::OpenConnection() {
 void TConnect::btnOpenClick() {
     QElapsedTimer t0;
     t0.start();
+    qint64 inMessageBox = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
@@ -139,34 +141,55 @@ void TConnect::btnOpenClick() {
     editAlias->AddToHistory();
     frmJournalMain->SetStatusText(QStringLiteral("Соединение установлено"));
     if (DM->DBIsCorrect()) {
-        LoadSqlTokens();
-        if (!RefListCreated) {
-            CreateRefList();
-            RefListCreated = true;
-        }
-        // Re-read: a previous connection may have left them open.
-        DM->ConformsTable->Close();
-        DM->ConformsTable->Open();
-        DM->UsersTable->Close();
-        DM->UsersTable->Open();
-        MagTreeCtl = frmJournalMain->MagTree;
-        FillMagTree(MagTreeCtl);
-        MagTreeCtl->FullExpand();
-        EquipTreeCtl = frmJournalMain->EquipTree;
-        FillEquipTree(EquipTreeCtl);
-        FillEquipTree(EQRefForm->TreeView1);
-        EnabledButtons(true);
+        LoadDatabase();
     } else {
-        MessageBoxes::Warning(QStringLiteral("База данных не содержит таблиц или повреждена"));
+        QElapsedTimer box;
+        box.start();
+        QApplication::restoreOverrideCursor();
+        MessageBoxes::Warning(QStringLiteral("База данных не содержит таблиц или повреждена.\r\n"
+                                             "Чтобы создать таблицы, выберите в меню "
+                                             "\"Соединение\" команду \"Создать новую БД\"."));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        inMessageBox = box.elapsed();
     }
     btnOpen->setEnabled(false);
     btnClose->setEnabled(true);
     hide();
-    Trace(QStringLiteral("Общее время инициализации ") + QString::number(t0.elapsed()) + QStringLiteral("ms"));
+    // The time the user spends reading a message is no start-up time.
+    Trace(QStringLiteral("Общее время инициализации ") + QString::number(t0.elapsed() - inMessageBox) +
+          QStringLiteral("ms"));
+}
+
+void TConnect::LoadDatabase() {
+    LoadSqlTokens();
+    if (!RefListCreated) {
+        CreateRefList();
+        RefListCreated = true;
+    }
+    // Re-read: a previous connection may have left them open.
+    DM->ConformsTable->Close();
+    DM->ConformsTable->Open();
+    DM->UsersTable->Close();
+    DM->UsersTable->Open();
+    // The trees may already hold the nodes of a load before (the database
+    // creation runs this again on a connected database).
+    CurMagNode = nullptr;
+    MagTreeCtl = frmJournalMain->MagTree;
+    MagTreeCtl->ClearNodes();
+    FillMagTree(MagTreeCtl);
+    MagTreeCtl->FullExpand();
+    EquipTreeCtl = frmJournalMain->EquipTree;
+    EquipTreeCtl->ClearNodes();
+    FillEquipTree(EquipTreeCtl);
+    EQRefForm->TreeView1->ClearNodes();
+    FillEquipTree(EQRefForm->TreeView1);
+    EnabledButtons(true);
 }
 
 void TConnect::btnCloseClick() {
-    DM->Query->Close();
+    // No grid may go on showing the rows of the database just left.
+    for (int i = 0; i < DM->ComponentCount(); ++i)
+        if (auto* ds = dynamic_cast<TDataSet*>(DM->Components(i))) ds->Close();
     DM->Server->Disconnect();
     if (RefListCreated) {
         FreeRefList();

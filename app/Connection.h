@@ -29,6 +29,10 @@ public:
     void FormShow();
     void OpenConnection();
     void btnOpenClick();
+    // What a connection to a complete database loads: the type map, the
+    // reference datasets, CONFORMS and PERSONS, the trees; then enables the
+    // commands. Also run after the database creation made the tables.
+    void LoadDatabase();
     void btnCloseClick();
     void EnabledButtons(bool enable);
     void FormStorage1RestorePlacement();

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     new TColorDlg(main);
     new TItemsForm(main);
     new TRepName(main);
-    new TfrmDBCreate(main);
+    (new TfrmDBCreate(main))->OnDatabaseCreated = [connect] { connect->LoadDatabase(); };
     new TGenForm(main);
     new TEQRefForm(main);
     new TEQNodeForm(main);

@@ -47,20 +47,21 @@ void graphicFileKind(const QString& cls, QString& ext, QString& filter) {
     else ext = QStringLiteral("bmp"), filter = QStringLiteral("Bitmaps (*.bmp)");
 }
 
-// Reads a picture file in the format its extension names.
+// Reads a picture file in the format its extension names; metafiles are
+// kept byte for byte.
 void loadPicture(TPicture& picture, const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext.isEmpty() || !QImageReader::supportedImageFormats().contains(ext.toLatin1()))
+    const bool metafile = ext == QLatin1String("emf") || ext == QLatin1String("wmf");
+    if (ext.isEmpty() || (!metafile && !QImageReader::supportedImageFormats().contains(ext.toLatin1())))
         throw Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
     if (f.size() > kMaxPictureFile) throw Exception(QStringLiteral("Picture file \"%1\" is too large").arg(fileName));
     const QByteArray bytes = f.readAll();
-    QImage img;
-    if (!img.loadFromData(bytes, ext.toLatin1().constData()))
-        throw Exception(QStringLiteral("Picture file \"%1\" is not valid").arg(fileName));
     TPicture loaded;
-    if (!loaded.LoadFromBytes(bytes)) loaded.SetImage(img);
+    const bool ok = metafile ? GraphicClassOf(bytes) == QLatin1String("TMetafile") && loaded.LoadFromBytes(bytes)
+                             : loaded.LoadFromBytes(bytes);
+    if (!ok) throw Exception(QStringLiteral("Picture file \"%1\" is not valid").arg(fileName));
     picture.Assign(&loaded);
 }
 }  // namespace
@@ -165,7 +166,7 @@ void TPicDialog::ImagePaintBoxPaint() {
     QPainter painter(ImagePaintBox);
     painter.fillRect(ImagePaintBox->rect(), ImagePanel->palette().color(QPalette::Window));
     if (!DlgPicture || DlgPicture->Empty()) return;
-    const QImage img = DlgPicture->ToImage();
+    const QImage img = DlgPicture->DisplayImage();
     const QRect target = PictureRect(img.size(), ImagePaintBox->rect());
     if (!target.isEmpty()) painter.drawImage(target, img);
 }

@@ -58,17 +58,24 @@ bool takeEditLock(int recId) {
 }
 
 // Removes every lock row of the record when the window is left, however.
+// A lock that cannot be removed blocks the record for everyone, its author
+// included, so the failure is shown rather than dropped.
 struct EditLock {
     int recId = 0;
     bool taken = false;
-    ~EditLock() {
+    void Release() {
         if (!taken) return;
+        taken = false;
         try {
             DM->Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recId}});
-        } catch (...) {
-            // Leaving the window must not fail; a stale lock shows its holder.
+        } catch (const std::exception& e) {
+            MessageBoxes::Error(QStringLiteral("Не удалось снять блокировку записи %1: запись останется "
+                                               "недоступной для редактирования, пока блокировка (строка HISTORY "
+                                               "с KIND = 2) не будет удалена.\r\n").arg(recId) +
+                                ExceptionText(e));
         }
     }
+    ~EditLock() { Release(); }
 };
 }  // namespace
 
@@ -122,4 +129,5 @@ void ShowRecordForm(TDataSet* dataSet) {
     }
     const int result = form->ShowModal();
     if (result != mrOk && (dataSet->State() == dsEdit || dataSet->State() == dsInsert)) dataSet->Cancel();
+    lock.Release();
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "journal/DMUnit.h"
+#include "platform/pg/PgConnection.h"
 
 TfrmDBCreate* frmDBCreate = nullptr;
 
@@ -44,4 +45,9 @@ TfrmDBCreate::TfrmDBCreate(QWidget* parent) : QDialog(parent) {
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmDBCreate::BitBtn1Click() { CreateDBTables(DM->Server); }
+void TfrmDBCreate::BitBtn1Click() {
+    CreateDBTables(DM->Server);
+    // After the creation the tool is in the state a connection to this
+    // database gives: the commands find their trees and datasets.
+    if (OnDatabaseCreated && DM->Server->Connected() && DM->DBIsCorrect()) OnDatabaseCreated();
+}

@@ -2,6 +2,7 @@
 // The database creation dialog: makes the missing system tables and writes
 // the type map.
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -16,6 +17,9 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     void BitBtn1Click();
+    // Loads what a connection to the now complete database loads (trees,
+    // references, users); set at start-up by the program.
+    std::function<void()> OnDatabaseCreated;
 };
 
 extern TfrmDBCreate* frmDBCreate;

@@ -13,6 +13,7 @@
 #include "journal/RefCommon.h"
 #include "platform/core/Exception.h"
 #include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
 
@@ -108,8 +109,8 @@ void TEQNodeForm::AppendEquip() {
         accept();
     } catch (const EAbort&) {
         throw;
-    } catch (const std::exception&) {
-        MessageBoxes::Error(QStringLiteral("Невозможно добавить объект"));
+    } catch (const std::exception& e) {
+        MessageBoxes::Error(QStringLiteral("Невозможно добавить объект") + ConnectionFailureText(e));
         reject();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,11 @@ TfrmJournalMain* frmJournalMain = nullptr;
 
 namespace {
 const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+const QString kNotConnectedText = QStringLiteral(
+    "Нет соединения с базой данных.\r\nУстановите его командой \"Соединение\" → "
+    "\"Установить/завершить соединение\" (Ctrl+L).");
+const QString kNoTablesText = QStringLiteral(
+    "База данных не содержит таблиц.\r\nСоздайте их командой \"Соединение\" → \"Создать новую БД\".");
 
 QToolButton* flatButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
     auto* b = new QToolButton(parent);
@@ -59,6 +65,13 @@ QLabel* barCaption(QWidget* parent, const QString& text) {
     l->setAlignment(Qt::AlignHCenter);
     l->setStyleSheet(QStringLiteral("color: white; font-size: 9px"));
     return l;
+}
+
+// Widens each header column to its caption (the default widths cut them).
+void fitGridHeads(TStringGrid* grid, const QStringList& heads) {
+    const QFontMetrics fm(grid->font());
+    for (int i = 0; i < heads.size() && i < grid->ColCount(); ++i)
+        grid->SetColWidths(i, qMax(grid->ColWidths(i), fm.horizontalAdvance(heads[i]) + 16));
 }
 
 TImageList* treeImages(TComponent* owner, QWidget* w, int count) {
@@ -197,6 +210,9 @@ void TfrmJournalMain::buildStructurePanel() {
     left->addTab(treePage, QStringLiteral("Дерево"));
 
     PageControl2 = new QTabWidget(split);
+    // Tab captions are shown whole; the bar scrolls when the page is narrow.
+    PageControl2->setElideMode(Qt::ElideNone);
+    PageControl2->setUsesScrollButtons(true);
     auto* formsPage = new QWidget(PageControl2);
     auto* formsLay = new QVBoxLayout(formsPage);
     gbFormsList = new QGroupBox(QStringLiteral("Список"), formsPage);
@@ -215,6 +231,7 @@ void TfrmJournalMain::buildStructurePanel() {
     auto* tablePage = new QWidget(PageControl2);
     auto* tableLay = new QVBoxLayout(tablePage);
     auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(new QLabel(QStringLiteral("Таблица расширения:"), tablePage));
     tblEdit = new QLineEdit(tablePage);
     bitbtn1 = new QPushButton(QStringLiteral("Создать"), tablePage);
     bitbtn3 = new QPushButton(QStringLiteral("Удалить"), tablePage);
@@ -267,6 +284,9 @@ void TfrmJournalMain::buildReferencesPanel() {
     EquipTreeColumn2->SetCaption(QStringLiteral("Идентификатор"));
     EquipTreeColumn3 = EquipTree->CreateColumn();
     EquipTreeColumn3->SetCaption(QStringLiteral("Доп.инфо"));
+    const QFontMetrics fm(EquipTree->font());
+    for (TdxTreeListColumn* c : {EquipTreeColumn1, EquipTreeColumn2, EquipTreeColumn3})
+        c->SetWidth(qMax(c->Width(), fm.horizontalAdvance(c->Caption()) + 32));
     EquipTree->SetMultiSelect(true);
     EquipTree->SetAutoSort(true);
     EquipTree->SetImages(ImageList2);
@@ -362,7 +382,24 @@ void TfrmJournalMain::ToolButton1Click() {
     if (OnShowConnect) OnShowConnect();
 }
 
-void TfrmJournalMain::N8Click() { frmDBCreate->exec(); }
+bool TfrmJournalMain::RequireConnection() {
+    if (DM && DM->Server->Connected()) return true;
+    MessageBoxes::Warning(kNotConnectedText);
+    return false;
+}
+
+bool TfrmJournalMain::RequireDatabase() {
+    if (!RequireConnection()) return false;
+    // Set while the journal data of a complete database is loaded.
+    if (RefListCreated) return true;
+    MessageBoxes::Warning(kNoTablesText);
+    return false;
+}
+
+void TfrmJournalMain::N8Click() {
+    if (!RequireConnection()) return;
+    frmDBCreate->exec();
+}
 
 void TfrmJournalMain::SpeedButton5Click() { panels->setCurrentWidget(pnlStructure); }
 void TfrmJournalMain::SpeedButton6Click() { panels->setCurrentWidget(pnlReferences); }
@@ -384,10 +421,12 @@ void TfrmJournalMain::showEvent(QShowEvent* event) {
 void TfrmJournalMain::FormShow() {
     const QStringList heads1 = {QStringLiteral("Поле"), QStringLiteral("Тип"), QStringLiteral("Размер")};
     for (int i = 0; i < heads1.size(); ++i) StringGrid1->SetCells(i, 0, heads1[i]);
+    fitGridHeads(StringGrid1, heads1);
     const QStringList heads3 = {QStringLiteral("Поле"), QStringLiteral("Тип"), QStringLiteral("Размер"),
                                 QStringLiteral("Русское имя"), QStringLiteral("Справочник"),
                                 QStringLiteral("След. номер"), QStringLiteral("Безопасность")};
     for (int i = 0; i < heads3.size(); ++i) StringGrid3->SetCells(i, 0, heads3[i]);
+    fitGridHeads(StringGrid3, heads3);
     // Handled after the window has appeared, as if the user chose the item.
     if (!DM || !DM->Server->Connected()) QTimer::singleShot(0, this, [this] { ToolButton1Click(); });
 }
@@ -424,6 +463,7 @@ void TfrmJournalMain::ShowNodeForms() {
 }
 
 void TfrmJournalMain::ToolButton3Click() {
+    if (!RequireDatabase()) return;
     NodeForm->Edit2->setReadOnly(false);
     NodeForm->edtSign->hide();
     NodeForm->Label4->hide();
@@ -440,11 +480,13 @@ void TfrmJournalMain::ToolButton2Click() {
     QString ident = info->FullPath;
     if (TdxTreeListNode* parent = node->Parent()) ident.remove(NodeFullPath(parent));
     ident.remove(u'`');
+    // The name first: setting it proposes an identifier, which the
+    // journal's own then replaces.
+    NodeForm->Edit1->setText(node->Values(0).toString());
+    NodeForm->Edit1->setModified(false);
     NodeForm->Edit2->setText(ident);
     NodeForm->Edit2->setReadOnly(true);
     NodeForm->Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
-    NodeForm->Edit1->setText(node->Values(0).toString());
-    NodeForm->Edit1->setModified(false);
     NodeEditMode = QStringLiteral("Rename");
     const bool root = node->Level() == 0;
     NodeForm->edtSign->setVisible(root);
@@ -507,7 +549,10 @@ void TfrmJournalMain::N26Click() {
     Props->exec();
 }
 
-void TfrmJournalMain::SpeedButton14Click() { DM->UpdateFullDescription(MagTree, QStringLiteral("Mags")); }
+void TfrmJournalMain::SpeedButton14Click() {
+    if (!RequireDatabase()) return;
+    DM->UpdateFullDescription(MagTree, QStringLiteral("Mags"));
+}
 
 void TfrmJournalMain::MagTreeCollapsed(TdxTreeListNode* node) { node->SetImageIndex(0); }
 void TfrmJournalMain::MagTreeExpanded(TdxTreeListNode* node) { node->SetImageIndex(2); }

@@ -162,6 +162,11 @@ public:
     // The current journal's node while it still exists in the tree.
     TdxTreeListNode* CurrentMag() const;
     void SetStatusText(const QString& text);
+    // True while connected; otherwise says how to connect and answers false.
+    bool RequireConnection();
+    // True while the journal data of a complete database is loaded;
+    // otherwise says what to do and answers false.
+    bool RequireDatabase();
 
     // Shows the connection dialog; set at start-up by the program.
     std::function<void()> OnShowConnect;

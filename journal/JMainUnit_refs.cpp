@@ -312,11 +312,16 @@ void TfrmJournalMain::EquipTreeMouseUp(int x, int y) {
 
 // --- users ----------------------------------------------------------------------
 
+// The users page's commands act on the selected PERSONS row: without the
+// list loaded (no connection, no tables) there is none, and they say so.
+static bool usersLoaded(TfrmJournalMain* w) { return w->RequireDatabase() && DM->UsersTable->Active(); }
+
 void TfrmJournalMain::SpeedButton17Click() {
+    if (!usersLoaded(this)) return;
     TPgQuery* users = DM->UsersTable;
     // Without a row there is nobody to give a password to; editing an empty
     // dataset would append a row holding only the hash.
-    if (users->Active() && users->IsEmpty()) return;
+    if (users->IsEmpty()) return;
     QString password;
     if (!PasswordDlg->Execute(users->FieldByName(QStringLiteral("FIO"))->AsString(), password)) return;
     SHA1->Init();
@@ -331,8 +336,9 @@ void TfrmJournalMain::SpeedButton17Click() {
 }
 
 void TfrmJournalMain::SpeedButton18Click() {
+    if (!usersLoaded(this)) return;
     TPgQuery* users = DM->UsersTable;
-    if (users->Active() && users->IsEmpty()) return;
+    if (users->IsEmpty()) return;
     const int uid = users->Fields()[0]->AsString().toInt();
     if (ShowKeyGenerator) ShowKeyGenerator(uid);
 }

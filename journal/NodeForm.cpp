@@ -90,7 +90,8 @@ TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TNodeForm::Edit1Change() {
-    if (CheckBox1->isChecked()) Edit2->setText(MakeIdent(Edit1->text()));
+    // A journal being renamed keeps its identifier, also while its name is typed.
+    if (CheckBox1->isChecked() && !Edit2->isReadOnly()) Edit2->setText(MakeIdent(Edit1->text()));
 }
 
 void TNodeForm::BitBtn1Click() {
@@ -132,10 +133,10 @@ void TNodeForm::AppendMag() {
         SetMagTreeImages(MagTreeCtl);
     } catch (const EAbort&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Nothing was stored, so the tree must not show the journal either.
         if (node) node->Delete();
-        MessageBoxes::Error(QStringLiteral("Невозможно добавить журнал"));
+        MessageBoxes::Error(QStringLiteral("Невозможно добавить журнал") + ConnectionFailureText(e));
     }
 }
 

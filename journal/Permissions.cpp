@@ -79,7 +79,9 @@ bool TfrmPermissions::Execute(const QString& path, const QString& description, c
                               const QString& fieldCaption) {
     path_ = path;
     fieldName_ = fieldName;
-    Label1->setText(description);
+    // The journal's captions from the top, not the stored chain with its
+    // grave accents.
+    Label1->setText(description.split(u'`', Qt::SkipEmptyParts).join(QStringLiteral(" / ")));
     Label2->setText(fieldCaption);
     Memo1->clear();
     auto row = DM->Server->Execute(QStringLiteral("select FULLPATH, FIELDNAME, PERMISSIONS from CONFORMS where ") +

@@ -99,12 +99,17 @@ void TGenForm::BitBtn2Click() {
                                           "Подтвердите смену ключа"),
                            kCaptionConfirm, MsgIcon::Information, MsgButtons::YesNo) != mrYes)
         return;
+    // The secret goes to the token only once its public key is stored: a
+    // token whose key PERSONS does not know makes signatures that are refused.
     try {
         users->Edit();
         stored->SetAsString(publicKey);
         users->Post();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         users->Cancel();
+        MessageBoxes::Error(QStringLiteral("ОШИБКА: Не удалось сохранить публичный ключ; секретный ключ не "
+                                           "записан.\r\n") + ExceptionText(e));
+        return;
     }
     TKeyTokenInfo info;
     if (!FindKeyToken(info, QString(), QString())) {

@@ -36,6 +36,7 @@ public:
     // Tells the link that its control changed the value (UpdateData will be
     // asked for at the next post).
     void Modified() { modified_ = true; }
+    bool IsModified() const { return modified_; }
     void UpdateRecord();
 
 protected:

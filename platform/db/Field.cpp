@@ -7,6 +7,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Win1251.h"
+#include "platform/db/BlobStream.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValue.h"
 
@@ -267,49 +268,43 @@ void TField::FocusControl() {
     if (dataSet_) dataSet_->DataEvent(deFocusControl, this);
 }
 
-namespace {
-// A stream over a blob field's value; when it was written, its bytes become
-// the field's value as it goes (empty: NULL).
-class BlobStream : public QBuffer {
-public:
-    BlobStream(TField* field, TBlobStreamMode mode) : field_(field) {
-        if (mode != bmWrite) data_ = field->AsBytes();
-        setBuffer(&data_);
-        open(mode == bmRead ? QIODevice::ReadOnly
-                            : mode == bmWrite ? QIODevice::WriteOnly | QIODevice::Truncate
-                                              : QIODevice::ReadWrite);
-        changed_ = mode == bmWrite;
-    }
-    ~BlobStream() override {
+TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode) : field_(field) {
+    if (mode != bmWrite) data_ = field->AsBytes();
+    setBuffer(&data_);
+    open(mode == bmRead ? QIODevice::ReadOnly
+                        : mode == bmWrite ? QIODevice::WriteOnly | QIODevice::Truncate
+                                          : QIODevice::ReadWrite);
+    changed_ = mode == bmWrite;
+}
+
+TBlobStream::~TBlobStream() {
+    if (!isOpen()) return;
+    try {
         close();
-        if (!changed_) return;
-        try {
-            if (data_.isEmpty()) field_->SetValue(QVariant());
-            else if (field_->DataType() == ftMemo || field_->DataType() == ftFmtMemo)
-                field_->SetValue(cp1251::toUnicode(data_));
-            else field_->SetValue(data_);
-        } catch (const std::exception& e) {
-            // A destructor cannot pass the refusal on; it is traced.
-            Trace(QStringLiteral("Blob stream: ") + ExceptionText(e));
-        }
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("Blob stream: ") + ExceptionText(e));
     }
+}
 
-protected:
-    qint64 writeData(const char* data, qint64 len) override {
-        changed_ = true;
-        return QBuffer::writeData(data, len);
-    }
+void TBlobStream::close() {
+    if (!isOpen()) return;
+    QBuffer::close();
+    if (!changed_) return;
+    changed_ = false;
+    if (data_.isEmpty()) field_->SetValue(QVariant());
+    else if (field_->DataType() == ftMemo || field_->DataType() == ftFmtMemo)
+        field_->SetValue(cp1251::toUnicode(data_));
+    else field_->SetValue(data_);
+}
 
-private:
-    TField* field_;
-    QByteArray data_;
-    bool changed_ = false;
-};
-}  // namespace
+qint64 TBlobStream::writeData(const char* data, qint64 len) {
+    changed_ = true;
+    return QBuffer::writeData(data, len);
+}
 
 std::unique_ptr<QIODevice> TField::CreateBlobStream(TBlobStreamMode mode) {
     if (dataSet_) return dataSet_->CreateBlobStream(this, mode);
-    return std::make_unique<BlobStream>(this, mode);
+    return std::make_unique<TBlobStream>(this, mode);
 }
 
 std::unique_ptr<QIODevice> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
@@ -319,7 +314,7 @@ std::unique_ptr<QIODevice> TDataSet::CreateBlobStream(TField* field, TBlobStream
         if (state_ != dsEdit && state_ != dsInsert)
             throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     }
-    return std::make_unique<BlobStream>(field, mode);
+    return std::make_unique<TBlobStream>(field, mode);
 }
 
 TField* CreateFieldOfType(TFieldType type, TComponent* owner) {

@@ -64,7 +64,19 @@ bool isPlainRead(const QString& sql) {
         QRegularExpression::CaseInsensitiveOption);
     return lead.match(sql).hasMatch() && !writes.match(sql).hasMatch();
 }
+const QString kHowToReconnect = QStringLiteral(
+    "Команда не выполнена. Когда сервер станет доступен, повторите её или подключитесь заново: "
+    "\"Соединение\" → \"Установить/завершить соединение\".");
+const QString kLostNotRestored =
+    QStringLiteral("Соединение с сервером БД потеряно и не восстановлено: %1\r\n") + kHowToReconnect;
+const QString kNotConnected = QStringLiteral("Нет соединения с сервером БД");
 }  // namespace
+
+QString ConnectionFailureText(const std::exception& e) {
+    auto* pg = dynamic_cast<const EPgError*>(&e);
+    if (!pg || !pg->SqlState().startsWith(QLatin1String("08"))) return QString();
+    return QStringLiteral("\r\n") + pg->message();
+}
 
 struct TPgConnection::Impl {
     ConnPtr conn;
@@ -112,7 +124,9 @@ void TPgConnection::Connect() {
     ConnPtr conn(PQconnectdbParams(k.data(), v.data(), 0));
     if (!conn) throw EPgError(QStringLiteral("Out of memory while connecting"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw EPgError(decodeMessage(PQerrorMessage(conn.get()), false), QStringLiteral("08001"));
+        throw EPgError(QStringLiteral("Не удалось подключиться к серверу БД:\r\n") +
+                           decodeMessage(PQerrorMessage(conn.get()), false),
+                       QStringLiteral("08001"));
     // Server notices ("table does not exist, skipping") are not errors and
     // would otherwise go to stderr; they are dropped.
     PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
@@ -142,7 +156,16 @@ QString TPgConnection::CheckIdentifier(const QString& name) {
 
 std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList<PgParam>& params,
                                                  TComponent* component) {
-    if (!d->conn) throw EPgError(QStringLiteral("Connection is not opened"), QStringLiteral("08003"));
+    if (!d->conn) throw EPgError(kNotConnected, QStringLiteral("08003"));
+    // A connection lost earlier whose restoring failed is tried once more
+    // now, before the statement has run, so the command goes on as if
+    // nothing happened once the server is back.
+    if (PQstatus(d->get()) == CONNECTION_BAD) {
+        PQreset(d->get());
+        d->savepoints = 0;
+        if (PQstatus(d->get()) != CONNECTION_OK)
+            throw EPgConnectionLost(kLostNotRestored.arg(decodeMessage(PQerrorMessage(d->get()), false)), false);
+    }
     // A test may run another statement in its place (a fault), without parameters.
     const QString substitute = OnBeforeExecute ? OnBeforeExecute(sql) : QString();
     QByteArray text = cp1251::fromUnicode(substitute.isEmpty() ? sql : substitute);
@@ -192,15 +215,14 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
         if (OnConnectionLost && Options.LocalFailover) OnConnectionLost(this, component, clExecute, mode);
         if (mode == rmRaise) {
             d->conn.reset();
-            throw EPgConnectionLost(QStringLiteral("Connection to the server lost: %1").arg(lost), false);
+            throw EPgConnectionLost(QStringLiteral("Соединение с сервером БД потеряно: %1\r\n%2").arg(lost, kHowToReconnect),
+                                    false);
         }
         PQreset(d->get());
         d->savepoints = 0;
         if (PQstatus(d->get()) != CONNECTION_OK) {
-            QString why = decodeMessage(PQerrorMessage(d->get()), false);
-            d->conn.reset();
-            throw EPgConnectionLost(
-                QStringLiteral("Connection to the server lost and could not be restored: %1").arg(why), false);
+            // The connection object stays: the next command tries again.
+            throw EPgConnectionLost(kLostNotRestored.arg(decodeMessage(PQerrorMessage(d->get()), false)), false);
         }
         if (mode == rmReconnectExecute && attempt == 0 && !inTransaction && isPlainRead(sql)) {
             text = cp1251::fromUnicode(sql);
@@ -209,10 +231,10 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
         }
         throw EPgConnectionLost(
             inTransaction
-                ? QStringLiteral("Connection to the server lost and restored; the open transaction was "
-                                 "rolled back by the server: %1").arg(lost)
-                : QStringLiteral("Connection to the server lost and restored; the statement may or may not "
-                                 "have been executed and was not run again: %1").arg(lost),
+                ? QStringLiteral("Соединение с сервером БД было потеряно и восстановлено; начатая транзакция "
+                                 "отменена сервером, команда не выполнена. Повторите её.\r\n%1").arg(lost)
+                : QStringLiteral("Соединение с сервером БД было потеряно и восстановлено; команда могла не "
+                                 "выполниться и не повторялась. Проверьте результат.\r\n%1").arg(lost),
             true);
     }
 }
@@ -270,7 +292,7 @@ void TPgConnection::Rollback() {
 // --- TPgTransaction -------------------------------------------------------------
 
 TPgTransaction::TPgTransaction(TPgConnection* connection) : connection_(connection) {
-    if (!connection_) throw EPgError(QStringLiteral("Connection is not opened"), QStringLiteral("08003"));
+    if (!connection_) throw EPgError(kNotConnected, QStringLiteral("08003"));
     if (connection_->InTransaction()) {
         savepoint_ = QStringLiteral("ja_sp_%1").arg(++connection_->d->savepoints);
         connection_->ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint_);

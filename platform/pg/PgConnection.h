@@ -33,7 +33,8 @@ private:
 
 // The connection broke while a statement ran. Raised when the statement may
 // have changed data (it is not run again) or when reconnecting failed.
-// WasReconnected tells whether the connection is usable again.
+// WasReconnected tells whether the connection is usable again; when it is
+// not, each later statement first tries once more to reconnect.
 class EPgConnectionLost : public EPgError {
 public:
     EPgConnectionLost(const QString& message, bool reconnected)
@@ -43,6 +44,12 @@ public:
 private:
     bool reconnected_;
 };
+
+// For a message about a failed command: a line break and the error's text
+// when the failure is the connection's (SQLSTATE class 08: no connection,
+// lost, not restored), so the user learns that and how to reconnect;
+// empty for any other error.
+QString ConnectionFailureText(const std::exception& e);
 
 // The answer of OnConnectionLost: rmRaise reports the failure; rmReconnect
 // reconnects and reports; rmReconnectExecute reconnects and runs the

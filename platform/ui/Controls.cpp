@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include <QLayout>
+
 #include <QApplication>
 #include <algorithm>
 #include <QColor>
@@ -322,8 +324,22 @@ void TWidgetControl::ParentChanged(TControl* oldParent) {
     if (parentFont_ || parentColor_) Changed();
 }
 
+namespace {
+bool layoutHolds(const QLayout* layout, const QWidget* w) {
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || layoutHolds(item->layout(), w)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void TWidgetControl::applyGeometry() {
-    if (widget_ && widget_->parentWidget()) widget_->setGeometry(Left(), Top(), Width(), Height());
+    if (!widget_ || !widget_->parentWidget()) return;
+    // A widget placed in a Qt layout (the tool's own windows) keeps the
+    // layout's geometry; the design bounds apply to stored forms only.
+    if (layoutHolds(widget_->parentWidget()->layout(), widget_)) return;
+    widget_->setGeometry(Left(), Top(), Width(), Height());
 }
 
 void TWidgetControl::BoundsChanged() {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QIcon>
+#include <QPainter>
 
 #include "platform/classes/Strings.h"
 #include "platform/core/FormatSettings.h"
@@ -155,7 +157,9 @@ void TDBEditBase::UserFinished() { UpdateRecord(); }
 
 void TDBEditBase::UpdateRecord() {
     TFieldDataLink& l = binding_.Link();
-    if (!l.Editing()) return;
+    // Only what the user changed goes back: leaving an untouched editor
+    // must not rewrite its field (a date editor would lose the time).
+    if (!l.Editing() || !l.IsModified()) return;
     // A refused value (an exception) stays in the editor, still pending;
     // the field keeps its own.
     l.UpdateRecord();
@@ -680,7 +684,7 @@ void TDBImage::UpdateWidget() {
     l->setFrameShape(BorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
     l->setScaledContents(stretch_);
     l->setAlignment(center_ ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-    const QImage img = picture_.ToImage();
+    const QImage img = picture_.DisplayImage();
     l->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
 }
 
@@ -749,7 +753,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     case nbLast: ds->Last(); break;
     case nbInsert: ds->Insert(); break;
     case nbDelete:
-        if (!ConfirmDelete || MessageBoxes::Confirm(QStringLiteral("Delete record?"))) ds->Delete();
+        if (!ConfirmDelete || MessageBoxes::Confirm(QStringLiteral("Удалить запись?"))) ds->Delete();
         break;
     case nbEdit: ds->Edit(); break;
     case nbPost: ds->Post(); break;
@@ -758,15 +762,57 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     }
 }
 
+namespace {
+// The navigator's glyphs, drawn in the button text's colour: first, prior,
+// next, last, insert, delete, edit, post, cancel, refresh.
+QIcon navigatorIcon(TNavigateBtn button, const QColor& colour) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(colour);
+    const QPolygonF left({QPointF(11, 3), QPointF(11, 13), QPointF(4, 8)});
+    const QPolygonF right({QPointF(5, 3), QPointF(5, 13), QPointF(12, 8)});
+    switch (button) {
+    case nbFirst: p.drawPolygon(left.translated(2, 0)); p.drawLine(QPointF(3, 3), QPointF(3, 13)); break;
+    case nbPrior: p.drawPolygon(left); break;
+    case nbNext: p.drawPolygon(right); break;
+    case nbLast: p.drawPolygon(right.translated(-2, 0)); p.drawLine(QPointF(13, 3), QPointF(13, 13)); break;
+    case nbInsert: p.drawLine(QPointF(8, 3), QPointF(8, 13)); p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
+    case nbDelete: p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
+    case nbEdit: p.drawPolygon(QPolygonF({QPointF(3, 11), QPointF(13, 11), QPointF(8, 4)})); break;
+    case nbPost:
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
+        break;
+    case nbCancel: p.drawLine(QPointF(4, 4), QPointF(12, 12)); p.drawLine(QPointF(12, 4), QPointF(4, 12)); break;
+    case nbRefresh:
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 280 * 16);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(10, 1.5), QPointF(14, 5), QPointF(9.5, 6)}));
+        break;
+    }
+    return QIcon(pm);
+}
+
+const char* const kNavigatorHints[] = {"Первая запись",  "Предыдущая запись", "Следующая запись",
+                                       "Последняя запись", "Добавить запись",   "Удалить запись",
+                                       "Изменить запись",  "Сохранить изменения", "Отменить изменения",
+                                       "Обновить данные"};
+}  // namespace
+
 QWidget* TDBNavigator::CreateWidget(QWidget* parent) {
     auto* w = new QWidget(parent);
     auto* lay = new QHBoxLayout(w);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    static const char* const glyphs[] = {"|<", "<", ">", ">|", "+", "-", "^", "v", "x", "@"};
+    const QColor colour = w->palette().color(QPalette::ButtonText);
     for (int i = 0; i <= nbRefresh; ++i) {
         auto* b = new QToolButton(w);
-        b->setText(QString::fromLatin1(glyphs[i]));
+        b->setIcon(navigatorIcon(TNavigateBtn(i), colour));
+        b->setToolTip(QString::fromUtf8(kNavigatorHints[i]));
         b->setObjectName(QStringLiteral("nav%1").arg(i));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         QObject::connect(b, &QToolButton::clicked, b, [this, i] { BtnClick(TNavigateBtn(i)); });
@@ -782,7 +828,9 @@ void TDBNavigator::UpdateWidget() {
         buttons[i]->setVisible(visibleButtons_ & (1u << i));
         buttons[i]->setEnabled(ButtonEnabled(TNavigateBtn(i)));
         buttons[i]->setAutoRaise(Flat);
-        if (i < hints_->Count()) buttons[i]->setToolTip(hints_->Strings(i));
+        buttons[i]->setToolTip(i < hints_->Count() && !hints_->Strings(i).isEmpty()
+                                   ? hints_->Strings(i)
+                                   : QString::fromUtf8(kNavigatorHints[i]));
     }
 }
 

@@ -241,8 +241,10 @@ void TdxDBDateEdit::WriteFieldValue() {
     if (text.remove(u'_') == QLatin1String("..") || text.isEmpty()) return f->Clear();
     QDate d = StrToDate(text);
     QDateTime dt(d, QTime(0, 0));
-    // Keeps the time of day already in the field unless told not to.
-    if (SaveTime && !f->IsNull() && f->DataType() == ftDateTime) dt.setTime(f->AsDateTime().time());
+    // A date editor edits the date only: the time of day already in the
+    // field stays, also without SaveTime (the time is then a time editor's
+    // business, and it writes only when the user changed it).
+    if (!f->IsNull() && f->DataType() == ftDateTime) dt.setTime(f->AsDateTime().time());
     if (f->DataType() == ftDate || f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) f->SetAsDateTime(dt);
     else f->SetText(DateToStr(d));
 }
@@ -546,7 +548,7 @@ void TdxDBGraphicEdit::UpdateWidget() {
     auto* l = static_cast<QLabel*>(Widget());
     l->setScaledContents(stretch_);
     l->setAlignment(center_ ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-    const QImage img = picture_.ToImage();
+    const QImage img = picture_.DisplayImage();
     l->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
 }
 

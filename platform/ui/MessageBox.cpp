@@ -2,13 +2,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
+// The window a box belongs to, so it opens centred on it: the modal dialog
+// or active window, else the main window rather than the screen's middle.
+QWidget* ownerWindow() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
 class QtMessageBoxes : public MessageBoxHandler {
 public:
     int Show(const MessageRequest& r) override {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(ownerWindow());
         box.setWindowTitle(r.caption);
         box.setText(r.text);
         switch (r.icon) {

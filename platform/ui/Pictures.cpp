@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QtEndian>
 
 namespace {
@@ -29,7 +30,28 @@ QByteArray bmpBytes(const QImage& image) {
     return bmp;
 }
 
+QByteArray withClass(const char* cls, const QByteArray& own) {
+    const QByteArray name(cls);
+    return char(name.size()) + name + own;
+}
+
 }  // namespace
+
+QString GraphicClassOf(const QByteArray& bytes) {
+    const auto u8 = [&](int i) { return quint8(bytes.at(i)); };
+    const auto u16 = [&](int i) { return qFromLittleEndian<quint16>(bytes.constData() + i); };
+    const auto u32 = [&](int i) { return qFromLittleEndian<quint32>(bytes.constData() + i); };
+    if (bytes.size() >= 2 && bytes.startsWith("BM")) return QStringLiteral("TBitmap");
+    if (bytes.size() >= 3 && u8(0) == 0xFF && u8(1) == 0xD8 && u8(2) == 0xFF) return QStringLiteral("TJPEGImage");
+    if (bytes.size() >= 6 && u16(0) == 0 && u16(2) == 1 && u16(4) > 0) return QStringLiteral("TIcon");
+    // An enhanced metafile starts with its header record (type 1) carrying
+    // the signature " EMF"; a placeable Windows metafile with 9AC6CDD7, a
+    // plain one with its type (1 or 2) and a header of 9 words.
+    if (bytes.size() >= 44 && u32(0) == 1 && bytes.mid(40, 4) == " EMF") return QStringLiteral("TMetafile");
+    if (bytes.size() >= 4 && u32(0) == 0x9AC6CDD7u) return QStringLiteral("TMetafile");
+    if (bytes.size() >= 18 && (u16(0) == 1 || u16(0) == 2) && u16(2) == 9) return QStringLiteral("TMetafile");
+    return QString();
+}
 
 QImage DecodeGraphic(const QString& className, const QByteArray& data) {
     QImage img;
@@ -93,7 +115,13 @@ QByteArray TPicture::FieldBytes() const {
 
 void TPicture::SetFieldBytes(const QByteArray& bytes) {
     if (bytes.isEmpty()) return Clear();
-    if (!LoadFromBytes(bytes)) Clear();
+    // The field's bytes are kept as they are, whatever their kind and
+    // whether or not they can be drawn here, so writing the picture back
+    // never changes or loses it.
+    const QString cls = GraphicClassOf(bytes);
+    if (cls == QLatin1String("TIcon") || cls == QLatin1String("TMetafile"))
+        return SetData(withClass(cls.toLatin1().constData(), bytes));
+    SetData(withClass(cls.isEmpty() ? "TBitmap" : cls.toLatin1().constData(), prefixed(bytes)));
 }
 
 QImage TPicture::ToImage() const {
@@ -103,6 +131,23 @@ QImage TPicture::ToImage() const {
     return DecodeGraphic(GraphicClassName(), data_.mid(1 + n));
 }
 
+QImage TPicture::DisplayImage() const {
+    QImage img = ToImage();
+    if (!img.isNull() || data_.isEmpty()) return img;
+    // Kept but not drawable here (a metafile): a placeholder with its size.
+    img = QImage(120, 90, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::gray);
+    p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    const QString kind = GraphicClassName() == QLatin1String("TMetafile") ? QStringLiteral("Метафайл")
+                                                                           : QStringLiteral("Изображение");
+    p.drawText(img.rect(), Qt::AlignCenter | Qt::TextWordWrap,
+               kind + u'\n' + QString::number(FieldBytes().size()) + QStringLiteral(" байт"));
+    return img;
+}
+
 void TPicture::SetImage(const QImage& image) {
     if (image.isNull()) return Clear();
     const QByteArray cls("TBitmap");
@@ -110,11 +155,14 @@ void TPicture::SetImage(const QImage& image) {
 }
 
 bool TPicture::LoadFromBytes(const QByteArray& bytes) {
+    // Bitmaps, icons and metafiles keep their own bytes and class; other
+    // formats become a bitmap, the class every reader of the streams knows.
+    const QString cls = GraphicClassOf(bytes);
+    if (cls == QLatin1String("TMetafile")) return SetData(withClass("TMetafile", bytes)), true;
     QImage img;
     if (!img.loadFromData(bytes)) return false;
-    // A BMP file is kept as it is; other formats become a bitmap.
-    const QByteArray cls("TBitmap");
-    if (bytes.startsWith("BM")) SetData(char(cls.size()) + cls + prefixed(bytes));
+    if (cls == QLatin1String("TIcon")) SetData(withClass("TIcon", bytes));
+    else if (cls == QLatin1String("TBitmap")) SetData(withClass("TBitmap", prefixed(bytes)));
     else SetImage(img);
     return true;
 }

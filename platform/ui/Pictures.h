@@ -38,14 +38,18 @@ public:
     bool Empty() const { return data_.isEmpty(); }
     QString GraphicClassName() const;
     QImage ToImage() const;
-    // A picture from a file's bytes (any format Qt reads): stored as a
-    // bitmap, the one graphic class every reader of the streams knows.
+    // What to draw: the picture, or for one kept but not decodable here
+    // (a metafile) a placeholder naming its kind and size.
+    QImage DisplayImage() const;
+    // A picture from a file's bytes: bitmaps, icons and metafiles keep
+    // their bytes and class; any other format Qt reads becomes a bitmap.
     bool LoadFromBytes(const QByteArray& bytes);
     bool LoadFromFile(const QString& fileName);
     void SetImage(const QImage& image);
     // The bytes a blob field holds for this picture: the graphic's own data
     // (a BMP file for a bitmap).
     QByteArray FieldBytes() const;
+    // From a blob field: the bytes are kept unchanged, decodable or not.
     void SetFieldBytes(const QByteArray& bytes);
     void Clear() { SetData(QByteArray()); }
     void Assign(const TPersistent* source) override;
@@ -54,6 +58,10 @@ public:
 private:
     QByteArray data_;
 };
+
+// The graphic class whose data the bytes are, from their signature
+// (TBitmap, TJPEGImage, TIcon, TMetafile), or empty.
+QString GraphicClassOf(const QByteArray& bytes);
 
 // Decodes a graphic's own data by its class name (TBitmap, TJPEGImage,
 // TIcon, TMetafile) or by sniffing the bytes.

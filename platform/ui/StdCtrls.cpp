@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -335,6 +337,16 @@ void TLabel::UpdateWidget() {
     // The shown size follows the text; the stored bounds stay as they are,
     // so a form's stream does not depend on the fonts of the machine.
     if (autoSize_ && !wordWrap_) l->resize(l->sizeHint().expandedTo(QSize(Width(), Height())));
+    // A wrapping label keeps its width but, as the class library's does,
+    // widens to its longest word, which is never cut; its height follows.
+    if (autoSize_ && wordWrap_) {
+        const QFontMetrics fm(l->font());
+        int widest = 0;
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = qMax(widest, fm.horizontalAdvance(word));
+        const int w = qMax(Width(), widest + 2 * l->margin() + 2);
+        l->resize(w, qMax(Height(), l->heightForWidth(w)));
+    }
 }
 
 // --- TPanel -----------------------------------------------------------------------------------------

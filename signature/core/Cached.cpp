@@ -291,37 +291,14 @@ void TCachedDataSet::InternalSetRecNo(int recNo) {
 
 // --- TRDBBlobStream ---------------------------------------------------------------
 
-TRDBBlobStream::TRDBBlobStream(TField* field, TBlobStreamMode mode) : field_(field) {
-    if (mode != bmRead) {
-        if (field->ReadOnly)
-            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
-        TDataSet* ds = field->DataSet();
-        if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert))
-            throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    }
-    if (mode != bmWrite) data_ = field->AsBytes();
-    setBuffer(&data_);
-    open(mode == bmRead    ? QIODevice::ReadOnly
-         : mode == bmWrite ? QIODevice::WriteOnly | QIODevice::Truncate
-                           : QIODevice::ReadWrite);
-    changed_ = mode == bmWrite;
-}
+TRDBBlobStream::TRDBBlobStream(TField* field, TBlobStreamMode mode)
+    : TBlobStream((checkWritable(field, mode), field), mode) {}
 
-TRDBBlobStream::~TRDBBlobStream() {
-    close();
-    if (!changed_) return;
-    try {
-        if (data_.isEmpty()) field_->SetValue(QVariant());
-        else if (field_->DataType() == ftMemo || field_->DataType() == ftFmtMemo)
-            field_->SetValue(cp1251::toUnicode(data_));
-        else field_->SetValue(data_);
-    } catch (const std::exception& e) {
-        // A destructor cannot pass the refusal on; it is traced.
-        Trace(QStringLiteral("Blob stream: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-qint64 TRDBBlobStream::writeData(const char* data, qint64 len) {
-    changed_ = true;
-    return QBuffer::writeData(data, len);
+void TRDBBlobStream::checkWritable(TField* field, TBlobStreamMode mode) {
+    if (mode == bmRead) return;
+    if (field->ReadOnly)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
+    TDataSet* ds = field->DataSet();
+    if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
 }

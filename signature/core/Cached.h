@@ -5,13 +5,13 @@
 // navigation, bookmarks, editing and blob streams over the cache. Filtering,
 // calculated fields and Locate/Lookup are done by the TDataSet base as it
 // reads records, so every fetched record enters the cache.
-#include <QBuffer>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <vector>
 
+#include "platform/db/BlobStream.h"
 #include "platform/db/DataSet.h"
 
 class TDictNode {
@@ -133,17 +133,11 @@ private:
 
 // The stream over a blob field's value: read modes start with the kept
 // bytes, the write mode empty; a changed stream stores its bytes into the
-// field when it is destroyed (Null when empty).
-class TRDBBlobStream : public QBuffer {
+// field when it is closed or destroyed (Null when empty).
+class TRDBBlobStream : public TBlobStream {
 public:
     TRDBBlobStream(TField* field, TBlobStreamMode mode);
-    ~TRDBBlobStream() override;
-
-protected:
-    qint64 writeData(const char* data, qint64 len) override;
 
 private:
-    TField* field_;
-    QByteArray data_;
-    bool changed_ = false;
+    static void checkWritable(TField* field, TBlobStreamMode mode);
 };

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -20,8 +23,11 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
+#include "platform/db/DataSet.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
 #include "platform/ui/HistoryEdit.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 
@@ -33,6 +39,7 @@ struct Windows {
     QTemporaryDir settings;
     std::unique_ptr<TfrmJournalMain> main;
     std::unique_ptr<TDM> dm;
+    QList<int> keyGeneratorFor;  // users the key generator was opened for
     Windows() {
         SettingsStore::SetFileName(settings.filePath("registry.ini"));
         main = std::make_unique<TfrmJournalMain>();
@@ -40,9 +47,10 @@ struct Windows {
         new TConnect(main.get());
         new TNodeForm(main.get());
         new TProps(main.get());
-        new TfrmDBCreate(main.get());
+        (new TfrmDBCreate(main.get()))->OnDatabaseCreated = [] { Connect->LoadDatabase(); };
         new TEQRefForm(main.get());
         new TEQNodeForm(main.get());
+        main->ShowKeyGenerator = [this](int uid) { keyGeneratorFor << uid; };
         main->OnShowConnect = [] { Connect->show(); };
         EnabledButtonsHook = [](bool e) { Connect->EnabledButtons(e); };
     }
@@ -68,6 +76,17 @@ struct Windows {
                       "/n" + db.server().user};
         if (withPassword) a << "/p" + db.server().password;
         return a;
+    }
+    // A database without any of the tool's tables.
+    static void dropTables(const PgTestDatabase& db) {
+        db.exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+                "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
+    }
+    // Shows the connection dialog, which connects by itself.
+    static void connectTo(const PgTestDatabase& db) {
+        Connect->Arguments = args(db);
+        Connect->show();
+        settle();
     }
     // Lets posted events (the deferred connect) run.
     static void settle() {
@@ -122,8 +141,7 @@ class ConnectWindow : public DbSuite {};
 
 TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     Windows w;
-    db().exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-              "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
+    Windows::dropTables(db());
     {
         ScopedMessageBoxes boxes;
         TDM scratch;
@@ -200,8 +218,10 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     EXPECT_EQ(boxes->shown[0].text, "Идентификатор должен содержать только буквы латинского алфавита");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM mags"), "3");
 
-    // Disconnect empties the trees.
+    // Disconnect empties the trees and closes every dataset.
     Connect->btnCloseClick();
+    EXPECT_FALSE(DM->UsersTable->Active());
+    EXPECT_FALSE(DM->ConformsTable->Active());
     EXPECT_EQ(w.main->StatusBar1->text(), "Соединение разорвано");
     EXPECT_EQ(w.main->MagTree->AbsoluteCount(), 0);
     EXPECT_FALSE(w.main->N4->isEnabled());
@@ -209,14 +229,13 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
 
 TEST_F(ConnectWindow, MissingTablesWarnAndKeepTheCommandsDisabled) {
     Windows w;
-    db().exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-              "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
+    Windows::dropTables(db());
     ScopedMessageBoxes boxes;
-    Connect->Arguments = Windows::args(db());
-    Connect->show();
-    Windows::settle();
+    Windows::connectTo(db());
     ASSERT_EQ(boxes->shown.size(), 1);
-    EXPECT_EQ(boxes->shown[0].text, "База данных не содержит таблиц или повреждена");
+    // The warning says what to do next.
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("База данных не содержит таблиц или повреждена"));
+    EXPECT_TRUE(boxes->shown[0].text.contains("\"Создать новую БД\"")) << boxes->shown[0].text.toStdString();
     EXPECT_EQ(boxes->shown[0].caption, "Внимание");
     EXPECT_TRUE(DM->Server->Connected());
     EXPECT_FALSE(w.main->N4->isEnabled());
@@ -225,6 +244,105 @@ TEST_F(ConnectWindow, MissingTablesWarnAndKeepTheCommandsDisabled) {
     boxes->clear();
     frmDBCreate->BitBtn1Click();
     EXPECT_TRUE(w.main->N4->isEnabled());
+}
+
+TEST_F(ConnectWindow, AfterCreatingTheTablesTheFirstJournalAndEquipmentAreAdded) {
+    Windows w;
+    Windows::dropTables(db());
+    ScopedMessageBoxes boxes;
+    Windows::connectTo(db());
+    boxes->clear();
+    QTimer::singleShot(0, [] { frmDBCreate->BitBtn1->click(); });
+    w.main->N8Click();  // "Создать новую БД", then OK
+    ASSERT_EQ(boxes->lastText(), "Создана новая база данных");
+
+    QTimer::singleShot(0, [] {
+        NodeForm->CheckBox1->setChecked(false);
+        NodeForm->Edit1->setText("Журнал");
+        NodeForm->Edit2->setText("J");
+        NodeForm->BitBtn1->click();
+    });
+    w.main->ToolButton3Click();
+    EXPECT_EQ(db().scalar("SELECT trim(fullpath) FROM mags"), "J`");
+    EXPECT_TRUE(FindNodeByPath(w.main->MagTree->FirstNode(), "J`"));
+
+    QTimer::singleShot(0, [] {
+        EQNodeForm->CheckBox1->setChecked(false);
+        EQNodeForm->Edit1->setText("Щит");
+        EQNodeForm->Edit3->setText("S");
+        EQNodeForm->BitBtn1->click();
+    });
+    w.main->SpeedButton4Click();
+    EXPECT_EQ(db().scalar("SELECT trim(fullpath) FROM equipment"), "S`");
+    EXPECT_TRUE(FindNodeByPath(w.main->EquipTree->FirstNode(), "S`"));
+    EXPECT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+}
+
+TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
+    Windows w;
+    ScopedMessageBoxes boxes;
+    // Not connected yet.
+    w.main->SpeedButton18Click();
+    w.main->SpeedButton17Click();
+    w.main->ToolButton3Click();
+    w.main->N8Click();
+    ASSERT_EQ(boxes->shown.size(), 4);
+    for (const auto& b : boxes->shown) EXPECT_TRUE(b.text.startsWith("Нет соединения")) << b.text.toStdString();
+    EXPECT_TRUE(w.keyGeneratorFor.isEmpty());
+
+    // Connected to a database without the tables.
+    Windows::dropTables(db());
+    Windows::connectTo(db());
+    boxes->clear();
+    w.main->SpeedButton18Click();
+    w.main->ToolButton3Click();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    for (const auto& b : boxes->shown) EXPECT_TRUE(b.text.contains("Создать новую БД")) << b.text.toStdString();
+
+    // A complete database, left again: the users list is closed, so nobody's
+    // key generator opens (not user 0's).
+    boxes->clear();
+    frmDBCreate->BitBtn1Click();
+    db().exec("INSERT INTO persons (uid, gid, fio) VALUES (5, 0, 'Иванов')");
+    DM->UsersTable->Close();
+    DM->UsersTable->Open();
+    w.main->SpeedButton18Click();
+    EXPECT_EQ(w.keyGeneratorFor, QList<int>{5});
+    Connect->btnCloseClick();
+    for (TDataSet* ds : {static_cast<TDataSet*>(DM->UsersTable), static_cast<TDataSet*>(DM->ConformsTable),
+                         static_cast<TDataSet*>(DM->Query1), static_cast<TDataSet*>(DM->Refs)})
+        EXPECT_FALSE(ds->Active()) << ds->Name().toStdString() << " still shows the old database's rows";
+    boxes->clear();
+    w.main->SpeedButton18Click();
+    EXPECT_EQ(w.keyGeneratorFor, QList<int>{5});
+    EXPECT_EQ(boxes->shown.size(), 1);
+}
+
+TEST_F(ConnectWindow, RenameDialogShowsTheJournalsOwnIdentifier) {
+    Windows w;
+    Windows::dropTables(db());
+    {
+        ScopedMessageBoxes boxes;
+        Windows::connectTo(db());
+        frmDBCreate->BitBtn1Click();
+    }
+    db().exec("INSERT INTO mags (fullpath, description) VALUES ('OPS`', 'Цех'), ('OPS`SH1`', 'Смена')");
+    Connect->LoadDatabase();
+    NodeForm->CheckBox1->setChecked(true);
+    const struct { const char* path; const char* ident; } cases[] = {{"OPS`", "OPS"}, {"OPS`SH1`", "SH1"}};
+    for (const auto& c : cases) {
+        FindNodeByPath(w.main->MagTree->FirstNode(), c.path)->SetFocused(true);
+        QString shown, whileTyping;
+        QTimer::singleShot(0, [&] {
+            shown = NodeForm->Edit2->text();
+            NodeForm->Edit1->setText("Другое имя");
+            whileTyping = NodeForm->Edit2->text();
+            NodeForm->BitBtn2->click();
+        });
+        w.main->ToolButton2Click();
+        EXPECT_EQ(shown, c.ident);
+        EXPECT_EQ(whileTyping, c.ident);
+    }
 }
 
 TEST_F(ConnectWindow, ARefusedConnectionShowsTheServersTextAndChangesNothing) {
@@ -242,4 +360,28 @@ TEST_F(ConnectWindow, ARefusedConnectionShowsTheServersTextAndChangesNothing) {
     EXPECT_TRUE(Connect->isVisible());
     EXPECT_TRUE(Connect->btnOpen->isEnabled());
     EXPECT_NE(w.main->StatusBar1->text(), "Соединение установлено");
+}
+
+TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
+    Windows w;
+    w.main->resize(804, 593);
+    w.main->show();
+    QApplication::processEvents();
+    Connect->hide();
+    auto fits = [](const QWidget* wdg, const QString& text, int width) {
+        return width >= QFontMetrics(wdg->font()).horizontalAdvance(text);
+    };
+    QTabBar* tabs = w.main->PageControl2->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(fits(tabs, tabs->tabText(i), tabs->tabRect(i).width())) << tabs->tabText(i).toStdString();
+    for (TdxTreeListColumn* c : {w.main->EquipTreeColumn1, w.main->EquipTreeColumn2, w.main->EquipTreeColumn3})
+        EXPECT_TRUE(fits(w.main->EquipTree, c->Caption(), c->Width())) << c->Caption().toStdString();
+    for (TStringGrid* g : {w.main->StringGrid1, w.main->StringGrid3})
+        for (int col = 0; col < g->ColCount(); ++col)
+            EXPECT_TRUE(fits(g, g->Cells(col, 0), g->ColWidths(col))) << g->Cells(col, 0).toStdString();
+    // The table name has its label.
+    bool labelled = false;
+    for (QLabel* l : w.main->tblEdit->parentWidget()->findChildren<QLabel*>())
+        labelled |= l->text().startsWith("Таблица");
+    EXPECT_TRUE(labelled);
 }

@@ -3,6 +3,9 @@
 // options and summaries, and that the generated forms stream and read back.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "forms/Generators.h"
 #include "forms/MagCtrls_grid.h"
 #include "forms/UsUnit.h"
@@ -122,6 +125,10 @@ TEST_F(Generators, EditFormPlacesLabelAndEditorsFieldBelowField) {
     EXPECT_EQ(QList<int>({label->Left(), label->Top(), label->Width()}), QList<int>({10, 5, 20}));
     EXPECT_TRUE(label->WordWrap());
     EXPECT_EQ(label->Caption(), "Поле 2");
+    // Shown, the narrow label widens to its longest word instead of cutting it.
+    QWidget* shown = label->Widget();
+    EXPECT_GE(shown->width(), QFontMetrics(shown->font()).horizontalAdvance("Поле"));
+    EXPECT_EQ(label->Width(), 20) << "the stored bounds stay";
 
     auto* e1 = find<TdxDBEdit>(f.get(), "UsEdit1");
     ASSERT_TRUE(e1);

@@ -3,6 +3,7 @@
 // editors.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include "forms/MagCtrls.h"
@@ -70,6 +71,53 @@ TEST(PicButton, CancelLeavesPictureAndFieldAsTheyWere) {
     EXPECT_EQ(r.ds.FieldByName("PIC")->AsBytes(), pictureBytes(qRgb(255, 0, 0)));
     EXPECT_EQ(r.edit.Picture()->FieldBytes(), pictureBytes(qRgb(255, 0, 0)));
     EXPECT_EQ(r.ds.State(), dsBrowse);
+}
+
+namespace {
+QByteArray iconBytes() {
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(qRgb(0, 128, 0));
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "ICO");
+    return b;
+}
+// Graphics as the data-entry program stores them in a blob field.
+QByteArray placeableMetafile() {
+    QByteArray b("\xD7\xCD\xC6\x9A", 4);
+    b += QByteArray(18, '\x01');
+    b += QByteArray("\x01\x00\x09\x00\x00\x03", 6) + QByteArray(40, '\x00');
+    return b;
+}
+QByteArray enhancedMetafile() {
+    QByteArray b(88, '\0');
+    b[0] = 1;
+    b.replace(40, 4, " EMF");
+    return b;
+}
+}  // namespace
+
+TEST(PicButton, OkOnAPictureNotDecodableHereKeepsItsBytes) {
+    const struct { const char* name; QByteArray bytes; const char* cls; } cases[] = {
+        {"placeable WMF", placeableMetafile(), "TMetafile"},
+        {"EMF", enhancedMetafile(), "TMetafile"},
+        {"icon", iconBytes(), "TIcon"},
+        {"unknown bytes", QByteArray("\x01\x02not a picture", 15), "TBitmap"},
+    };
+    for (const auto& c : cases) {
+        PictureRecord r;
+        r.ds.Edit();
+        r.ds.FieldByName("PIC")->SetAsBytes(c.bytes);
+        r.ds.Post();
+        EXPECT_EQ(r.edit.Picture()->GraphicClassName(), QString(c.cls)) << c.name;
+        EXPECT_FALSE(r.edit.Picture()->DisplayImage().isNull()) << c.name << ": drawn or shown as a placeholder";
+        ShowPicDialogHook = [] { return true; };  // OK without loading anything
+        r.button.Click();
+        EXPECT_EQ(r.ds.FieldByName("PIC")->AsBytes(), c.bytes) << c.name;
+        if (r.ds.State() == dsEdit) r.ds.Post();
+        EXPECT_EQ(r.ds.FieldByName("PIC")->AsBytes(), c.bytes) << c.name;
+    }
 }
 
 TEST(PicButton, ReadOnlyDataChangesNothing) {
@@ -228,4 +276,42 @@ TEST(EQRefCombo, DoubleClickInThePickerTreePicksTheNode) {
     r.form.TreeView1DblClick();
     EXPECT_EQ(r.journal.FieldByName("EQ")->AsString(), "A`");
     EXPECT_FALSE(bool(r.form.ClosePopupAccept));
+}
+
+TEST(DateTimeEditors, WriteBackOnlyWhatTheUserChangedAndKeepTheStoredTime) {
+    const QDateTime stored(QDate(2026, 2, 1), QTime(9, 5));
+    MemoryTestDataSet ds{{{"D", ftDateTime, 0}, {"S", ftString, 20}}};
+    ds.AddRow({stored, "old"});
+    ds.Open();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    // The pair the edit-form generator makes for a date-time field.
+    TdxDBDateEditEx date;
+    date.SaveTime = false;
+    date.SetDataSource(&source);
+    date.SetDataField("D");
+    TdxDBTimeEditEx time;
+    time.SetDataSource(&source);
+    time.SetDataField("D");
+    TdxDBEdit text;
+    text.SetDataSource(&source);
+    text.SetDataField("S");
+
+    ds.Edit();
+    // Focus leaves the untouched date and time editors (their direct write-back).
+    date.UpdateRecord();
+    time.UpdateRecord();
+    ASSERT_TRUE(text.SetEditTextByUser("new"));
+    text.UpdateRecord();
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("D")->AsDateTime(), stored);
+    EXPECT_EQ(ds.FieldByName("S")->AsString(), "new");
+
+    // Only the date changed: the time of day stays.
+    ds.Edit();
+    ASSERT_TRUE(date.SetEditTextByUser("03.04.2026"));
+    date.UpdateRecord();
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("D")->AsDateTime(), QDateTime(QDate(2026, 4, 3), QTime(9, 5)))
+        << ds.FieldByName("D")->AsDateTime().toString().toStdString();
 }

@@ -154,3 +154,17 @@ TEST_F(RecordForm, SignButtonIsDisabledOnARecordWithoutNumber) {
     });
     EXPECT_TRUE(existingEnabled);
 }
+
+TEST_F(RecordForm, ALockThatCannotBeRemovedIsReported) {
+    db().exec("create function keep_locks() returns trigger language plpgsql as $$ begin "
+              "raise exception 'delete refused'; end $$");
+    db().exec("create trigger keep_locks before delete on history for each row execute function keep_locks()");
+    ScopedMessageBoxes boxes;
+    Shown s = show([](QDialog* d) { d->reject(); });
+    ASSERT_TRUE(s.shown);
+    EXPECT_EQ(lockRows(), "1");
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->shown[0].text.contains("блокировку")) << boxes->shown[0].text.toStdString();
+    EXPECT_TRUE(boxes->shown[0].text.contains("delete refused")) << boxes->shown[0].text.toStdString();
+}

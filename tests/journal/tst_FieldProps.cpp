@@ -288,7 +288,7 @@ TEST_F(FieldProps, FieldRightsAreStoredUnderTheJournalsOwnPathAndMergedIntoItsSu
     select(s);
     whenShown<TfrmPermissions>([](TfrmPermissions* d) {
         EXPECT_EQ(d->windowTitle(), "Права доступа");
-        EXPECT_EQ(d->Label1->text(), "Первый`Под`");
+        EXPECT_EQ(d->Label1->text(), "Первый / Под");
         EXPECT_EQ(d->Label2->text(), "Икс");
         EXPECT_EQ(d->Memo1->toPlainText(), "");  // the root's row is not this journal's
         d->Memo1->setPlainText("ALL=r\nU-1=r,w(NULL>1)\n");
@@ -335,7 +335,7 @@ TEST_F(FieldProps, JournalRightsGoToTheAllRow) {
     db().exec("INSERT INTO conforms VALUES ('A`S`', 'all', NULL, NULL, 'G0=r')");
     select(s);
     whenShown<TfrmPermissions>([](TfrmPermissions* d) {
-        EXPECT_EQ(d->Label1->text(), "Первый`Под`");
+        EXPECT_EQ(d->Label1->text(), "Первый / Под");
         EXPECT_EQ(d->Label2->text(), "ВСЕ ПОЛЯ");
         EXPECT_EQ(d->Memo1->toPlainText(), "G0=r");
         d->Memo1->setPlainText("G0=r,w");

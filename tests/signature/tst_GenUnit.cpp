@@ -110,3 +110,19 @@ TEST_F(KeyGenerator, NoTokenOrNoUser) {
     EXPECT_EQ(boxes->shown.last().caption, "Ошибка");
     EXPECT_EQ(storedKey(1), form->edtPublicKey->toPlainText());
 }
+
+TEST_F(KeyGenerator, ARefusedPublicKeyStoreLeavesTheTokenAloneAndSaysSo) {
+    ASSERT_TRUE(keytoken::TKeyTokenSimulator::InsertToken(dir.path(), keytoken::kPortUsb, 0, "12345678"));
+    db().exec("create function refuse() returns trigger language plpgsql as $$ begin "
+              "raise exception 'refused by the server'; end $$");
+    db().exec("create trigger refuse before update on persons for each row execute function refuse()");
+    create("z");
+    ScopedMessageBoxes boxes;
+    save(1);
+    ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->shown[0].text.contains("refused by the server")) << boxes->shown[0].text.toStdString();
+    EXPECT_EQ(storedKey(1), "");
+    EXPECT_EQ(tokenSecret(), "") << "the token keeps the secret that matches PERSONS";
+    EXPECT_EQ(dm->UsersTable->State(), dsBrowse);
+}

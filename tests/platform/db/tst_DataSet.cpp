@@ -584,6 +584,26 @@ TEST(DataSet, BlobStreamWritesIntoTheField) {
     ds.Cancel();
 }
 
+TEST(DataSet, ARefusedBlobStoreReachesWhoClosesTheStream) {
+    MemoryTestDataSet ds({{"DATA", ftBlob, 0}});
+    ds.AddRow({QByteArray("abc")});
+    ds.Open();
+    TField* data = ds.FieldByName("DATA");
+    data->OnValidate = [](TField*) { throw EDatabaseError(QStringLiteral("value refused")); };
+    ds.Edit();
+    auto out = data->CreateBlobStream(bmWrite);
+    out->write("xyz", 3);
+    try {
+        out->close();
+        ADD_FAILURE() << "the refusal was swallowed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(ExceptionText(e), QStringLiteral("value refused"));
+    }
+    out.reset();  // closed already: nothing stored twice
+    EXPECT_EQ(data->AsBytes(), QByteArray("abc"));
+    ds.Cancel();
+}
+
 }  // namespace
 
 namespace {

@@ -466,7 +466,7 @@ TEST_F(VocabularyTest, TypingIntoTheWidgetEditsTheFieldWhenLeft) {
     }
 }
 
-TEST_F(VocabularyTest, TimeEditorKeepsTheDateAndDateEditorDropsTheTimeWhenAsked) {
+TEST_F(VocabularyTest, TimeEditorKeepsTheDateAndDateEditorKeepsTheTime) {
     DataFixture d;
     auto* time = new TdxDBTimeEdit(&d.form);
     time->TimeEditFormat = tfHourMin;
@@ -482,7 +482,8 @@ TEST_F(VocabularyTest, TimeEditorKeepsTheDateAndDateEditorDropsTheTimeWhenAsked)
     date->SetDataSource(d.source);
     ASSERT_TRUE(date->SetEditTextByUser("01.02.2025"));
     date->UpdateRecord();
-    EXPECT_EQ(d.ds.FieldByName("DT")->AsDateTime(), QDateTime(QDate(2025, 2, 1), QTime(0, 0)));
+    // Also without SaveTime: the time belongs to the time editor beside it.
+    EXPECT_EQ(d.ds.FieldByName("DT")->AsDateTime(), QDateTime(QDate(2025, 2, 1), QTime(11, 45)));
 }
 
 TEST_F(VocabularyTest, ReadOnlyControlFieldOrSourceRefusesTheChange) {

@@ -141,6 +141,47 @@ TEST_F(PgConnectionTest, LostConnectionRerunsOnlyReads) {
     EXPECT_EQ(db().scalar("select count(*) from counter"), "1");
 }
 
+TEST_F(PgConnectionTest, AServerBackAfterAFailedReconnectServesTheNextCommand) {
+    conn->OnConnectionLost = [&](TPgConnection*, TComponent*, TConnLostCause, TRetryMode& mode) {
+        mode = rmReconnectExecute;
+    };
+    // The server "down": the database takes no connections for a while.
+    TPgConnection admin;
+    admin.Server = db().server().host;
+    admin.Port = db().server().port;
+    admin.Username = db().server().user;
+    admin.Password = db().server().password;
+    admin.Database = "postgres";
+    admin.Connect();
+    KillBackend(*conn, db());
+    admin.ExecSQL("ALTER DATABASE " + db().name() + " ALLOW_CONNECTIONS false");
+    struct Allow {
+        TPgConnection& a;
+        QString name;
+        ~Allow() {
+            try {
+                a.ExecSQL("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+            } catch (...) {
+            }
+        }
+    } allow{admin, db().name()};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            conn->ExecSQL("insert into counter values (1)");
+            FAIL() << "no server, yet the command succeeded";
+        } catch (const EPgConnectionLost& e) {
+            EXPECT_FALSE(e.WasReconnected());
+            EXPECT_TRUE(e.message().contains("Соединение с сервером БД потеряно")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Установить/завершить соединение")) << e.message().toStdString();
+        }
+    }
+    admin.ExecSQL("ALTER DATABASE " + db().name() + " ALLOW_CONNECTIONS true");
+    // Back: the next command reconnects once and runs.
+    conn->ExecSQL("insert into counter values (1)");
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(db().scalar("select count(*) from counter"), "1");
+}
+
 TEST_F(PgConnectionTest, LostConnectionWithoutAHandlerIsReported) {
     KillBackend(*conn, db());
     try {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -165,4 +166,31 @@ TEST(KeyTokenSettings, DefaultsAndTheLibraryChoice) {
     EXPECT_EQ(keytoken::OpenLibrary(), nullptr);
     EXPECT_EQ(tmcKeyReadScratchPad(keytoken::kPortUsb, 0, id, pad), 0);
     SettingsStore::SetFileName(QString());
+}
+
+TEST(MakeKeyTokenScript, MakesATokenTheSimulatorFindsAndRefusesBadInput) {
+    const QString script = qEnvironmentVariable("JA_TEST_DATA") + QStringLiteral("/../../../scripts/make-keytoken");
+    QTemporaryDir dir;
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), QStringList{script, QStringLiteral("--dir"), dir.path()} + args);
+        p.waitForFinished(30000);
+        return p.exitCode();
+    };
+    EXPECT_EQ(run({"--port", "COM2", "--id", "a1b2c3d4e5f60718"}), 0);
+    TKeyTokenSimulator sim(dir.path());
+    uint8_t id[keytoken::kKeyIdSize];
+    uint8_t pad[keytoken::kScratchPadSize];
+    ASSERT_NE(sim.ReadScratchPad(keytoken::kPortCom, 2, id, pad), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(id), sizeof id).toHex(), "a1b2c3d4e5f60718");
+    // The key written to it is read back.
+    ASSERT_NE(sim.WriteSubkey(keytoken::kPortCom, 2, "pw", "id", 2, "secret"), 0);
+    // A second run keeps the token and its key; bad ports and identifiers are refused.
+    EXPECT_EQ(run({"--port", "COM2"}), 0);
+    uint8_t data[keytoken::kSubkeyDataSize];
+    EXPECT_NE(sim.ReadSubkey(keytoken::kPortCom, 2, id, "pw", "id", 2, data), 0);
+    EXPECT_EQ(run({"--port", "COM5"}), 2);
+    EXPECT_EQ(run({"--id", "0102"}), 2);
+    EXPECT_EQ(run({}), 0);
+    EXPECT_NE(sim.ReadScratchPad(keytoken::kPortUsb, 0, id, pad), 0);
 }
