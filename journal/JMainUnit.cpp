@@ -390,8 +390,9 @@ bool TfrmJournalMain::RequireConnection() {
 
 bool TfrmJournalMain::RequireDatabase() {
     if (!RequireConnection()) return false;
-    // Set while the journal data of a complete database is loaded.
-    if (RefListCreated) return true;
+    // The journal data of a complete database is loaded (or its tree is
+    // there to work on).
+    if (RefListCreated || MagTreeCtl) return true;
     MessageBoxes::Warning(kNoTablesText);
     return false;
 }
