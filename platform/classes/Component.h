@@ -77,6 +77,17 @@ public:
     virtual bool HasParent() const { return false; }
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+    // The owner the reader gives to the components nested in this one; null
+    // (the default) makes them the root's, as the class library reads them.
+    virtual TComponent* GetChildOwner() const { return nullptr; }
+    // The object flags the component was read with (inherited, inline, child
+    // position), so writing it again keeps them.
+    uint8_t StreamFlags() const { return streamFlags_; }
+    qint64 StreamChildPos() const { return streamChildPos_; }
+    void SetStreamFlags(uint8_t flags, qint64 childPos) {
+        streamFlags_ = flags;
+        streamChildPos_ = childPos;
+    }
     // Called once a stream has been read completely (references resolved);
     // the default clears csLoading.
     virtual void Loaded();
@@ -98,4 +109,6 @@ private:
     QList<TComponent*> freeNotifies_;
     bool destroying_ = false;
     unsigned state_ = 0;
+    uint8_t streamFlags_ = 0;
+    qint64 streamChildPos_ = 0;
 };

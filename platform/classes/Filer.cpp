@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <QStringList>
+
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
@@ -24,6 +26,8 @@ public:
         TStreamObject obj;
         obj.className = bytesOf(c->ClassName());
         obj.name = bytesOf(c->Name());
+        obj.flags = c->StreamFlags();
+        obj.childPos = c->StreamChildPos();
         c->SetComponentStateFlag(csWriting, true);
         obj.properties = propertyList(c);
         c->SetComponentStateFlag(csWriting, false);
@@ -216,7 +220,8 @@ public:
         current_ = c;
         lastName_.clear();
         for (const TStreamProperty& p : obj.properties) apply(c, p.name, p.value);
-        for (const TStreamObject& child : obj.children) this->child(child, c);
+        TComponent* const childOwner = c->GetChildOwner() ? c->GetChildOwner() : root_;
+        for (const TStreamObject& child : obj.children) this->child(child, c, childOwner);
     }
 
     void propertiesOnly(TComponent* c, const std::vector<TStreamProperty>& properties) {
@@ -228,19 +233,20 @@ public:
         for (const TStreamProperty& p : properties) apply(c, p.name, p.value);
     }
 
-    TComponent* child(const TStreamObject& obj, TComponent* parent) {
+    TComponent* child(const TStreamObject& obj, TComponent* parent, TComponent* owner) {
         const QString name = QString::fromLatin1(obj.name);
         TComponent* c = nullptr;
         if (obj.flags & ffInherited) {
-            c = root_->FindComponent(name);
+            c = owner->FindComponent(name);
             if (!c) throw EReadError(QStringLiteral("Ancestor for '%1' not found").arg(name));
         } else {
             const TClassInfo& cls = componentClass(obj.className);
-            c = cls.CreateComponent(root_);
+            c = cls.CreateComponent(owner);
             created_.push_back(c);
-            if (c->Owner() != root_) root_->InsertComponent(c);
+            if (c->Owner() != owner) owner->InsertComponent(c);
             c->SetName(name);
         }
+        c->SetStreamFlags(obj.flags, obj.childPos);
         c->SetParentComponent(parent);
         body(c, obj);
         return c;
@@ -461,8 +467,13 @@ private:
 
 QString ComponentReferenceName(const TComponent* component, const TComponent* root) {
     if (!component) return QString();
-    if (root && component->Owner() == root) return component->Name();
     if (component == root) return QStringLiteral("Owner");
+    // Owned below the root: the names down the chain of owners ("A.A1.Deep").
+    QStringList chain;
+    for (const TComponent* c = component; c && !c->Name().isEmpty(); c = c->Owner()) {
+        chain.prepend(c->Name());
+        if (root && c->Owner() == root) return chain.join(u'.');
+    }
     const TComponent* owner = component->Owner();
     if (owner && !owner->Name().isEmpty() && !component->Name().isEmpty())
         return owner->Name() + u'.' + component->Name();
@@ -525,7 +536,7 @@ TComponent* ReadChildComponent(const TStreamObject& object, TComponent* owner, T
     TStreamObject copy = object;
     copy.flags &= ~uint8_t(ffInherited);
     try {
-        TComponent* c = reader.child(copy, parent);
+        TComponent* c = reader.child(copy, parent, owner);
         reader.finish();
         return c;
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "platform/classes/StreamBinary.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,35 @@ private:
         const int n = byte();
         return bytes(n, what);
     }
+    // Names the text form can carry: a letter or "_" first, then letters,
+    // digits, "_" and the dots of a nested name ("Font.Name", "Form1.Edit1").
+    static bool isName(const QByteArray& n) {
+        if (n.isEmpty() || !(std::isalpha(uchar(n[0])) || n[0] == '_')) return false;
+        for (char c : n)
+            if (!(std::isalnum(uchar(c)) || c == '_' || c == '.')) return false;
+        return true;
+    }
+    QByteArray name(const char* what) {
+        const qint64 at = pos_;
+        QByteArray n = shortString(what);
+        if (!isName(n)) {
+            pos_ = at;
+            fail(QStringLiteral("%1 \"%2\" is not an identifier").arg(QLatin1String(what), QString::fromLatin1(n)));
+        }
+        return n;
+    }
+    // A property name, which also must not end the object's list in the text form.
+    QByteArray propertyName() {
+        const qint64 at = pos_;
+        QByteArray n = name("property name");
+        for (const char* word : {"object", "inherited", "inline", "end"})
+            if (n.compare(word, Qt::CaseInsensitive) == 0) {
+                pos_ = at;
+                fail(QStringLiteral("property name \"%1\" is a reserved word").arg(QString::fromLatin1(n)));
+            }
+        return n;
+    }
+
     void depth(int level) const {
         if (level > kMaxStreamDepth) fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxStreamDepth));
     }
@@ -69,19 +99,25 @@ private:
         TStreamObject obj;
         if ((peek() & 0xF0) == 0xF0) {
             obj.flags = byte() & 0x0F;
+            // The text form has one word for an object: inherited or inline, not both.
+            if ((obj.flags & ~uint8_t(ffInherited | ffChildPos | ffInline)) ||
+                (obj.flags & ffInherited && obj.flags & ffInline)) {
+                --pos_;
+                fail(QStringLiteral("invalid object flags %1").arg(obj.flags));
+            }
             if (obj.flags & ffChildPos) {
                 TStreamValue pos = readValue(level);
                 if (!pos.isInteger() || pos.type == TValueType::vaInt64) fail(QStringLiteral("invalid child position"));
                 obj.childPos = pos.integer;
             }
         }
-        obj.className = shortString("class name");
-        if (obj.className.isEmpty()) fail(QStringLiteral("empty class name"));
-        obj.name = shortString("component name");
+        if (peek() == 0) fail(QStringLiteral("empty class name"));
+        obj.className = name("class name");
+        if (peek() != 0) obj.name = name("component name");
+        else ++pos_;
         while (peek() != 0) {
             TStreamProperty prop;
-            prop.name = shortString("property name");
-            if (prop.name.isEmpty()) fail(QStringLiteral("empty property name"));
+            prop.name = propertyName();
             prop.value = readValue(level + 1);
             obj.properties.push_back(std::move(prop));
         }
@@ -112,7 +148,7 @@ private:
         case TValueType::vaSingle: v.bytes = bytes(4, "single"); break;
         case TValueType::vaDate: v.bytes = bytes(8, "date"); break;
         case TValueType::vaString: v.bytes = shortString("string"); break;
-        case TValueType::vaIdent: v.bytes = shortString("identifier"); break;
+        case TValueType::vaIdent: v.bytes = name("identifier"); break;
         case TValueType::vaLString:
         case TValueType::vaUTF8String: v.bytes = bytes(length32("string"), "string"); break;
         case TValueType::vaBinary: v.bytes = bytes(length32("binary data"), "binary data"); break;
@@ -130,11 +166,8 @@ private:
         case TValueType::vaTrue: v.integer = 1; break;
         case TValueType::vaNil: break;
         case TValueType::vaSet:
-            for (;;) {
-                QByteArray ident = shortString("set element");
-                if (ident.isEmpty()) break;
-                v.set.push_back(std::move(ident));
-            }
+            while (peek() != 0) v.set.push_back(name("set element"));
+            ++pos_;
             break;
         case TValueType::vaCollection:
             while (peek() != 0) {
@@ -148,8 +181,7 @@ private:
                 if (byte() != uint8_t(TValueType::vaList)) fail(QStringLiteral("collection item without a list"));
                 while (peek() != 0) {
                     TStreamProperty prop;
-                    prop.name = shortString("property name");
-                    if (prop.name.isEmpty()) fail(QStringLiteral("empty property name"));
+                    prop.name = propertyName();
                     prop.value = readValue(level + 2);
                     item.properties.push_back(std::move(prop));
                 }

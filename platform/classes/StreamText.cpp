@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "platform/classes/StreamBinary.h"
 
@@ -162,9 +164,14 @@ private:
 
     // " d.dddddddddddddddddddd E+dddd": sign or blank, 21 significant
     // digits, a four-digit exponent.
-    static QByteArray formatExtended(long double x) {
-        if (std::isnan(x)) return "Nan";
+    // Values without digits keep their sign, so "+Nan" never reads as an identifier.
+    static QByteArray formatSpecial(long double x) {
+        if (std::isnan(x)) return std::signbit(x) ? "-Nan" : "+Nan";
         if (std::isinf(x)) return x < 0 ? "-Inf" : "+Inf";
+        return QByteArray();
+    }
+    static QByteArray formatExtended(long double x) {
+        if (!std::isfinite(x)) return formatSpecial(x);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.20Le", x);
         QByteArray s(buf);
@@ -176,6 +183,7 @@ private:
         return mant + 'E' + expSign + exp;
     }
     static QByteArray formatShortest(double d, int maxDigits) {
+        if (!std::isfinite(d)) return formatSpecial(d);
         char buf[64];
         for (int digits = 1; digits <= maxDigits; ++digits) {
             std::snprintf(buf, sizeof buf, "%.*g", digits, d);
@@ -357,11 +365,57 @@ private:
         error(QStringLiteral("Invalid property value"));
     }
 
+    // A plain decimal ("-922337203685477.5808") scaled by 10000 without a
+    // detour through floating point, so every currency value reads back.
+    static std::optional<qint64> exactCurrency(const QByteArray& t) {
+        qsizetype i = 0;
+        const bool negative = i < t.size() && (t[i] == '-' || t[i] == '+') ? t[i++] == '-' : false;
+        unsigned __int128 scaled = 0;
+        int fracDigits = -1;
+        bool any = false;
+        for (; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c == '.' && fracDigits < 0) {
+                fracDigits = 0;
+                continue;
+            }
+            if (!std::isdigit(uchar(c))) return std::nullopt;
+            if (fracDigits >= 0 && ++fracDigits > 4) return std::nullopt;
+            scaled = scaled * 10 + unsigned(c - '0');
+            if (scaled > (unsigned __int128)(INT64_MAX) * 10000 + 10000) return std::nullopt;
+            any = true;
+        }
+        if (!any) return std::nullopt;
+        for (int d = fracDigits < 0 ? 0 : fracDigits; d < 4; ++d) scaled *= 10;
+        const unsigned __int128 limit = negative ? (unsigned __int128)(INT64_MAX) + 1 : (unsigned __int128)(INT64_MAX);
+        if (scaled > limit) return std::nullopt;
+        return negative ? qint64(0 - uint64_t(scaled)) : qint64(uint64_t(scaled));
+    }
+
+    // "+Nan", "-Nan", "+Inf", "-Inf", with the "s" or "d" suffix of a single
+    // or a date: what the writer prints for the values that have no digits.
+    TStreamValue special(bool negative) {
+        QByteArray t = text_.toLower();
+        char suffix = 0;
+        if (t.size() == 4 && (t.endsWith('s') || t.endsWith('d'))) {
+            suffix = t.back();
+            t.chop(1);
+        }
+        if (t != "nan" && t != "inf") error(QStringLiteral("Number expected"));
+        long double x = t == "nan" ? std::numeric_limits<long double>::quiet_NaN()
+                                   : std::numeric_limits<long double>::infinity();
+        if (negative) x = -x;
+        TStreamValue v = floatValue(x, suffix);
+        next();
+        return v;
+    }
+
     TStreamValue number(bool signPending) {
         bool negative = false;
         if (signPending) {
             negative = isSymbol('-');
             next();
+            if (tok_ == Tok::Ident) return special(negative);
             if (tok_ != Tok::Integer && tok_ != Tok::Float) error(QStringLiteral("Number expected"));
         }
         if (tok_ != Tok::Integer && tok_ != Tok::Float) error(QStringLiteral("Number expected"));
@@ -389,10 +443,31 @@ private:
         if (suffix == 's' || suffix == 'c' || suffix == 'd') t.chop(1);
         if (negative) t.prepend('-');
         char* endp = nullptr;
-        const long double x = std::strtold(t.constData(), &endp);
+        // Singles and dates read as the writer proves its shortest digits: through a double.
+        const long double x = suffix == 's' || suffix == 'd' ? std::strtod(t.constData(), &endp)
+                                                             : std::strtold(t.constData(), &endp);
         if (!endp || *endp || !std::isfinite(x)) error(QStringLiteral("Invalid floating point value"));
         if ((suffix == 's' && !std::isfinite(float(x))) || (suffix == 'd' && !std::isfinite(double(x))))
             error(QStringLiteral("Invalid floating point value"));
+        if (suffix == 'c') {
+            v.type = TValueType::vaCurrency;
+            if (auto exact = exactCurrency(t)) {
+                v.integer = *exact;
+            } else {
+                const long double scaled = std::round(x * 10000.0L);
+                if (!(std::fabs(scaled) < 9.2e18L)) error(QStringLiteral("Invalid floating point value"));
+                v.integer = qint64(scaled);
+            }
+        } else {
+            v = floatValue(x, suffix);
+        }
+        next();
+        return v;
+    }
+
+    // A single ("s"), a date ("d") or else an extended of the value.
+    static TStreamValue floatValue(long double x, char suffix) {
+        TStreamValue v;
         if (suffix == 's') {
             v.type = TValueType::vaSingle;
             const float f = float(x);
@@ -401,15 +476,9 @@ private:
             v.type = TValueType::vaDate;
             const double d = double(x);
             v.bytes = QByteArray(reinterpret_cast<const char*>(&d), 8);
-        } else if (suffix == 'c') {
-            v.type = TValueType::vaCurrency;
-            const long double scaled = std::round(x * 10000.0L);
-            if (!(std::fabs(scaled) < 9.2e18L)) error(QStringLiteral("Invalid floating point value"));
-            v.integer = qint64(scaled);
         } else {
             v = TStreamValue::Extended(x);
         }
-        next();
         return v;
     }
 

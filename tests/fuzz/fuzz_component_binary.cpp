@@ -1,5 +1,6 @@
 // The binary component stream reader on arbitrary bytes: it must fail with
-// an exception or give a tree that writes back stably; reading it as
+// an exception or give a tree that writes back stably, in binary and through
+// the text form; reading it as
 // components (the fixture classes registered) must not crash or leak.
 #include <cstdint>
 #include <cstdlib>
@@ -21,10 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QByteArray once = WriteObjectBinary(tree);
     if (WriteObjectBinary(ReadObjectBinary(once)) != once) std::abort();
+    // Whatever the binary reader accepts, the text form carries: its text
+    // reads back, and what it reads back prints the same text.
+    const QByteArray text = ObjectToText(tree);
+    QByteArray back;
     try {
-        ObjectFromText(ObjectToText(tree));
+        back = ObjectTextToBinary(text);
     } catch (const Exception&) {
+        std::abort();
     }
+    if (ObjectBinaryToText(back) != text) std::abort();
     try {
         std::unique_ptr<TComponent> c = ReadComponentObject(tree);
         WriteComponent(c.get());

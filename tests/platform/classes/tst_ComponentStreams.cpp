@@ -2,6 +2,8 @@
 // references, refused classes and malformed input.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/classes/Filer.h"
 #include "platform/classes/StreamBinary.h"
 #include "platform/classes/StreamText.h"
@@ -16,11 +18,34 @@ public:
 };
 JA_DEFINE_CLASS_AS(TRootWithoutExtra, "TFixtureRoot", TFixture, nullptr)
 
+// A container that owns what is nested in it, as a frame does: its stream
+// children are its own components.
+class TOwnerBox : public TComponent {
+    JA_CLASS(TOwnerBox)
+public:
+    explicit TOwnerBox(TComponent* owner = nullptr) : TComponent(owner) {}
+    TComponent* Ref() const { return ref_; }
+    void SetRef(TComponent* c) { ref_ = c; }
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override {
+        for (TComponent* c : ComponentList()) proc(c);
+    }
+    TComponent* GetChildOwner() const override { return const_cast<TOwnerBox*>(this); }
+
+private:
+    TComponent* ref_ = nullptr;
+};
+JA_DEFINE_CLASS(TOwnerBox, TComponent, [](TClassBuilder<TOwnerBox>& b) {
+    b.Component("Ref", &TOwnerBox::Ref, &TOwnerBox::SetRef);
+})
+
 namespace {
 
 class Streams : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterFixtureClasses(); }
+    static void SetUpTestSuite() {
+        RegisterFixtureClasses();
+        RegisterClasses({&TOwnerBox::StaticClass()});
+    }
     void SetUp() override { alive_ = TFixture::Alive; }
     void TearDown() override { EXPECT_EQ(TFixture::Alive, alive_) << "components leaked or freed twice"; }
 
@@ -320,6 +345,14 @@ TEST_F(Streams, MalformedBinaryStreamsFailWithAClearError) {
         {header(QByteArray("\x01P\x19", 3)), "invalid value type 25"},
         {header(QByteArray("\x01P\x00\x00\x00", 5)), "invalid value type 0"},
         {QByteArray("TPF0\x00\x01X\x00\x00", 9), "empty class name"},
+        // Names the text form could not carry are refused where they stand.
+        {header(QByteArray("\x03" "A B" "\x02\x01", 6)), "property name \"A B\" is not an identifier at offset 13"},
+        {header(QByteArray("\x03" "end" "\x02\x01", 6)), "property name \"end\" is a reserved word at offset 13"},
+        {header(QByteArray("\x01P\x07\x02\x31X", 6)), "identifier \"1X\" is not an identifier at offset 16"},
+        {header(QByteArray("\x01P\x07\x00", 4)), "identifier \"\" is not an identifier"},
+        {header(QByteArray("\x01P\x0B\x02" "a-" "\x00", 7)), "set element \"a-\" is not an identifier"},
+        {QByteArray("TPF0\x03T X\x01X\x00\x00", 12), "class name \"T X\" is not an identifier at offset 4"},
+        {QByteArray("TPF0\xF5\x01T\x01X\x00\x00", 11), "invalid object flags 5 at offset 4"},
         {deep, "nesting deeper than"},
         {many, "more than 10000 objects"},
     };
@@ -501,6 +534,86 @@ TEST_F(Streams, PastedObjectsJoinAnExistingForm) {
                  EComponentError);
     EXPECT_EQ(form.ComponentCount(), before);
     EXPECT_EQ(form.FindComponent("Other"), nullptr);
+}
+
+// Components nested in an owning container belong to it, so two containers
+// may each hold a component of the same name, and references name the chain
+// of owners; the object flags a component was read with are written back.
+TEST_F(Streams, NestedOwnersAndObjectFlagsSurviveAReadAndWrite) {
+    const QByteArray text =
+        "object Root: TOwnerBox\n"
+        "  Ref = A.A1.Deep\n"
+        "  inline A: TOwnerBox\n"
+        "    Ref = B.A1\n"
+        "    object A1: TOwnerBox\n"
+        "      object Deep: TOwnerBox\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "  object B: TOwnerBox [2]\n"
+        "    object A1: TOwnerBox\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    std::unique_ptr<TComponent> root = ReadComponentText(text);
+    auto* a = static_cast<TOwnerBox*>(root->FindComponent("A"));
+    ASSERT_NE(a, nullptr);
+    TComponent* a1 = a->FindComponent("A1");
+    ASSERT_NE(a1, nullptr);
+    TComponent* deep = a1->FindComponent("Deep");
+    ASSERT_NE(deep, nullptr);
+    ASSERT_NE(root->FindComponent("B"), nullptr);
+    TComponent* otherA1 = root->FindComponent("B")->FindComponent("A1");
+    ASSERT_NE(otherA1, nullptr);
+    EXPECT_NE(otherA1, a1);
+    EXPECT_EQ(root->ComponentCount(), 2);
+    EXPECT_EQ(static_cast<TOwnerBox*>(root.get())->Ref(), deep);
+    EXPECT_EQ(a->Ref(), otherA1);
+    EXPECT_EQ(WriteComponentText(root.get()), ObjectToText(ObjectFromText(text)));
+}
+
+// The text form reads back every value its writer prints: the extreme
+// currency values exactly, NaN and the infinities with their sign.
+TEST_F(Streams, TextFormReadsBackEveryValueItWrites) {
+    auto bits = [](auto x) { return QByteArray(reinterpret_cast<const char*>(&x), sizeof x); };
+    TStreamValue negNan = TStreamValue::Extended(-std::numeric_limits<long double>::quiet_NaN());
+    TStreamValue sglInf;
+    sglInf.type = TValueType::vaSingle;
+    sglInf.bytes = bits(-std::numeric_limits<float>::infinity());
+    TStreamValue dateNan;
+    dateNan.type = TValueType::vaDate;
+    dateNan.bytes = bits(std::numeric_limits<double>::quiet_NaN());
+    auto currency = [](qint64 scaled) {
+        TStreamValue v;
+        v.type = TValueType::vaCurrency;
+        v.integer = scaled;
+        return v;
+    };
+    struct Case {
+        const char* text;  // the value as the writer prints it
+        TStreamValue value;
+    } cases[] = {
+        {"922337203685477.5807c", currency(INT64_MAX)},
+        {"-922337203685477.5808c", currency(INT64_MIN)},
+        {"400000000000000.0001c", currency(4000000000000000001)},
+        {"-0.0001c", currency(-1)},
+        {"-Nan", negNan},
+        {"+Nan", TStreamValue::Extended(std::numeric_limits<long double>::quiet_NaN())},
+        {"+Inf", TStreamValue::Extended(std::numeric_limits<long double>::infinity())},
+        {"-Inf", TStreamValue::Extended(-std::numeric_limits<long double>::infinity())},
+        {"-Infs", sglInf},
+        {"+Nand", dateNan},
+        {"Nan", TStreamValue::Ident("Nan")},
+    };
+    for (const Case& c : cases) {
+        TStreamObject obj;
+        obj.className = "TAny";
+        obj.properties = {{"V", c.value}};
+        const QByteArray text = ObjectToText(obj);
+        EXPECT_TRUE(text.contains(QByteArray("V = ") + c.text + "\n")) << text.toStdString();
+        const QByteArray bin = WriteObjectBinary(obj);
+        EXPECT_EQ(ObjectTextToBinary(text).toHex(' '), bin.toHex(' ')) << c.text;
+    }
 }
 
 }  // namespace
