@@ -129,8 +129,7 @@ void TCachedDataSet::ValuesToBuffer(const TDictionary& values, TRecordBuffer& bu
         const int n = values.IndexOf(f->FieldName());
         QVariant v;
         if (n >= 0) {
-            v = values.ValueOf(n);
-            if (v.typeId() == qMetaTypeId<TCurrencyValue>()) v = v.value<TCurrencyValue>().toDouble();
+            v = MemSet::PlainVariant(values.ValueOf(n));
             // Kept values come from outside (a stream): one that does not
             // suit the field reads as no value; long strings are cut.
             try {

@@ -271,9 +271,11 @@ void TMemoryDataSet::SaveToStream(QIODevice* stream) {
         while (!Eof()) {
             const int at = IndexOfBookmark(ActiveBuffer().bookmark.value);
             const TDictionary* kept = at >= 0 ? &CachedRecord(at)->Buffer.Values : nullptr;
+            // A data field writes the value kept in the record, not the field's
+            // converted one, so a loaded stream saves to the same bytes.
             for (TField* f : saved) {
                 const bool data = f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc;
-                if (data && kept && kept->IndexOf(f->FieldName()) < 0) MemSet::WriteVariant(&buf, QString(""));
+                if (data && kept) MemSet::WriteVariant(&buf, kept->GetValue(f->FieldName()));
                 else MemSet::WriteVariant(&buf, MemSet::FieldValueToVariant(f));
             }
             ++count;

@@ -56,7 +56,8 @@ QVariant readVariant(QIODevice* s, int depth);
 
 TCurrencyValue TCurrencyValue::fromDouble(double v) {
     const double scaled = std::round(v * 10000.0);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    // Exactly the signed 64-bit range: -2^63 is a value, 2^63 is not.
+    if (!std::isfinite(scaled) || scaled < -9223372036854775808.0 || scaled >= 9223372036854775808.0)
         throw Exception(QStringLiteral("Currency value out of range"));
     return TCurrencyValue{qint64(scaled)};
 }
@@ -127,6 +128,8 @@ TValueTag VariantTag(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return vtNull;
     const int id = v.typeId();
     if (id == qMetaTypeId<TCurrencyValue>()) return vtCurrency;
+    if (id == qMetaTypeId<TDateTimeDays>()) return vtDateTime;
+    if (id == qMetaTypeId<TVariantArray>()) return vtArray;
     switch (id) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
@@ -147,6 +150,14 @@ TValueTag VariantTag(const QVariant& v) {
     default:
         return vtNull;
     }
+}
+
+QVariant PlainVariant(const QVariant& kept) {
+    const int id = kept.typeId();
+    if (id == qMetaTypeId<TCurrencyValue>()) return kept.value<TCurrencyValue>().toDouble();
+    if (id == qMetaTypeId<TDateTimeDays>()) return DaysToDateTime(kept.value<TDateTimeDays>().days);
+    if (id == qMetaTypeId<TVariantArray>()) return kept.value<TVariantArray>().items;
+    return kept;
 }
 
 void WriteVariant(QIODevice* s, const QVariant& v) { writeVariant(s, v, 0); }
@@ -190,6 +201,10 @@ void writeVariant(QIODevice* s, const QVariant& v, int depth) {
     case vtCurrency: WriteCurrency(s, v.value<TCurrencyValue>()); break;
     case vtBoolean: WriteBoolean(s, v.toBool()); break;
     case vtDateTime:
+        if (v.typeId() == qMetaTypeId<TDateTimeDays>()) {
+            WriteDouble(s, v.value<TDateTimeDays>().days);
+            break;
+        }
         switch (v.typeId()) {
         case QMetaType::Float: WriteDouble(s, double(v.toFloat())); break;
         case QMetaType::QDate: WriteDouble(s, DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0)))); break;
@@ -205,9 +220,13 @@ void writeVariant(QIODevice* s, const QVariant& v, int depth) {
     }
     case vtArray: {
         if (depth >= MaxArrayDepth) throw Exception(QStringLiteral("Array nesting too deep"));
-        const QVariantList list = v.toList();
-        WriteInteger(s, 0);
-        WriteInteger(s, int32_t(list.size() - 1));
+        const bool bounded = v.typeId() == qMetaTypeId<TVariantArray>();
+        const int32_t low = bounded ? v.value<TVariantArray>().low : 0;
+        const QVariantList list = bounded ? v.value<TVariantArray>().items : v.toList();
+        if (qint64(low) + list.size() - 1 > std::numeric_limits<int32_t>::max())
+            throw Exception(QStringLiteral("Array bounds out of range"));
+        WriteInteger(s, low);
+        WriteInteger(s, int32_t(qint64(low) + list.size() - 1));
         for (const QVariant& e : list) writeVariant(s, e, depth + 1);
         break;
     }
@@ -231,6 +250,7 @@ QVariant readVariant(QIODevice* s, int depth) {
         QVariantList list;
         list.reserve(count);
         for (qint64 i = 0; i < count; ++i) list.append(readVariant(s, depth + 1));
+        if (low != 0) return QVariant::fromValue(TVariantArray{int32_t(low), list});
         return list;
     }
     case vtBytes: {
@@ -240,7 +260,13 @@ QVariant readVariant(QIODevice* s, int depth) {
         readExactly(s, b.data(), count);
         return b;
     }
-    case vtDateTime: return QVariant(DaysToDateTime(ReadDouble(s)));
+    case vtDateTime: {
+        const double days = ReadDouble(s);
+        const QDateTime dt = DaysToDateTime(days);
+        const double back = DateTimeToDays(dt);
+        if (std::memcmp(&back, &days, sizeof days) != 0) return QVariant::fromValue(TDateTimeDays{days});
+        return QVariant(dt);
+    }
     case vtNull: return QVariant();
     default: invalid(QStringLiteral("unknown value tag %1").arg(tag));
     }

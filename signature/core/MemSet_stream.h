@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/db/DBTypes.h"
 
@@ -23,6 +24,22 @@ struct TCurrencyValue {
     bool operator==(const TCurrencyValue&) const = default;
 };
 Q_DECLARE_METATYPE(TCurrencyValue)
+
+// A stored date-time whose number a QDateTime cannot hold exactly (finer than
+// a millisecond): kept as the stored number so saving writes it unchanged.
+struct TDateTimeDays {
+    double days = 0;
+    bool operator==(const TDateTimeDays& o) const { return std::memcmp(&days, &o.days, sizeof days) == 0; }
+};
+Q_DECLARE_METATYPE(TDateTimeDays)
+
+// A stored array whose low bound is not 0, kept with its bound.
+struct TVariantArray {
+    int32_t low = 0;
+    QVariantList items;
+    bool operator==(const TVariantArray&) const = default;
+};
+Q_DECLARE_METATYPE(TVariantArray)
 
 namespace MemSet {
 inline const QByteArray Signature = QByteArrayLiteral("RADICAL FILE");
@@ -56,8 +73,13 @@ bool ReadBoolean(QIODevice* stream);
 TValueTag VariantTag(const QVariant& value);
 void WriteVariant(QIODevice* stream, const QVariant& value);
 // Unknown tags, negative or oversized counts and too deep arrays fail with
-// "Invalid stream data: ..." texts.
+// "Invalid stream data: ..." texts. Values come back so that writing them
+// gives the same bytes: a date-time finer than a millisecond as
+// TDateTimeDays, an array with another low bound than 0 as TVariantArray.
 QVariant ReadVariant(QIODevice* stream);
+// The value a field of a dataset takes for a kept value: the two kinds above
+// as a QDateTime and a plain list, currency as a double.
+QVariant PlainVariant(const QVariant& kept);
 
 int FieldTypeToCode(TFieldType type);
 TFieldType CodeToFieldType(int32_t code);

@@ -270,6 +270,46 @@ TEST(MemSet, SavedCopyLoadsWithTheSameFieldsAndValues) {
     EXPECT_EQ(second.size(), bytes.size() - 14 - 5 - 1);
 }
 
+// A signed copy read and saved again must give its bytes back: values are
+// written as they were kept, not as the fields convert them.
+TEST(MemSet, ALoadedStreamSavesToTheSameBytes) {
+    auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto i64 = [](qint64 v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
+    auto f64 = [](double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
+    auto field = [&](const QByteArray& name, int type, int size) {
+        return i32(int(name.size())) + name + i32(type) + i32(size) + QByteArray(1, '\0');
+    };
+    const QByteArray header = QByteArray("RADICAL FILE") + i32(6) + field("C", ftCurrency, 0) +
+                              field("BCD", ftBCD, 0) + field("BL", ftBlob, 0) + field("S", ftString, 3) +
+                              field("DT", ftDateTime, 0) + field("A", ftInteger, 0);
+    struct Case {
+        const char* name;
+        QByteArray values;  // one record, six tagged values
+    } cases[] = {
+        {"currency kept as currency, null blob as null",
+         "\x03" + i64(15000) + "\x03" + i64(12345678901234567) + "\x08" + "\x01" + i32(2) + "ab" + "\x08" + "\x08"},
+        {"extreme currency and BCD values",
+         "\x03" + i64(INT64_MAX) + "\x03" + i64(INT64_MIN) + "\x06" + i32(0) + "\x08\x08\x08"},
+        {"BCD value that a double cannot hold",
+         "\x08\x03" + i64(1234567890123456789) + "\x08\x08\x08\x08"},
+        {"string longer than its field",
+         QByteArray("\x08\x08\x08\x01", 4) + i32(10) + "0123456789" + "\x08\x08"},
+        {"date-time finer than a millisecond",
+         QByteArray("\x08\x08\x08\x08\x07", 5) + f64(45000.123456789012) + "\x08"},
+        {"array with a low bound",
+         QByteArray("\x08\x08\x08\x08\x08\x05", 6) + i32(3) + i32(4) + QByteArray(1, '\0') + i32(7) + "\x07" + f64(0.5)},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = header + i32(1) + c.values;
+        TMemoryDataSet ds;
+        QByteArray in = bytes;
+        QBuffer b(&in);
+        b.open(QIODevice::ReadOnly);
+        ds.LoadFromStream(&b);
+        EXPECT_EQ(saved(ds).toHex(), bytes.toHex()) << c.name;
+    }
+}
+
 TEST(MemSet, EmptyDatasetWritesTheStructureOnly) {
     TTestTable src;
     src.columns = {{"ID", ftInteger}};
