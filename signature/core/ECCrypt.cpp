@@ -8,6 +8,8 @@ namespace {
 // arithmetic accepts (19 digits as radix-64 or hex text); longer parts are
 // refused before decoding.
 constexpr qsizetype kMaxPartLength = 4 * 19 + 4;
+constexpr qsizetype kPublicHexLength = 64;
+constexpr qsizetype kPublicBase64Length = 44;
 }  // namespace
 
 TEllipticCurve::TEllipticCurve(TComponent* owner) : TComponent(owner) {}
@@ -108,9 +110,13 @@ void TEllipticCurve::Verify(const QByteArray& Digest) {
         const QString sText = colon < 0 ? signature_ : signature_.mid(colon + 1);
         TECCrypt q;
         TvlPoint r, s, e;
-        // The public key reads as its first 64 hex digits (16 digits).
-        QString pubHex = IOMode == TMode::Hex ? keyPublic_ : Base64ToHex(keyPublic_.left(kMaxPartLength));
-        const bool ok = fromText(rText, r) && fromText(sText, s) && HexToVl(pubHex.left(64), q);
+        // A public key is at most 16 digits: 64 hex digits or the 44 radix-64
+        // characters that carry them (whose last 2 decoded digits are filler).
+        // A longer text is another key, not this one with a tail.
+        if (keyPublic_.size() > (IOMode == TMode::Hex ? kPublicHexLength : kPublicBase64Length))
+            throw EECMathError("public key text too long");
+        QString pubHex = IOMode == TMode::Hex ? keyPublic_ : Base64ToHex(keyPublic_);
+        const bool ok = fromText(rText, r) && fromText(sText, s) && HexToVl(pubHex.left(kPublicHexLength), q);
         if (!ok) throw EECMathError("text too long");
         MessageNumber(reinterpret_cast<const uint8_t*>(Digest.constData()), e);
         valid_ = q.Verify(e, r, s);

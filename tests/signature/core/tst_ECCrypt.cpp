@@ -209,6 +209,23 @@ TEST(ECCryptSignatures, FillerBitsOfThePublicKeyDoNotMatter) {
     EXPECT_TRUE(verifies(pub, sig, digest));
 }
 
+// A key text with characters appended is another text, not the same key.
+TEST(ECCryptSignatures, APublicKeyTextLongerThanAKeyIsRefused) {
+    const QByteArray digest = randomDigest();
+    const Pair keys = keysOf(QStringLiteral("tail"));
+    const QString sig = signWith(keys.sec, digest);
+    ASSERT_EQ(keys.pub.size(), 44);
+    ASSERT_TRUE(verifies(keys.pub, sig, digest));
+    for (const QString& tail : {QStringLiteral("=="), QStringLiteral("A")})
+        EXPECT_FALSE(verifies(keys.pub + tail, sig, digest)) << tail.toStdString();
+
+    const Pair hex = keysOf(QStringLiteral("tail"), TMode::Hex);
+    const QString hexSig = signWith(hex.sec, digest, TMode::Hex);
+    ASSERT_EQ(hex.pub.size(), 64);
+    ASSERT_TRUE(verifies(hex.pub, hexSig, digest, TMode::Hex));
+    EXPECT_FALSE(verifies(hex.pub + QStringLiteral("0000"), hexSig, digest, TMode::Hex));
+}
+
 TEST(ECCryptSignatures, SignWithoutSecretOrVerifyWithoutSignatureClearsEverything) {
     TEllipticCurve ec;
     ec.SetKeyPublic(QStringLiteral("PUB"));
