@@ -314,7 +314,15 @@ void TfrmJournalMain::EquipTreeMouseUp(int x, int y) {
 
 // The users page's commands act on the selected PERSONS row: without the
 // list loaded (no connection, no tables) there is none, and they say so.
-static bool usersLoaded(TfrmJournalMain* w) { return w->RequireDatabase() && DM->UsersTable->Active(); }
+// The users list is read with the rest of a complete database; after a
+// disconnect the tree may stay while the list is gone, so say what to do.
+static bool usersLoaded(TfrmJournalMain* w) {
+    if (!w->RequireDatabase()) return false;
+    if (DM->UsersTable->Active()) return true;
+    MessageBoxes::Warning(QStringLiteral("Список пользователей не загружен.\r\nУстановите соединение с базой "
+                                         "данных командой \"Соединение\" → \"Установить/завершить соединение\" (Ctrl+L)."));
+    return false;
+}
 
 void TfrmJournalMain::SpeedButton17Click() {
     if (!usersLoaded(this)) return;
