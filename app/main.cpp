@@ -11,6 +11,7 @@
 #include "forms/RepName.h"
 #include "forms/RepUnit_funcs.h"
 #include "forms/UsUnit.h"
+#include "forms/oiUnit.h"
 #include "journal/DBCreate.h"
 #include "journal/DBStream.h"
 #include "journal/DMUnit.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         connect->activateWindow();
     };
     FormDesignerHook = OpenDesignerWindow;
+    JoinInspectorToDesigner();
     ConnectFormsPage(main);
     main->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
         PreviewReportStream(stream.Bytes(), name);

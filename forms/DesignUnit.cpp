@@ -394,6 +394,13 @@ void TDesignForm::RTDesigner1BeforeSelectControl(TRTDesigner*, TControl* Control
 void TDesignForm::RTDesigner1BaseControlClick(TRTDesigner*) {
     if (!FForm) return;
     SetInspected(FForm.get());
+    showFormInInspector();
+}
+
+// The form's entry, the form in the extended tab and its rows in the simple one.
+void TDesignForm::showFormInInspector() {
+    if (InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FForm);
+    if (InspectorLink.SetExtendedObject) InspectorLink.SetExtendedObject(FForm.get());
     if (InspectorLink.ShowFormProperties) InspectorLink.ShowFormProperties(FForm);
 }
 
@@ -402,9 +409,8 @@ void TDesignForm::RTDesigner1KeyDown(TRTDesigner*, int& Key, unsigned) {
         SetInspected(nullptr);
         RTDesigner1->ClearSelection();
         if (FForm) {
-            if (InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FForm);
             SetInspected(FForm.get());
-            if (InspectorLink.ShowFormProperties) InspectorLink.ShowFormProperties(FForm);
+            showFormInInspector();
         }
         Key = 0;
     } else if (Key == Qt::Key_F11) {
@@ -432,24 +438,37 @@ void TDesignForm::RTDesigner1DeleteQuery(TRTDesigner*, bool& Allow) {
     FModified = true;
 }
 
-void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) { updateCommands(); }
-
-// --- commands -----------------------------------------------------------------------------------
-
 namespace {
-// Components the surface made again (paste, undo of a delete) join the list.
-void listNewComponents(TUForm* form) {
-    if (!form || !InspectorLink.HasEntry || !InspectorLink.AddEntry) return;
+// Components the surface made again (paste, undo of a delete) join the list;
+// true when there were any.
+bool listNewComponents(TUForm* form) {
+    if (!form || !InspectorLink.HasEntry || !InspectorLink.AddEntry) return false;
+    bool added = false;
     for (TComponent* c : form->ComponentList())
-        if (!InspectorLink.HasEntry(c)) InspectorLink.AddEntry(c, QStringLiteral(":  "));
+        if (!InspectorLink.HasEntry(c)) {
+            InspectorLink.AddEntry(c, QStringLiteral(":  "));
+            added = true;
+        }
+    return added;
 }
 }  // namespace
+
+void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) {
+    updateCommands();
+    // Steps are dropped only while the surface is detached; any other change
+    // is a move, size, edit or undo of the form, which the inspector shows.
+    if (!RTDesigner1->BaseControl()) return;
+    FModified = true;
+    // They were selected before they were listed: the list follows the selection.
+    if (listNewComponents(FForm) && FSelected && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FSelected);
+    if (InspectorLink.Refresh) InspectorLink.Refresh();
+}
+
+// --- commands -----------------------------------------------------------------------------------
 
 void TDesignForm::UndoBtnClick() {
     if (!RTDesigner1->CanUndo()) return;
     RTDesigner1->Undo();
-    listNewComponents(FForm);
-    FModified = true;
 }
 
 void TDesignForm::btnCutClick() { RTDesigner1->CutToClipboard(); }
@@ -463,12 +482,8 @@ void TDesignForm::btnPasteClick() {
         if (auto* box = dynamic_cast<TControl*>(FForm->FindComponent(QStringLiteral("ScrollBox1"))))
             RTDesigner1->SelectControl(box);
     }
-    const QList<TControl*> pasted = RTDesigner1->Selection();
+    // The pasted controls join the inspector's list with the step (RTDesigner1UndoChange).
     RTDesigner1->PasteFromClipboard();
-    if (RTDesigner1->Selection() != pasted) {
-        listNewComponents(FForm);
-        FModified = true;
-    }
 }
 
 void TDesignForm::N13Click() { RTDesigner1->DeleteSelection(); }

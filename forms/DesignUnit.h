@@ -138,6 +138,7 @@ private:
     void buildToolBars();
     // Replaces the designed form by one just read (SetDesignedForm's steps).
     void replaceForm(std::unique_ptr<TUForm> form);
+    void showFormInInspector();
     void updateCommands();
     TdxTreeListNode* journalNode() const;
     QString selectedJournalPath() const;
@@ -169,5 +170,8 @@ struct TInspectorLink {
     std::function<void(TUForm* form)> ShowFormProperties;
     std::function<void(TComponent* component)> SelectInComponentList;
     std::function<void(TComponent* component)> RemoveFromComponentList;
+    // The surface changed the form (a step done or undone: moved, sized,
+    // edited, renamed): the inspector reads what it shows again.
+    std::function<void()> Refresh;
 };
 extern TInspectorLink InspectorLink;

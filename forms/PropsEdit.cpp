@@ -45,6 +45,15 @@ void ShowFormProperties(TUForm* Form) {
     }
 }
 
+void ShowColumnProperties(TdxDBTreeListColumn* Column) {
+    (void)Column;
+    // The column rows come with the property rows.
+    if (oiForm) {
+        oiForm->OI->FActiveProps->Clear();
+        oiForm->OI->ShowProperties();
+    }
+}
+
 void SelectInComponentList(TComponent* Component) {
     const int i = entryByName(Component);
     if (i >= 0) oiForm->ComboBox1->setCurrentIndex(i);

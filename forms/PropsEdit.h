@@ -6,12 +6,15 @@
 class TComponent;
 class TControl;
 class TUForm;
+class TdxDBTreeListColumn;
 
 // Sets Modified; with no control shows the designed form's rows, otherwise
 // the control's rows. Allow is left unchanged.
 void ShowControlProperties(TComponent* Control, bool& Allow, bool& Modified);
 // Shows the designed form's rows.
 void ShowFormProperties(TUForm* Form);
+// Shows the rows of a grid column (the designer's FSelColumn).
+void ShowColumnProperties(TdxDBTreeListColumn* Column);
 // Selects (removes) the first entry of the inspector's component list
 // whose object has the component's Name; nothing when none has.
 void SelectInComponentList(TComponent* Component);

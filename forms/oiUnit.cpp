@@ -23,6 +23,11 @@
 
 ToiForm* oiForm = nullptr;
 
+namespace {
+// An entry keeps the blanks it was made with when its text is made again.
+constexpr int kSeparatorRole = Qt::UserRole + 1;
+}  // namespace
+
 // Receives the free notification of every listed component, so a component
 // destroyed anywhere leaves the list at once.
 class ToiForm::Tracker : public TComponent {
@@ -147,7 +152,16 @@ int ToiForm::AddComponentEntry(TComponent* component, const QString& separator) 
     tracker_->FreeNotification(component);
     ComboBox1->addItem(component->Name() + separator + component->ClassName(),
                        QVariant::fromValue(reinterpret_cast<quintptr>(component)));
+    ComboBox1->setItemData(ComboBox1->count() - 1, separator, kSeparatorRole);
     return ComboBox1->count() - 1;
+}
+
+void ToiForm::RefreshEntries() {
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        if (TComponent* c = EntryComponent(i)) {
+            const QString text = c->Name() + ComboBox1->itemData(i, kSeparatorRole).toString() + c->ClassName();
+            if (ComboBox1->itemText(i) != text) ComboBox1->setItemText(i, text);
+        }
 }
 
 TComponent* ToiForm::EntryComponent(int i) const {

@@ -50,6 +50,12 @@ public:
     TComponent* EntryComponent(int i) const;
     // The entry of a component (by the object itself), or -1.
     int IndexOfComponent(const TComponent* component) const;
+    // Puts each entry's text right after its component was renamed.
+    void RefreshEntries();
+    // The designed form changed on the surface (moved, undone): the list,
+    // the extended tab and the simple rows show it again. Skipped while an
+    // edit of the inspector itself is being recorded.
+    void DesignChanged();
 
     // Handlers.
     void ComboBox1Change();
@@ -77,9 +83,17 @@ private:
     void designModify(TComponent* target, const std::function<void()>& change);
     void markModified();
 
+    // The rows of what the designer inspects, or of the chosen entry
+    // without a designer; Modified as ShowControlProperties sets it.
+    void showSimpleRows(bool& Modified);
+
     Tracker* tracker_;
-    bool loading_ = false;
+    bool editing_ = false;
 };
+
+// Fills the designer's inspector hooks (InspectorLink) with this window:
+// the designer creates, shows and releases oiForm and keeps it in step.
+void JoinInspectorToDesigner();
 
 // The journal-field lists' positions among the value lists.
 enum TOIValueList {

@@ -2,9 +2,11 @@
 // switching the tabs, applying an edited row and opening a row's dialog,
 // each edit as one step of the design surface.
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "forms/ColorUnit.h"
+#include "forms/DesignUnit.h"
 #include "forms/ItemsUnit.h"
 #include "forms/PicDialogUnit.h"
 #include "forms/PropsEdit.h"
@@ -13,8 +15,10 @@
 #include "forms/oiUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/classes/Strings.h"
+#include "platform/designer/RTDesigner.h"
 #include "platform/designer/ObjectInspector.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/DxEditors.h"
 #include "platform/ui/Pictures.h"
 
 namespace {
@@ -67,37 +71,112 @@ void openGridEditor(TComponent* grid, int page) {
 }  // namespace
 
 
+namespace {
+// The designer this inspector belongs to; null for a window without one.
+TDesignForm* designerOf(const ToiForm* oi) { return DesignForm && oiForm == oi ? DesignForm : nullptr; }
+}  // namespace
+
 void ToiForm::ComboBox1Change() {
     TComponent* obj = EntryComponent(ComboBox1->currentIndex());
     DreamOI->SetObject(obj);
     if (!obj) return;
-    if (obj == FForm) ShowFormProperties(FForm);
+    TDesignForm* d = designerOf(this);
+    if (obj == FForm) {
+        if (d) d->SetInspected(FForm);
+        ShowFormProperties(FForm);
+        if (d) d->RTDesigner1->ClearSelection();
+    } else if (auto* column = dynamic_cast<TdxDBTreeListColumn*>(obj)) {
+        // A column is not on the surface: only its rows are shown.
+        if (d) d->SetInspected(column);
+        ShowColumnProperties(column);
+    } else if (d) {
+        // Selecting raises the designer's selection handling, which shows the rows.
+        d->RTDesigner1->ClearSelection();
+        if (auto* control = dynamic_cast<TControl*>(obj)) d->RTDesigner1->SelectControl(control);
+        else d->SetInspected(obj);
+        d->RTDesigner1->ShowGrabHandles();
+    }
 }
 
 void ToiForm::PageControl1Change() {
+    TDesignForm* d = designerOf(this);
     if (PageControl1->currentWidget() == TabSheet2) {
-        DreamOI->SetObject(EntryComponent(ComboBox1->currentIndex()));
+        if (d) {
+            d->Action3->setChecked(true);
+            d->Action2->setChecked(false);
+            d->RTDesigner1->ClearSelection();
+            DreamOI->SetObject(d->FSelColumn ? static_cast<TPersistent*>(d->FSelColumn.get()) : d->FSelected.get());
+        } else {
+            DreamOI->SetObject(EntryComponent(ComboBox1->currentIndex()));
+        }
     } else {
+        if (d) {
+            d->Action2->setChecked(true);
+            d->Action3->setChecked(false);
+        }
         DreamOI->SetObject(nullptr);
+        bool modified = true;
         try {
-            bool modified = true;
-            ShowControlProperties(EntryComponent(ComboBox1->currentIndex()), modified, modified);
+            showSimpleRows(d ? d->FModified : modified);
         } catch (...) {
             // Showing the simple rows never reports a failure.
         }
     }
 }
 
-void ToiForm::designModify(TComponent* target, const std::function<void()>& change) {
-    (void)target;
-    change();
+void ToiForm::showSimpleRows(bool& Modified) {
+    TDesignForm* d = designerOf(this);
+    if (d && d->FSelColumn) {
+        ShowColumnProperties(d->FSelColumn);
+        return;
+    }
+    ShowControlProperties(d ? d->FSelected.get() : EntryComponent(ComboBox1->currentIndex()), Modified, Modified);
 }
 
-void ToiForm::markModified() {}
+void ToiForm::DesignChanged() {
+    RefreshEntries();
+    // An edit of the inspector shows its own result.
+    if (editing_) return;
+    DreamOI->Refresh();
+    if (PageControl1->currentWidget() != TabSheet1) return;
+    bool modified = false;
+    try {
+        showSimpleRows(modified);
+    } catch (...) {
+        // As when the tab is turned: the rows stay as they were.
+    }
+}
+
+void ToiForm::designModify(TComponent* target, const std::function<void()>& change) {
+    TDesignForm* d = designerOf(this);
+    if (!d || !target) {
+        change();
+        RefreshEntries();
+        return;
+    }
+    // The surface reports the step while the edit is under way; the editor
+    // that made it must not be rebuilt under itself.
+    const bool was = editing_;
+    editing_ = true;
+    try {
+        d->RTDesigner1->ModifyComponent(target, change);
+    } catch (...) {
+        editing_ = was;
+        RefreshEntries();
+        throw;
+    }
+    editing_ = was;
+    RefreshEntries();
+}
+
+void ToiForm::markModified() {
+    if (TDesignForm* d = designerOf(this)) d->FModified = true;
+}
 
 void ToiForm::OIEdited(TMagOI* Sender, int AbsoluteIndex) {
     (void)Sender;
-    TComponent* target = EntryComponent(ComboBox1->currentIndex());
+    TDesignForm* d = designerOf(this);
+    TComponent* target = OwningComponent(d ? d->Inspected() : EntryComponent(ComboBox1->currentIndex()));
     designModify(target, [AbsoluteIndex] { ApplyProperty(AbsoluteIndex); });
     markModified();
 }
@@ -106,8 +185,14 @@ void ToiForm::OIDlgButtonClick(TMagOI* Sender, int AbsoluteIndex) {
     (void)Sender;
     markModified();
     RowTargets t;
-    t.selected = EntryComponent(ComboBox1->currentIndex());
-    t.styleController = FForm ? FForm->FindComponent(QStringLiteral("aStyleController")) : nullptr;
+    if (TDesignForm* d = designerOf(this)) {
+        t.selected = d->FSelected.get();
+        t.column = d->FSelColumn.get();
+        t.styleController = d->FStyleController.get();
+    } else {
+        t.selected = EntryComponent(ComboBox1->currentIndex());
+        t.styleController = FForm ? FForm->FindComponent(QStringLiteral("aStyleController")) : nullptr;
+    }
     const QString name = OI->GetPropertyName(AbsoluteIndex);
     for (const DialogRow& row : kDialogRows) {
         if (name != QString::fromUtf8(row.name)) continue;
@@ -157,4 +242,47 @@ void ToiForm::OIDlgButtonClick(TMagOI* Sender, int AbsoluteIndex) {
         case DialogKind::GridEditor: openGridEditor(target, row.page); break;
         }
     }
+}
+
+// --- the designer's hooks -------------------------------------------------------------------
+
+void JoinInspectorToDesigner() {
+    TInspectorLink& l = InspectorLink;
+    // The window floats above the designer that owns it.
+    l.Create = [] { new ToiForm(DesignForm); };
+    l.Destroy = [] { delete oiForm; };
+    l.Show = [] {
+        if (!oiForm) return;
+        oiForm->show();
+        oiForm->raise();
+    };
+    l.Hide = [] {
+        if (oiForm) oiForm->hide();
+    };
+    l.LoadForm = [](TUForm* form) {
+        if (oiForm) oiForm->LoadForm(form);
+    };
+    l.AddEntry = [](TComponent* c, const QString& separator) {
+        if (oiForm) oiForm->ComboBox1->setCurrentIndex(oiForm->AddComponentEntry(c, separator));
+    };
+    l.ChooseEntry = [](TComponent* c) {
+        if (const int i = oiForm ? oiForm->IndexOfComponent(c) : -1; i >= 0) oiForm->ComboBox1->setCurrentIndex(i);
+    };
+    l.HasEntry = [](TComponent* c) { return oiForm && oiForm->IndexOfComponent(c) >= 0; };
+    l.SetExtendedObject = [](TPersistent* object) {
+        if (oiForm) oiForm->DreamOI->SetObject(object);
+    };
+    l.ShowTab = [](bool extended) {
+        if (!oiForm) return;
+        // The designer's mode actions do what turning the tab would.
+        const QSignalBlocker quiet(oiForm->PageControl1);
+        oiForm->PageControl1->setCurrentWidget(extended ? oiForm->TabSheet2 : oiForm->TabSheet1);
+    };
+    l.ShowControlProperties = [](TComponent* c, bool& allow, bool& modified) { ShowControlProperties(c, allow, modified); };
+    l.ShowFormProperties = [](TUForm* form) { ShowFormProperties(form); };
+    l.SelectInComponentList = [](TComponent* c) { SelectInComponentList(c); };
+    l.RemoveFromComponentList = [](TComponent* c) { RemoveFromComponentList(c); };
+    l.Refresh = [] {
+        if (oiForm) oiForm->DesignChanged();
+    };
 }

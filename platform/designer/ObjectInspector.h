@@ -43,7 +43,9 @@ public:
     void Refresh();
 
     // Runs an edit of the inspected component (change writes the value);
-    // the design surface records it as one undo step. Default: runs it.
+    // the design surface records it as one undo step. For a collection item
+    // (a grid's band) target is the component that owns the collection.
+    // Default: runs it.
     std::function<void(TComponent* target, const std::function<void()>& change)> OnModify;
     // After every accepted edit.
     std::function<void()> OnModified;
@@ -110,6 +112,10 @@ private:
     bool rebuilding_ = false;
     bool applying_ = false;
 };
+
+// The component an object belongs to: itself, or for a collection item
+// (a grid's band, a summary item) the component owning the collection.
+TComponent* OwningComponent(TPersistent* object);
 
 // Takes a font chosen in a font dialog: name, size and style (the colour
 // and character set stay).

@@ -143,13 +143,24 @@ void TObjectInspector::updateValues() {
 
 // --- changing values -------------------------------------------------------------------------
 
+TComponent* OwningComponent(TPersistent* object) {
+    auto* component = dynamic_cast<TComponent*>(object);
+    while (!component && object) {
+        auto* item = dynamic_cast<TCollectionItem*>(object);
+        object = item && item->Collection() ? item->Collection()->Owner() : nullptr;
+        component = dynamic_cast<TComponent*>(object);
+    }
+    return component;
+}
+
 void TObjectInspector::refuse(const QString& message) {
     MessageBoxes::Show(message, kCaptionWarning, MsgIcon::Error, MsgButtons::Ok);
 }
 
 bool TObjectInspector::modify(const std::function<void()>& change) {
     try {
-        auto* target = dynamic_cast<TComponent*>(object_);
+        // A grid's band or summary item is recorded as a change of its grid.
+        TComponent* target = OwningComponent(object_);
         if (OnModify && target) OnModify(target, change);
         else change();
     } catch (const std::exception& e) {

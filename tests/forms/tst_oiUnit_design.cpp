@@ -1,0 +1,262 @@
+// The inspector joined to the form designer: what is selected on the surface
+// is what the inspector shows and the other way round, the tabs follow the
+// designer's mode, and each edit of the inspector is one undo step of the
+// surface that marks the form modified and is shown again when undone.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontDialog>
+#include <QPointer>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "forms/DesignUnit.h"
+#include "forms/UsUnit.h"
+#include "forms/magOI.h"
+#include "forms/oiUnit.h"
+#include "platform/designer/ObjectInspector.h"
+#include "platform/designer/RTDesigner.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+class JoinedInspector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterUFormVocabulary();
+        JoinInspectorToDesigner();
+        designer = new TDesignForm;
+        auto form = std::make_unique<TUForm>();
+        form->SetName(QStringLiteral("UForm"));
+        label = place<TLabel>(form.get(), "Label1", QRect(8, 8, 65, 13));
+        panel = place<TPanel>(form.get(), "Panel1", QRect(240, 120, 160, 96));
+        grid = place<TdxDBGrid>(form.get(), "UGrid", QRect(8, 240, 320, 120));
+        grid->AddBand();
+        column = grid->CreateColumn(TdxDBTreeListColumn::StaticClass());
+        designer->SetDesignedForm(form.release());
+        designer->FModified = false;
+    }
+    void TearDown() override {
+        delete designer;
+        InspectorLink = TInspectorLink();
+    }
+    template <class T>
+    static T* place(TUForm* form, const char* name, QRect r) {
+        auto* c = new T(form);
+        c->SetName(QString::fromLatin1(name));
+        c->SetParent(form);
+        c->SetBounds(r.x(), r.y(), r.width(), r.height());
+        return c;
+    }
+    TRTDesigner* surface() const { return designer->RTDesigner1.get(); }
+    TComponent* current() const { return oiForm->EntryComponent(oiForm->ComboBox1->currentIndex()); }
+    QString currentText() const { return oiForm->ComboBox1->currentText(); }
+    // The user picks an entry of the list.
+    void choose(TComponent* c) {
+        const int i = oiForm->IndexOfComponent(c);
+        ASSERT_GE(i, 0);
+        oiForm->ComboBox1->setCurrentIndex(i);
+        emit oiForm->ComboBox1->activated(i);
+    }
+    // What the extended tab paints in a row's value cell.
+    QString shown(const char* path) const {
+        QTreeWidgetItem* row = oiForm->DreamOI->FindRow(QString::fromLatin1(path));
+        return row ? row->text(1) : QStringLiteral("<no row>");
+    }
+
+    TDesignForm* designer = nullptr;
+    TLabel* label = nullptr;
+    TPanel* panel = nullptr;
+    TdxDBGrid* grid = nullptr;
+    TdxDBTreeListColumn* column = nullptr;
+};
+
+TEST_F(JoinedInspector, SelectionOnTheSurfaceIsShownInTheListAndTheExtendedTab) {
+    ASSERT_NE(oiForm, nullptr);
+    EXPECT_EQ(oiForm->ComboBox1->itemText(0), QStringLiteral("UForm: TUForm"));
+    EXPECT_EQ(oiForm->ComboBox1->count(), 5);  // the form, label, panel, grid, column
+    EXPECT_EQ(current(), designer->FForm.get());
+
+    surface()->SelectControl(panel);
+    EXPECT_EQ(current(), panel);
+    EXPECT_EQ(oiForm->DreamOI->Object(), panel);
+    EXPECT_EQ(designer->FSelected.get(), panel);
+
+    // A click on the form's empty area, and Esc, go back to the form.
+    designer->RTDesigner1BaseControlClick(surface());
+    EXPECT_EQ(current(), designer->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
+    surface()->SelectControl(label);
+    EXPECT_EQ(oiForm->DreamOI->Object(), label);
+    int key = Qt::Key_Escape;
+    designer->RTDesigner1KeyDown(surface(), key, 0);
+    EXPECT_EQ(surface()->SelectedCount(), 0);
+    EXPECT_EQ(current(), designer->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
+}
+
+TEST_F(JoinedInspector, ChoosingInTheListSelectsOnTheSurfaceButAColumnOnlyInTheInspector) {
+    choose(label);
+    EXPECT_EQ(surface()->Selection(), QList<TControl*>{label});
+    EXPECT_EQ(designer->FSelected.get(), label);
+    EXPECT_EQ(oiForm->DreamOI->Object(), label);
+
+    choose(designer->FForm);
+    EXPECT_EQ(surface()->SelectedCount(), 0);
+    EXPECT_EQ(designer->FSelected.get(), designer->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
+
+    // A grid column is not on the surface: the panel stays selected there.
+    surface()->SelectControl(panel);
+    choose(column);
+    EXPECT_EQ(surface()->Selection(), QList<TControl*>{panel});
+    EXPECT_EQ(designer->FSelColumn.get(), column);
+    EXPECT_EQ(oiForm->DreamOI->Object(), column);
+    // The extended tab comes back to the column, not to the panel.
+    oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet1);
+    oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet2);
+    EXPECT_EQ(oiForm->DreamOI->Object(), column);
+    // An edit of the column is a step of the surface too.
+    const int steps = surface()->UndoCount();
+    EXPECT_TRUE(oiForm->DreamOI->SetRowText("Width", "120"));
+    EXPECT_EQ(surface()->UndoCount(), steps + 1);
+    designer->UndoBtnClick();
+    EXPECT_NE(column->Width(), 120);
+}
+
+TEST_F(JoinedInspector, TabsAndTheDesignersModeActionsKeepInStep) {
+    surface()->SelectControl(panel);
+    designer->Action2Execute();
+    EXPECT_EQ(oiForm->PageControl1->currentWidget(), oiForm->TabSheet1);
+    EXPECT_EQ(oiForm->DreamOI->Object(), nullptr);
+    designer->Action3Execute();
+    EXPECT_EQ(oiForm->PageControl1->currentWidget(), oiForm->TabSheet2);
+    EXPECT_EQ(oiForm->DreamOI->Object(), panel);
+    EXPECT_EQ(surface()->SelectedCount(), 0);
+
+    oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet1);
+    EXPECT_TRUE(designer->Action2->isChecked());
+    EXPECT_FALSE(designer->Action3->isChecked());
+    EXPECT_EQ(oiForm->DreamOI->Object(), nullptr);
+    surface()->SelectControl(label);
+    oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet2);
+    EXPECT_TRUE(designer->Action3->isChecked());
+    EXPECT_FALSE(designer->Action2->isChecked());
+    EXPECT_EQ(surface()->SelectedCount(), 0);
+    EXPECT_EQ(oiForm->DreamOI->Object(), label);
+
+    // Closed, the window comes back with F11 as it was.
+    ToiForm* window = oiForm;
+    designer->Action1Execute();
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    int key = Qt::Key_F11;
+    designer->RTDesigner1KeyDown(surface(), key, 0);
+    EXPECT_EQ(oiForm, window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DreamOI->Object(), label);
+    EXPECT_EQ(window->ComboBox1->count(), 5);
+}
+
+TEST_F(JoinedInspector, AnExtendedEditIsOneStepThatUndoShowsAgain) {
+    surface()->SelectControl(label);
+    designer->FModified = false;
+    const QString caption = label->Caption();
+    const int steps = surface()->UndoCount();
+    EXPECT_TRUE(oiForm->DreamOI->SetRowText("Caption", "Новая"));
+    EXPECT_EQ(label->Caption(), QStringLiteral("Новая"));
+    EXPECT_EQ(surface()->UndoCount(), steps + 1);
+    EXPECT_TRUE(designer->FModified);
+    EXPECT_TRUE(designer->UndoBtn->isEnabled());
+
+    designer->FModified = false;
+    designer->UndoBtnClick();
+    EXPECT_EQ(label->Caption(), caption);
+    EXPECT_EQ(shown("Caption"), caption);
+    EXPECT_TRUE(designer->FModified);  // the form differs from the stored one again
+
+    // A move on the surface is shown at once, and marks the form modified.
+    designer->FModified = false;
+    surface()->MoveSelection(8, 0);
+    EXPECT_EQ(label->Left(), 16);
+    EXPECT_EQ(shown("Left"), QStringLiteral("16"));
+    EXPECT_TRUE(designer->FModified);
+
+    // A band is recorded as a change of its grid.
+    oiForm->DreamOI->SetObject(grid->Band(0));
+    EXPECT_TRUE(oiForm->DreamOI->SetRowText("Caption", "Секция"));
+    EXPECT_EQ(surface()->UndoCount(), steps + 2);
+    designer->UndoBtnClick();
+    EXPECT_EQ(grid->Band(0)->Caption, QString());
+    EXPECT_EQ(shown("Caption"), QString());
+}
+
+TEST_F(JoinedInspector, RenamedAndDeletedComponentsFollowInTheList) {
+    ScopedMessageBoxes boxes;
+    surface()->SelectControl(label);
+    EXPECT_TRUE(oiForm->DreamOI->SetRowText("Name", "Title"));
+    EXPECT_EQ(currentText(), QStringLiteral("Title:  TLabel"));
+    designer->UndoBtnClick();
+    EXPECT_EQ(label->Name(), QStringLiteral("Label1"));
+    EXPECT_EQ(currentText(), QStringLiteral("Label1:  TLabel"));
+    EXPECT_EQ(shown("Name"), QStringLiteral("Label1"));
+
+    // A control inserted keeps one blank when renamed.
+    TControl* made = surface()->InsertControl(TPanel::StaticClass(), nullptr, {400, 8});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(current(), made);
+    EXPECT_TRUE(oiForm->DreamOI->SetRowText("Name", "Box"));
+    EXPECT_EQ(currentText(), QStringLiteral("Box: TPanel"));
+
+    // Deleted: gone from the list and from the extended tab; undone: back.
+    surface()->ClearSelection();
+    surface()->SelectControl(label);
+    boxes->answers = {mrYes};
+    designer->N13Click();
+    EXPECT_EQ(oiForm->ComboBox1->findText(QStringLiteral("Label1:  TLabel")), -1);
+    EXPECT_EQ(oiForm->DreamOI->Object(), nullptr);
+    designer->UndoBtnClick();
+    auto* back = dynamic_cast<TLabel*>(designer->FForm->FindComponent(QStringLiteral("Label1")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(current(), back);
+    EXPECT_EQ(designer->FSelected.get(), back);
+}
+
+TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
+    surface()->SelectControl(label);
+    designer->Action2Execute();
+    const int size = label->Font()->Size();
+    oiForm->OI->FActiveProps->Clear();
+    oiForm->OI->AddProperty(QStringLiteral("Шрифт"), label->Font()->Name(), ekDialog, -1);
+    oiForm->OI->ShowProperties();
+    const int steps = surface()->UndoCount();
+
+    // Cancelled: no step, yet the form counts as modified.
+    designer->FModified = false;
+    oiForm->RunFontDialog = [](QFontDialog&) { return false; };
+    oiForm->OIDlgButtonClick(oiForm->OI, 0);
+    EXPECT_EQ(surface()->UndoCount(), steps);
+    EXPECT_TRUE(designer->FModified);
+
+    oiForm->RunFontDialog = [](QFontDialog& dlg) {
+        QFont f = dlg.currentFont();
+        f.setPointSize(17);
+        dlg.setCurrentFont(f);
+        return true;
+    };
+    oiForm->OIDlgButtonClick(oiForm->OI, 0);
+    EXPECT_EQ(label->Font()->Size(), 17);
+    EXPECT_EQ(surface()->UndoCount(), steps + 1);
+    designer->UndoBtnClick();
+    EXPECT_EQ(label->Font()->Size(), size);
+}
+
+TEST_F(JoinedInspector, TheInspectorGoesWithTheDesigner) {
+    QPointer<QWidget> window = oiForm;
+    delete designer;
+    designer = nullptr;
+    EXPECT_EQ(oiForm, nullptr);
+    EXPECT_TRUE(window.isNull());
+}
