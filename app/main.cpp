@@ -61,9 +61,6 @@ int main(int argc, char** argv) {
     FormDesignerHook = OpenDesignerWindow;
     JoinInspectorToDesigner();
     ConnectFormsPage(main);
-    main->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
-        PreviewReportStream(stream.Bytes(), name);
-    };
     EnabledButtonsHook = [connect](bool enable) { connect->EnabledButtons(enable); };
     // The record window's sign button and the history query's signature check.
     RegisterSignatureWindow();

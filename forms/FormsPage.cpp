@@ -2,6 +2,8 @@
 
 #include "forms/CrtUnit.h"
 #include "forms/RepName.h"
+#include "forms/RepUnit.h"
+#include "forms/RepUnit_funcs.h"
 #include "forms/UsUnit.h"
 #include "journal/DBStream.h"
 #include "journal/DMUnit.h"
@@ -10,6 +12,7 @@
 #include "platform/classes/StreamValue.h"
 #include "platform/db/DataSet.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/report/model/ReportModel.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -37,6 +40,35 @@ void testStoredForm(std::unique_ptr<TComponent> component, TdxTreeListNode* node
     records->Edit();
     if (form->ShowModal() != mrOk && (records->State() == dsEdit || records->State() == dsInsert)) records->Cancel();
 }
+
+
+// A stored report in the report designer: the host limits it to the
+// journal data sets and saving stores it again under its name.
+void designStoredReport(TDBStream& stream, const QString& name) {
+    auto reps = std::make_unique<TReps>();
+    try {
+        reps->Report->LoadFromStream(stream.Bytes());
+    } catch (const EReportError& e) {
+        MessageBoxes::Error(e.message());
+        return;
+    }
+    reps->Report->FileName = name;
+    reps->LimitDataSets();
+    ReportExists = true;
+    struct Reset {
+        ~Reset() { ReportExists = false; }
+    } reset;
+    reps->DesignReport();
+}
+
+// A new report from the wizard: saving asks for its name.
+void designNewReport(TdxTreeListNode*) {
+    auto reps = std::make_unique<TReps>();
+    reps->Report->FileName = QStringLiteral("FastReport");
+    reps->LimitDataSets();
+    ReportExists = false;
+    reps->DesignReport();
+}
 }  // namespace
 
 void ConnectFormsPage(TfrmJournalMain* w) {
@@ -51,6 +83,13 @@ void ConnectFormsPage(TfrmJournalMain* w) {
         OpenFormDesigner(std::move(form), node, false);
     };
     w->TestStoredForm = testStoredForm;
+    w->DesignStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
+        designStoredReport(stream, name);
+    };
+    w->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
+        PreviewReportStream(stream.Bytes(), name);
+    };
+    DesignNewReport = designNewReport;
     w->SetReportName = [](const QString& name) {
         if (RepName) RepName->ReportName = name;
     };

@@ -63,8 +63,17 @@ void TRepName::FormShow() {
 
 void TRepName::BitBtn1Click() {
     const QString text = Edit1->text();
-    if (text.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         MessageBoxes::Error(QStringLiteral("Не указано название отчета"));
+        return;
+    }
+    // The forms page reads a report's name up to the first double quote.
+    if (text.contains(u'"')) {
+        MessageBoxes::Error(QStringLiteral("Название отчета не может содержать двойную кавычку"));
+        return;
+    }
+    if (text.size() > kFormNameSize) {
+        MessageBoxes::Error(QStringLiteral("Название отчета длиннее %1 знаков").arg(kFormNameSize));
         return;
     }
     // Any kind and any chunk under that name counts.

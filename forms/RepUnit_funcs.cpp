@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "forms/RepUnit.h"
 #include "journal/DMUnit.h"
 #include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
@@ -80,7 +81,8 @@ void RegisterJournalDataSets(TDM* dm) {
 }
 
 void PreviewReportStream(const QByteArray& bytes, const QString& name) {
-    TfrReport report;
+    TReps reps;
+    TfrReport& report = *reps.Report;
     try {
         report.LoadFromStream(bytes);
         report.FileName = name;

@@ -22,9 +22,9 @@ class TDM;
 // "DM.HistoryQ"); the history is read again for each journal record.
 void RegisterJournalDataSets(TDM* dm);
 
-// Reads a stored report, builds it and shows the preview; a report that
-// cannot be read or built is reported in an error box and nothing is shown.
-// (Stands in for the report host until that is part of the program.)
+// Reads a stored report into a report host, builds it and shows the
+// preview; a report that cannot be read or built is reported in an error
+// box and nothing is shown.
 void PreviewReportStream(const QByteArray& bytes, const QString& name);
 
 // The pure text operations behind the two functions.

@@ -106,14 +106,19 @@ TEST_F(CrtWizard, PagesAndButtonCaptionsFollowTheChosenKind) {
     wizard->nxtButton->click();
     EXPECT_EQ(wizard->endButton->text(), "Готово");
 
-    // A report finishes on page 1; with no report designer it says so.
+    // A report finishes on page 1 in the report designer.
     wizard->prButton->click();
     wizard->RadioGroup1Items->button(2)->click();
     EXPECT_EQ(wizard->nxtButton->text(), "Готово");
     EXPECT_EQ(wizard->Label3->text(), "Отчет - шаблон печатного документа");
     EXPECT_TRUE(wizard->Image2->isHidden());
+    QString designer;
+    whenModal([&](QDialog* d) {
+        designer = d->windowTitle();
+        d->close();
+    });
     wizard->nxtButton->click();
-    EXPECT_EQ(boxes->lastText(), kReportsNotAvailable);
+    EXPECT_TRUE(designer.startsWith("Дизайнер отчетов")) << designer.toStdString();
     EXPECT_EQ(page(), wizard->FirstPanel);
 
     // Coming back to the wizard starts over with empty lists.

@@ -281,7 +281,7 @@ TEST_F(FormsPageTest, CommandsActOnNoJournalOnceTheListedOneIsGone) {
     ASSERT_EQ(boxes->shown.size(), 1);  // the delete question only
 }
 
-TEST_F(FormsPageTest, ReportsTellTheyAreNotAvailableYet) {
+TEST_F(FormsPageTest, UnreadableStoredReportIsAnErrorForDesignAndTest) {
     ScopedMessageBoxes boxes;
     storeReport("J`S`", "R");
     w->FillFormsList(sub);
@@ -289,6 +289,8 @@ TEST_F(FormsPageTest, ReportsTellTheyAreNotAvailableYet) {
     w->EditFormBtnClick();
     w->LookFormBtnClick();
     ASSERT_EQ(boxes->shown.size(), 2);
-    EXPECT_EQ(boxes->shown[0].text, kReportsNotAvailable);
-    EXPECT_EQ(boxes->shown[1].caption, "Информация");
+    for (const MessageRequest& m : boxes->shown) {
+        EXPECT_EQ(m.caption, "Ошибка");
+        EXPECT_TRUE(m.text.startsWith("Отчет не читается")) << m.text.toStdString();
+    }
 }

@@ -145,8 +145,22 @@ void TfrRtfAdvExport::ExportTo(const TfrPreparedReport& report, const QString& f
     if (OpenAfterExport) QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
-const QList<TfrExportFilter*>& frExportFilters() {
+namespace {
+QList<TfrExportFilter*>& registeredFilters() {
+    static QList<TfrExportFilter*> list;
+    return list;
+}
+}  // namespace
+
+QList<TfrExportFilter*> frExportFilters() {
+    if (!registeredFilters().isEmpty()) return registeredFilters();
     static const QList<TfrExportFilter*> filters{new TfrTextExport, new TfrCSVExport, new TfrHTMLTableExport,
                                                  new TfrOLEExcelExport, new TfrRtfAdvExport};
     return filters;
 }
+
+void frRegisterExportFilter(TfrExportFilter* filter) {
+    if (!registeredFilters().contains(filter)) registeredFilters().append(filter);
+}
+
+void frUnregisterExportFilter(TfrExportFilter* filter) { registeredFilters().removeOne(filter); }

@@ -17,6 +17,8 @@ public:
     virtual QString Extension() const = 0;
     // Raises EReportError when the file cannot be written.
     virtual void ExportTo(const TfrPreparedReport& report, const QString& fileName) = 0;
+    // The export the preview's export menu offers first.
+    bool Default = false;
 };
 
 // Plain text: each row of the table on a line, texts at their column's
@@ -81,5 +83,8 @@ public:
     bool OpenAfterExport = false;
 };
 
-// The filters the preview offers, in menu order (made on first use).
-const QList<TfrExportFilter*>& frExportFilters();
+// The filters the preview offers, in menu order: those a report host
+// registered while it lives, else a default set (made on first use).
+QList<TfrExportFilter*> frExportFilters();
+void frRegisterExportFilter(TfrExportFilter* filter);
+void frUnregisterExportFilter(TfrExportFilter* filter);

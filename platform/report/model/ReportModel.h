@@ -153,6 +153,8 @@ public:
     void ShowPreparedReport();
     // PrepareReport, then the preview when it succeeded.
     void ShowReport();
+    // The report designer's window over this report, modal (designer/).
+    void DesignReport();
     bool ShowDialogs = true;
 
 private:

@@ -226,11 +226,12 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     ExportButton->setPopupMode(QToolButton::InstantPopup);
     ExportButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* menu = new QMenu(ExportButton);
-    const QList<TfrExportFilter*>& filters = frExportFilters();
-    for (int i = 0; i < filters.size(); ++i) {
-        QAction* a = menu->addAction(filters[i]->FilterDescription());
+    exportFilters_ = frExportFilters();
+    for (int i = 0; i < exportFilters_.size(); ++i) {
+        QAction* a = menu->addAction(exportFilters_[i]->FilterDescription());
+        if (exportFilters_[i]->Default) menu->setDefaultAction(a);
         connect(a, &QAction::triggered, this, [this, i] {
-            const TfrExportFilter* f = frExportFilters()[i];
+            const TfrExportFilter* f = exportFilters_[i];
             const QString name = AskFileName(this, QStringLiteral("Экспорт"), f->FilterDescription(), true);
             if (!name.isEmpty()) ExportReport(i, name);
         });
@@ -382,7 +383,7 @@ void TfrPreviewForm::LoadReport(const QString& fileName) {
 void TfrPreviewForm::ExportReport(int filterIndex, const QString& fileName) {
     try {
         if (filterIndex < 0) ExportPreparedToPdf(*report_, fileName);
-        else frExportFilters().at(filterIndex)->ExportTo(*report_, fileName);
+        else exportFilters_.at(filterIndex)->ExportTo(*report_, fileName);
     } catch (const EReportError& e) {
         MessageBoxes::Error(e.message());
     }

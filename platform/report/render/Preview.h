@@ -17,6 +17,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class QAction;
+class TfrExportFilter;
 
 // The pages, one below the other, drawn through the painter's transform.
 class TfrPreviewWidget : public QAbstractScrollArea {
@@ -93,6 +94,8 @@ private:
     void applyZoomText(const QString& text);
     void updateStatus();
     TfrPreparedReport* report_;
+    // The export filters of the menu, fixed while the window is open.
+    QList<TfrExportFilter*> exportFilters_;
     int findPage_ = 0;
     int findObject_ = -1;
 };

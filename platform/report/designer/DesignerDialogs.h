@@ -1,0 +1,161 @@
+#pragma once
+// The report designer's dialogs: the text-object editor with its field,
+// variable and function dialogs, object and band properties, page setup
+// and the data dictionary. Each edits the report only in Apply (after OK),
+// which says whether something changed.
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTreeWidget;
+class TfrBand;
+class TfrComponent;
+class TfrMemoView;
+class TfrPage;
+class TfrReport;
+
+// The data sets a report may use: registered and not disabled.
+QStringList frEnabledDataSets(const TfrReport* report);
+// A field of a data set as an expression ("[DM.GRQuery."NUM"]").
+QString frFieldExpression(const QString& dataSet, const QString& field);
+
+// Picks a field of a data set the report may use.
+class TfrFieldsForm : public QDialog {
+public:
+    TfrFieldsForm(const TfrReport* report, QWidget* parent = nullptr);
+    QComboBox* DataSets;
+    QListWidget* Fields;
+    // The chosen field as an expression; empty when none.
+    QString Expression() const;
+
+private:
+    void fillFields();
+};
+
+// Picks a variable: the report's own, the system ones and dialog controls.
+class TfrVariablesForm : public QDialog {
+public:
+    TfrVariablesForm(const TfrReport* report, QWidget* parent = nullptr);
+    QListWidget* Variables;
+    QString Expression() const;
+};
+
+// The functions by category with their call template and description;
+// the arguments are typed (or a field picked) below, OK gives the call.
+class TfrFunctionsForm : public QDialog {
+public:
+    TfrFunctionsForm(const TfrReport* report, QWidget* parent = nullptr);
+    QListWidget* Categories;
+    QListWidget* Functions;
+    QLabel* TemplateLabel;
+    QLabel* DescriptionLabel;
+    QLabel* ArgLabels[3];
+    QLineEdit* Args[3];
+    QPushButton* ArgFields[3];
+    // Selects a function by name (its category first); false when unknown.
+    bool SelectFunction(const QString& name);
+    // "NAME(arg1, arg2)"; empty when no function is chosen.
+    QString Expression() const;
+
+private:
+    void fillFunctions();
+    void showFunction();
+    const TfrReport* report_;
+    int argCount_ = 0;
+};
+
+// The text of a text object with its expressions in square brackets, and
+// its layout settings.
+class TfrMemoEditorForm : public QDialog {
+public:
+    TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidget* parent = nullptr);
+    QPlainTextEdit* Memo;
+    QPushButton *FieldButton, *VariableButton, *FunctionButton;
+    QComboBox* Alignment;
+    QCheckBox* WordWrap;
+    QCheckBox* Stretched;
+    QCheckBox* FrameBox;
+    QLineEdit* DisplayFormat;
+    QSpinBox* FontSize;
+    QCheckBox* Bold;
+    // Inserts "[expression]" at the cursor.
+    void InsertExpression(const QString& expression);
+    void InsertField();
+    void InsertVariable();
+    void InsertFunction();
+    bool Apply();
+
+private:
+    TfrReport* report_;
+    TfrMemoView* memo_;
+};
+
+// Data set, group condition, stretching and page break of a band.
+class TfrBandPropsForm : public QDialog {
+public:
+    TfrBandPropsForm(TfrReport* report, TfrBand* band, QWidget* parent = nullptr);
+    QLabel* TypeLabel;
+    QComboBox* DataSet;
+    QLineEdit* Condition;
+    QPushButton* ConditionField;
+    QSpinBox* Height;
+    QCheckBox* Stretched;
+    QCheckBox* StartNewPage;
+    bool Apply();
+
+private:
+    TfrReport* report_;
+    TfrBand* band_;
+};
+
+// Paper, orientation, margins and columns of a report page (millimetres).
+class TfrPageSetupForm : public QDialog {
+public:
+    TfrPageSetupForm(TfrPage* page, QWidget* parent = nullptr);
+    QComboBox* Paper;
+    QSpinBox *PaperWidth, *PaperHeight;
+    QComboBox* Orientation;
+    QSpinBox *LeftMargin, *TopMargin, *RightMargin, *BottomMargin;
+    QSpinBox *Columns, *ColumnGap;
+    bool Apply();
+
+private:
+    TfrPage* page_;
+};
+
+// Captions, texts and kinds of the other objects and dialog controls.
+class TfrObjectPropsForm : public QDialog {
+public:
+    TfrObjectPropsForm(TfrReport* report, TfrComponent* object, QWidget* parent = nullptr);
+    bool Apply();
+
+private:
+    TfrReport* report_;
+    TfrComponent* object_;
+    QLineEdit *text1_ = nullptr, *text2_ = nullptr, *text3_ = nullptr, *text4_ = nullptr;
+    QComboBox *kind_ = nullptr, *dataSet_ = nullptr;
+    QSpinBox* width_ = nullptr;
+    QCheckBox* check_ = nullptr;
+};
+
+// The data dictionary: the data sets the report may use with their
+// fields (disabled ones are not shown), and the report's variables.
+class TfrDictionaryForm : public QDialog {
+public:
+    TfrDictionaryForm(TfrReport* report, QWidget* parent = nullptr);
+    QTreeWidget* DataSets;
+    QTableWidget* Variables;
+    QPushButton *AddVariable, *DeleteVariable;
+    bool Apply();
+
+private:
+    TfrReport* report_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The components a report host window places beside its report: the
+// designer (its save event), the data-set links, and the two components
+// that add dialog-page controls and charts to the designer's palette.
+#include <QString>
+#include <functional>
+
+#include "platform/classes/Component.h"
+
+class TfrReport;
+
+// The report designer of the running program (the one most recently made
+// and still alive); TfrReport::DesignReport shows its window.
+class TfrDesigner : public TComponent {
+public:
+    explicit TfrDesigner(TComponent* owner = nullptr);
+    ~TfrDesigner() override;
+    QString ClassName() const override { return QStringLiteral("TfrDesigner"); }
+
+    // Save (SaveAs false) and save as (true) from the designer. The handler
+    // sets Saved when the report is kept where it should be; ReportName is
+    // the name the designer shows for the report. Without a handler the
+    // designer writes the report file itself.
+    std::function<void(TfrReport* Report, QString& ReportName, bool SaveAs, bool& Saved)> OnSaveReport;
+    std::function<void()> OnShow;
+};
+TfrDesigner* frActiveDesigner();
+
+// A report's link to a data set of the running program, by the name
+// reports use ("DM.GRQuery"). OpenDataSource false says the program opens
+// the data set itself before a report is designed or built.
+class TfrDBDataSet : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString ClassName() const override { return QStringLiteral("TfrDBDataSet"); }
+    QString DataSet;
+    bool OpenDataSource = true;
+};
+
+// While one of these exists the designer offers dialog pages and their
+// controls; likewise charts.
+class TfrDialogControls : public TComponent {
+public:
+    explicit TfrDialogControls(TComponent* owner = nullptr);
+    ~TfrDialogControls() override;
+    QString ClassName() const override { return QStringLiteral("TfrDialogControls"); }
+};
+class TfrChartObject : public TComponent {
+public:
+    explicit TfrChartObject(TComponent* owner = nullptr);
+    ~TfrChartObject() override;
+    QString ClassName() const override { return QStringLiteral("TfrChartObject"); }
+};
+bool frDialogControlsAvailable();
+bool frChartObjectAvailable();

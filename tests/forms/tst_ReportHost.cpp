@@ -1,0 +1,357 @@
+// The report host on a journal of the server: storing a report from the
+// designer under the journal (with the name dialog and its replacement
+// question), save as to report and dictionary files, the data sets a
+// report may use, designing a report with a field and a journal function
+// and previewing it, and the forms page opening the designer.
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include "forms/RepUnit.h"
+#include "forms/RepUnit_funcs.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/designer/DesignerDialogs.h"
+#include "platform/report/designer/DesignerForm.h"
+#include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/model/Dictionary.h"
+#include "platform/report/model/Views.h"
+#include "platform/report/prepared/Prepared.h"
+#include "platform/ui/FileDialogs.h"
+#include "tests/forms/FormsPageFixture.h"
+
+namespace {
+
+QStringList preparedTexts(const TfrPreparedReport& r) {
+    QStringList out;
+    for (const TfrPreparedPage& p : r.Pages)
+        for (const TfrPreparedObject& o : p.Objects) out << o.Text;
+    return out;
+}
+
+class ReportHost : public FormsPageSuite {
+protected:
+    void SetUp() override {
+        FormsPageSuite::SetUp();
+        db().exec("INSERT INTO coretable (recid, fullpath, object, num) VALUES (1, 'J`S`', 'насос', 7), "
+                  "(2, 'J`S`', 'клапан', 8)");
+        RegisterJournalReportFunctions();
+        RegisterJournalDataSets(dm.get());
+        select(sub);
+        CurMagPath = "J`S`";
+        dm->OpenUserQuery(sub, QString(), false, QString());
+    }
+    void TearDown() override {
+        TSaveDialog::ExecuteHook = nullptr;
+        ReportExists = false;
+        frDataSets().RemoveModule(dm.get());
+        FormsPageSuite::TearDown();
+    }
+    // Answers the report name dialog with a name; counts and records what it showed.
+    void answerName(const QString& typed) {
+        whenModal([this, typed](QDialog* d) {
+            auto* dlg = dynamic_cast<TRepName*>(d);
+            ASSERT_NE(dlg, nullptr);
+            namesShown << dlg->Edit1->text();
+            dlg->Edit1->setText(typed);
+            dlg->BitBtn1->click();
+        });
+    }
+    QByteArray stored(const QString& name) {
+        TDBStream s;
+        s.LoadFromDB("J`S`", name, 3);
+        return s.Bytes();
+    }
+    static TfrMemoView* addMemo(TfrDesignerForm& form, TfrBand* band) {
+        return static_cast<TfrMemoView*>(form.InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 4, 200, 20)));
+    }
+    QStringList namesShown;
+};
+
+TEST_F(ReportHost, SavingANewReportAsksForTheNameEachTimeAndReplacesOnlyWhenConfirmed) {
+    ScopedMessageBoxes boxes;
+    TReps reps;
+    reps.Report->FileName = "FastReport";
+    reps.LimitDataSets();
+    ReportExists = false;
+    repName->ReportName = " ";
+    TfrDesignerForm form(reps.Report, reps.Designer);
+    addMemo(form, form.InsertBand(btMasterData));
+
+    answerName("Сводка");
+    EXPECT_TRUE(form.SaveReport());
+    EXPECT_FALSE(form.Modified);
+    const QByteArray first = reps.Report->SaveToStream();
+    EXPECT_EQ(stored("Сводка"), first);
+    TfrReport reloaded;
+    reloaded.LoadFromStream(stored("Сводка"));
+    EXPECT_EQ(reloaded.SaveToStream(), first);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    // The second save asks again and the name is taken: refusing stores nothing.
+    addMemo(form, reps.Report->Pages()[0]->Bands()[0]);
+    boxes->answers << mrCancel;
+    answerName("Сводка");
+    EXPECT_FALSE(form.SaveReport());
+    EXPECT_TRUE(form.Modified);
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[0].text, "Отчет с таким именем уже существует. Заменить?");
+    EXPECT_EQ(boxes->shown[0].caption, "Предупреждение");
+    EXPECT_EQ(boxes->shown[1].text, "Отчет не сохранен: название отчета не выбрано");
+    EXPECT_EQ(stored("Сводка"), first);
+
+    // Confirming replaces it.
+    boxes->clear();
+    answerName("Сводка");
+    EXPECT_TRUE(form.SaveReport());
+    EXPECT_EQ(boxes->lastText(), "Отчет с таким именем уже существует. Заменить?");
+    EXPECT_EQ(stored("Сводка"), reps.Report->SaveToStream());
+    EXPECT_NE(stored("Сводка"), first);
+    EXPECT_EQ(namesShown, (QStringList{" ", "Сводка", "Сводка"}));
+    EXPECT_EQ(db().scalar("select count(*) from userforms where rtype = 3"), "1");
+
+    // A stored report saves under its name without asking; a failed store says why.
+    ReportExists = true;
+    repName->ReportName = "Сводка";
+    addMemo(form, reps.Report->Pages()[0]->Bands()[0]);
+    db().exec("ALTER TABLE userforms RENAME TO userforms_away");
+    boxes->clear();
+    EXPECT_FALSE(form.SaveReport());
+    db().exec("ALTER TABLE userforms_away RENAME TO userforms");
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("Отчет не сохранен: ")) << boxes->shown[0].text.toStdString();
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(form.Modified);
+    EXPECT_TRUE(form.SaveReport());
+    EXPECT_EQ(stored("Сводка"), reps.Report->SaveToStream());
+    EXPECT_EQ(namesShown.size(), 3);
+}
+
+TEST_F(ReportHost, SaveAsWritesTheReportOrOnlyItsDictionaryAndNothingOnCancel) {
+    ScopedMessageBoxes boxes;
+    QTemporaryDir dir;
+    TReps reps;
+    reps.Report->FileName = "Сводка";
+    reps.LimitDataSets();
+    TfrDesignerForm form(reps.Report, reps.Designer);
+    form.InsertBand(btPageHeader);
+    struct Choice { QString file; int index; bool ok; };
+    Choice next;
+    QList<TSaveDialog> seen;
+    TSaveDialog::ExecuteHook = [&](TSaveDialog& d) {
+        seen << d;
+        d.FileName = next.file;
+        d.FilterIndex = next.index;
+        return next.ok;
+    };
+    auto files = [&] { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); };
+
+    next = {dir.filePath("dict.txt"), 2, true};
+    EXPECT_FALSE(form.SaveReportAs());
+    EXPECT_EQ(files(), QStringList{"dict.frd"});
+    TfrDataDictionary dict;
+    dict.LoadFromFile(dir.filePath("dict.frd"));
+    EXPECT_EQ(dict.DisabledDataSets.ToStringList(), reps.Report->Dictionary()->DisabledDataSets.ToStringList());
+
+    next = {dir.filePath("other"), 1, false};
+    EXPECT_FALSE(form.SaveReportAs());
+    EXPECT_EQ(files(), QStringList{"dict.frd"});
+
+    next = {dir.filePath("report.frd"), 1, true};
+    form.SaveReportAs();
+    EXPECT_EQ(files(), (QStringList{"dict.frd", "report.frf"}));
+    TfrReport copy;
+    copy.LoadFromFile(dir.filePath("report.frf"));
+    EXPECT_EQ(copy.SaveToStream(), reps.Report->SaveToStream());
+
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].Filter, "Файл отчета (*.frf)|*.frf| Словарь (*.frd)|*.frd");
+    EXPECT_EQ(seen[0].FileName, "Сводка");
+    EXPECT_EQ(seen[0].FilterIndex, 1);
+    EXPECT_EQ(seen[0].QtFilters(), (QStringList{"Файл отчета (*.frf)", "Словарь (*.frd)"}));
+    // Save as never touches the database and leaves the report unsaved there.
+    EXPECT_EQ(db().scalar("select count(*) from userforms"), "0");
+    EXPECT_TRUE(form.Modified);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(ReportHost, DesignerOffersOnlyTheJournalRecordsAndTheirHistory) {
+    TReps reps;
+    EXPECT_TRUE(frDataSets().Names().contains("DM.Query"));
+    reps.Report->Dictionary()->DisabledDataSets.Add("DM.GRQuery");   // replaced, not added to
+    reps.LimitDataSets();
+    const QStringList journal{"DM.GRQuery", "DM.HistoryQ"};
+    EXPECT_EQ(frEnabledDataSets(reps.Report), journal);
+    EXPECT_EQ(reps.Report->Dictionary()->DisabledDataSets.Count(), frDataSets().Names().size() - 2);
+
+    TfrDesignerForm form(reps.Report, reps.Designer);
+    TfrBand* band = form.InsertBand(btMasterData);
+    EXPECT_EQ(band->DataSet, "DM.GRQuery");
+    EXPECT_EQ(form.InsertBand(btDetailData)->DataSet, "DM.HistoryQ");
+    TfrBandPropsForm props(reps.Report, band);
+    QStringList offered;
+    for (int i = 0; i < props.DataSet->count(); ++i) offered << props.DataSet->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"", "DM.GRQuery", "DM.HistoryQ"}));
+    TfrDictionaryForm dict(reps.Report);
+    ASSERT_EQ(dict.DataSets->topLevelItemCount(), 2);
+    EXPECT_EQ(dict.DataSets->topLevelItem(0)->text(0), "DM.GRQuery");
+    EXPECT_EQ(dict.DataSets->topLevelItem(1)->text(0), "DM.HistoryQ");
+    QStringList fields;
+    for (int i = 0; i < dict.DataSets->topLevelItem(0)->childCount(); ++i)
+        fields << dict.DataSets->topLevelItem(0)->child(i)->text(0);
+    EXPECT_TRUE(fields.contains("FULLDESCRIPTION", Qt::CaseInsensitive)) << fields.join(",").toStdString();
+    TfrFieldsForm pick(reps.Report);
+    EXPECT_EQ(pick.DataSets->count(), 2);
+}
+
+TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRecords) {
+    ScopedMessageBoxes boxes;
+    TReps reps;
+    reps.LimitDataSets();
+    TfrDesignerForm form(reps.Report, reps.Designer);
+    form.show();
+    TfrBand* band = form.InsertBand(btMasterData);
+    TfrMemoView* memo = addMemo(form, band);
+
+    whenModal([&](QDialog* d) {
+        auto* editor = dynamic_cast<TfrMemoEditorForm*>(d);
+        ASSERT_NE(editor, nullptr);
+        editor->Memo->setPlainText("Объект ");
+        editor->Memo->moveCursor(QTextCursor::End);
+        whenModal([](QDialog* f) {
+            auto* fields = dynamic_cast<TfrFieldsForm*>(f);
+            ASSERT_NE(fields, nullptr);
+            fields->DataSets->setCurrentText("DM.GRQuery");
+            fields->Fields->setCurrentItem(fields->Fields->findItems("object", Qt::MatchFixedString).value(0));
+            f->accept();
+        });
+        editor->FieldButton->click();
+        editor->Memo->insertPlainText(", уровень ");
+        whenModal([](QDialog* f) {
+            auto* fns = dynamic_cast<TfrFunctionsForm*>(f);
+            ASSERT_NE(fns, nullptr);
+            ASSERT_TRUE(fns->SelectFunction("GETLEVEL"));
+            EXPECT_EQ(fns->Categories->currentItem()->text(), "Для журналов");
+            EXPECT_EQ(fns->TemplateLabel->text(), "GETLEVEL(<Текст>,<Число>)");
+            EXPECT_EQ(fns->DescriptionLabel->text(),
+                      "Возвращает указанный уровень из полного названия оборудования или журнала");
+            EXPECT_EQ(fns->ArgLabels[0]->text(), "Текст");
+            EXPECT_EQ(fns->ArgLabels[1]->text(), "Число");
+            EXPECT_FALSE(fns->Args[2]->isEnabled());
+            whenModal([](QDialog* p) {
+                auto* fields = dynamic_cast<TfrFieldsForm*>(p);
+                ASSERT_NE(fields, nullptr);
+                fields->Fields->setCurrentItem(
+                    fields->Fields->findItems("FULLDESCRIPTION", Qt::MatchFixedString).value(0));
+                p->accept();
+            });
+            fns->ArgFields[0]->click();
+            fns->Args[1]->setText("2");
+            f->accept();
+        });
+        editor->FunctionButton->click();
+        d->accept();
+    });
+    form.EditObject(memo);
+    EXPECT_EQ(memo->Memo.ToStringList(),
+              QStringList{"Объект [DM.GRQuery.\"object\"], уровень "
+                          "[GETLEVEL([DM.GRQuery.\"FULLDESCRIPTION\"], 2)]"});
+    EXPECT_TRUE(form.CanUndo());
+
+    QStringList texts;
+    whenModal([&](QDialog* d) {
+        texts = preparedTexts(reps.Report->PreparedReport());
+        d->reject();
+    });
+    form.PreviewReport();
+    EXPECT_EQ(texts, (QStringList{"Объект насос, уровень Смена", "Объект клапан, уровень Смена"}));
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne) {
+    ScopedMessageBoxes boxes;
+    {
+        TReps reps;
+        TfrDesignerForm form(reps.Report, reps.Designer);
+        form.InsertBand(btReportTitle);
+        storeReport("J`S`", "Сводка", reps.Report->SaveToStream());
+    }
+    w->FillFormsList(sub);
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Сводка\""));
+    bool seen = false;
+    whenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        seen = true;
+        EXPECT_TRUE(ReportExists);
+        EXPECT_EQ(form->Report->FileName, "Сводка");
+        EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
+        ASSERT_EQ(form->Report->Pages().size(), 1);
+        EXPECT_EQ(form->Report->Pages()[0]->Bands().size(), 1);
+        form->InsertBand(btPageFooter);
+        EXPECT_TRUE(form->SaveReport());   // no name asked
+        form->close();
+    });
+    w->EditFormBtnClick();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(ReportExists);
+    TfrReport stored;
+    stored.LoadFromStream(this->stored("Сводка"));
+    EXPECT_EQ(stored.Pages()[0]->Bands().size(), 2);
+
+    seen = false;
+    whenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        seen = true;
+        EXPECT_FALSE(ReportExists);
+        EXPECT_EQ(form->Report->FileName, "FastReport");
+        EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
+        form->close();
+    });
+    wizard->ShowFor(sub);
+    wizard->RadioGroup1Items->button(2)->click();
+    wizard->nxtButton->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+TEST_F(ReportHost, ReportNameIsRefusedWhenBlankQuotedOrTooLong) {
+    ScopedMessageBoxes boxes;
+    CurMagPath = "J`S`";
+    const struct { QString typed; QString message; } cases[] = {
+        {"", "Не указано название отчета"},
+        {"   ", "Не указано название отчета"},
+        {"Отчет \"А\"", "Название отчета не может содержать двойную кавычку"},
+        {QString(101, u'я'), "Название отчета длиннее 100 знаков"},
+    };
+    for (const auto& c : cases) {
+        boxes->clear();
+        repName->Edit1->setMaxLength(1000);   // as if pasted past the limit
+        repName->Edit1->setText(c.typed);
+        repName->BitBtn1Click();
+        ASSERT_EQ(boxes->shown.size(), 1) << c.typed.toStdString();
+        EXPECT_EQ(boxes->shown[0].text, c.message);
+        EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    }
+    // A name with SQL quotes is looked up as a value and kept as typed.
+    storeReport("J`S`", "O'Brien; --");
+    boxes->clear();
+    boxes->answers << mrCancel;
+    repName->Edit1->setText("O'Brien; --");
+    repName->BitBtn1Click();
+    EXPECT_EQ(boxes->lastText(), "Отчет с таким именем уже существует. Заменить?");
+    boxes->clear();
+    repName->Edit1->setText(QString(100, u'я') );
+    repName->BitBtn1Click();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(repName->ReportName, QString(100, u'я'));
+}
+
+}  // namespace

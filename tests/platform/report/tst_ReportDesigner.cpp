@@ -1,0 +1,291 @@
+// The report designer window on the offscreen platform: placing, moving
+// and sizing objects with the mouse on the grid, undo and redo, the
+// clipboard, band properties, page setup and the dictionary as undo steps,
+// the disabled data sets kept out of every list, and save / save as.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/designer/DesignerDialogs.h"
+#include "platform/report/designer/DesignerForm.h"
+#include "platform/report/designer/PageSurface.h"
+#include "platform/report/designer/ReportDesigner.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+namespace {
+
+class ReportDesigner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frDataSets().Add(QStringLiteral("T.Rows"), &rows);
+        frDataSets().Add(QStringLiteral("T.Other"), &other);
+        rows.AddRow({QStringLiteral("первая"), 1});
+        rows.AddRow({QStringLiteral("вторая"), 2});
+        rows.Open();
+        report.Dictionary()->DisabledDataSets.Add(QStringLiteral("T.Other"));
+        form = std::make_unique<TfrDesignerForm>(&report, designer.get());
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        frDataSets().Remove(QStringLiteral("T.Rows"));
+        frDataSets().Remove(QStringLiteral("T.Other"));
+    }
+    TfrPageSurface* surface() { return form->CurrentSurface(); }
+    void mouse(QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent e(type, pos, surface()->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+        QApplication::sendEvent(surface(), &e);
+    }
+    void drag(QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, (from + to) / 2);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+    }
+    static QRect bounds(TfrComponent* c) {
+        QRect r;
+        frPartBounds(c, r);
+        return r;
+    }
+
+    MemoryTestDataSet rows{{{"NAME", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
+    MemoryTestDataSet other{{{"X", ftString, 5}}};
+    TfrReport report;
+    std::unique_ptr<TfrDesigner> designer = std::make_unique<TfrDesigner>();
+    std::unique_ptr<TfrDesignerForm> form;
+};
+
+TEST_F(ReportDesigner, ObjectsArePlacedMovedAndSizedOnTheGridAndUndone) {
+    ASSERT_EQ(report.Pages().size(), 1);   // an empty report gets a page
+    EXPECT_FALSE(form->CanUndo());
+    TfrBand* band = form->InsertBand(btMasterData);
+    EXPECT_EQ(band->Name(), "MasterData1");
+    EXPECT_EQ(band->DataSet, "T.Rows");   // the disabled set is not offered
+    const QPoint origin = surface()->BandRect(band).topLeft();
+
+    // A click with the text tool inserts at the grid point below it; a drag gives the size.
+    form->SetInsertClass(&TfrMemoView::StaticClass());
+    mouse(QEvent::MouseButtonPress, origin + QPoint(21, 9));
+    mouse(QEvent::MouseButtonRelease, origin + QPoint(21, 9));
+    ASSERT_EQ(band->Children().size(), 1);
+    auto* memo = dynamic_cast<TfrMemoView*>(band->Children()[0]);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Name(), "Memo1");
+    EXPECT_EQ(bounds(memo), QRect(20, 8, 100, 20));
+    EXPECT_EQ(form->InsertClass(), nullptr);
+    EXPECT_TRUE(form->IsSelected(memo));
+    form->SetInsertClass(&TfrShapeView::StaticClass());
+    drag(origin + QPoint(201, 1), origin + QPoint(263, 31));
+    TfrComponent* shape = band->Children().value(1);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(bounds(shape), QRect(200, 0, 64, 32));
+
+    // Move the memo by a drag (snapped), then size it by its right-bottom handle.
+    drag(origin + QPoint(30, 15), origin + QPoint(47, 22));
+    EXPECT_EQ(bounds(memo), QRect(36, 16, 100, 20));
+    const QRect onScreen = surface()->ObjectRect(memo);
+    form->SetSelection({memo});
+    drag(onScreen.bottomRight() + QPoint(1, 1), onScreen.bottomRight() + QPoint(42, 1));
+    EXPECT_EQ(bounds(memo), QRect(36, 16, 140, 20));
+
+    // Arrows move by a grid step, Shift+arrows size; each is one step.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(surface(), &right);
+    QKeyEvent taller(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::sendEvent(surface(), &taller);
+    EXPECT_EQ(bounds(memo), QRect(40, 16, 140, 24));
+
+    // Undo walks back through every step by name; redo goes forward again.
+    form->Undo();
+    form->Undo();
+    auto* again = dynamic_cast<TfrMemoView*>(report.FindObject("Memo1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(bounds(again), QRect(36, 16, 140, 20));
+    form->Undo();
+    form->Undo();
+    EXPECT_EQ(bounds(report.FindObject("Memo1")), QRect(20, 8, 100, 20));
+    form->Undo();
+    EXPECT_EQ(report.FindObject("Shape1"), nullptr);
+    form->Redo();
+    ASSERT_NE(report.FindObject("Shape1"), nullptr);
+    while (form->CanUndo()) form->Undo();
+    EXPECT_EQ(report.FindObject("MasterData1"), nullptr);
+    EXPECT_TRUE(form->CanRedo());
+}
+
+TEST_F(ReportDesigner, ObjectDraggedOverAnotherBandMovesIntoIt) {
+    TfrBand* title = form->InsertBand(btReportTitle);
+    TfrBand* data = form->InsertBand(btMasterData);
+    auto* memo = form->InsertObject(TfrMemoView::StaticClass(), title, QRect(8, 8, 80, 20));
+    const QRect r = surface()->ObjectRect(memo);
+    const int down = surface()->BandRect(data).top() - surface()->BandRect(title).top();
+    drag(r.center(), r.center() + QPoint(0, down));
+    EXPECT_EQ(memo->Parent(), data);
+    EXPECT_EQ(bounds(memo).topLeft(), QPoint(8, 8));
+    form->Undo();
+    EXPECT_EQ(report.FindObject("Memo1")->Parent(), report.FindObject("ReportTitle1"));
+}
+
+TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
+    TfrBand* band = form->InsertBand(btMasterData);
+    auto* memo = static_cast<TfrMemoView*>(form->InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 8, 80, 20)));
+    memo->Memo.SetText("[NAME]");
+    form->SetSelection({memo});
+    form->CopySelection();
+    form->Paste();
+    auto* copy = dynamic_cast<TfrMemoView*>(report.FindObject("Memo2"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), band);
+    EXPECT_EQ(copy->Memo.ToStringList(), QStringList{"[NAME]"});
+    EXPECT_EQ(bounds(copy), QRect(16, 16, 80, 20));
+    EXPECT_TRUE(form->IsSelected(copy) && !form->IsSelected(memo));
+
+    // A band comes with its objects, all renamed.
+    form->SetSelection({band});
+    form->CutSelection();
+    EXPECT_EQ(report.FindObject("MasterData1"), nullptr);
+    EXPECT_EQ(report.FindObject("Memo1"), nullptr);
+    form->Paste();
+    form->Paste();
+    auto* pasted = dynamic_cast<TfrBand*>(report.FindObject("MasterData2"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Children().size(), 2);
+    EXPECT_NE(report.FindObject("MasterData1"), nullptr);
+    EXPECT_EQ(report.Pages()[0]->Bands().size(), 2);
+    form->Undo();
+    form->Undo();
+    form->Undo();
+    EXPECT_EQ(report.FindObject("Memo2")->Parent(), report.FindObject("MasterData1"));
+}
+
+TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
+    TfrBand* band = form->InsertBand(btGroupHeader);
+    {
+        TfrBandPropsForm props(&report, band);
+        EXPECT_FALSE(props.DataSet->isEnabled());
+        EXPECT_TRUE(props.Condition->isEnabled());
+        props.Condition->setText("[T.Rows.\"NAME\"]");
+        props.StartNewPage->setChecked(true);
+        props.Stretched->setChecked(true);
+        props.Height->setValue(32);
+        ASSERT_TRUE(props.Apply());
+        EXPECT_FALSE(props.Apply());
+    }
+    EXPECT_EQ(band->Condition, "[T.Rows.\"NAME\"]");
+    EXPECT_TRUE(band->StartNewPage && band->Stretched);
+    EXPECT_EQ(band->Height, 32);
+
+    TfrPage* page = report.Pages()[0];
+    {
+        TfrPageSetupForm setup(page);
+        setup.Paper->setCurrentIndex(1);   // A3
+        setup.Orientation->setCurrentIndex(1);
+        setup.LeftMargin->setValue(25);
+        setup.Columns->setValue(2);
+        ASSERT_TRUE(setup.Apply());
+    }
+    EXPECT_EQ(QList<int>({page->PaperWidth, page->PaperHeight, page->Orientation, page->LeftMargin, page->Columns}),
+              QList<int>({297, 420, 1, 25, 2}));
+    {
+        TfrDictionaryForm dict(&report);
+        ASSERT_EQ(dict.DataSets->topLevelItemCount(), 1);
+        EXPECT_EQ(dict.DataSets->topLevelItem(0)->text(0), "T.Rows");
+        EXPECT_EQ(dict.DataSets->topLevelItem(0)->childCount(), 2);
+        dict.AddVariable->click();
+        dict.Variables->item(0, 0)->setText("Итого");
+        dict.Variables->item(0, 1)->setText("[AMOUNT] * 2");
+        ASSERT_TRUE(dict.Apply());
+    }
+    EXPECT_EQ(report.Dictionary()->Variables.ToStringList(), QStringList{"Итого=[AMOUNT] * 2"});
+    TfrVariablesForm vars(&report);
+    EXPECT_EQ(vars.Variables->item(0)->text(), "Итого");
+    TfrFunctionsForm fns(&report);
+    ASSERT_TRUE(fns.SelectFunction("COPY"));
+    fns.Args[0]->setText("[NAME]");
+    fns.Args[1]->setText("1");
+    fns.Args[2]->setText("3");
+    EXPECT_EQ(fns.Expression(), "COPY([NAME], 1, 3)");
+    ASSERT_TRUE(fns.SelectFunction("COUNT"));
+    EXPECT_EQ(fns.Expression(), "COUNT");
+
+    // Through the window each dialog is one step.
+    const int steps = [&] { int n = 0; while (form->CanUndo()) form->Undo(), ++n; return n; }();
+    EXPECT_EQ(steps, 1);   // the band; the dialogs above ran outside the window
+    while (form->CanRedo()) form->Redo();
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TfrPageSetupForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->TopMargin->setValue(30);
+        d->accept();
+    });
+    form->PageSetup();
+    EXPECT_EQ(report.Pages()[0]->TopMargin, 30);
+    form->Undo();
+    EXPECT_EQ(report.Pages()[0]->TopMargin, 10);
+}
+
+TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
+    ScopedMessageBoxes boxes;
+    QTemporaryDir dir;
+    QList<bool> events;
+    designer->OnSaveReport = [&](TfrReport* r, QString&, bool saveAs, bool& saved) {
+        EXPECT_EQ(r, &report);
+        events << saveAs;
+        saved = !saveAs;
+    };
+    form->InsertBand(btReportTitle);
+    EXPECT_TRUE(form->Modified);
+    EXPECT_FALSE(form->SaveReportAs());
+    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->SaveReport());
+    EXPECT_FALSE(form->Modified);
+    EXPECT_EQ(events, (QList<bool>{true, false}));
+
+    // Without a handler the designer writes the file itself.
+    designer->OnSaveReport = nullptr;
+    form->InsertBand(btPageHeader);
+    const auto ask = TfrDesignerForm::AskFileName;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) { return dir.filePath("r"); };
+    EXPECT_TRUE(form->SaveReport());
+    EXPECT_EQ(report.FileName, dir.filePath("r.frf"));
+    TfrReport copy;
+    copy.LoadFromFile(dir.filePath("r.frf"));
+    EXPECT_EQ(copy.SaveToStream(), report.SaveToStream());
+
+    // New keeps the ruled-out data sets; open reads the file back.
+    form->NewReport();
+    EXPECT_TRUE(report.Pages()[0]->Bands().isEmpty());
+    EXPECT_EQ(report.Dictionary()->DisabledDataSets.ToStringList(), QStringList{"T.Other"});
+    EXPECT_TRUE(form->OpenReport(dir.filePath("r.frf")));
+    EXPECT_EQ(report.Pages()[0]->Bands().size(), 2);
+    EXPECT_FALSE(form->CanUndo());
+
+    // Closing with changes asks; Cancel keeps the window open.
+    form->InsertBand(btPageFooter);
+    boxes->answers << mrCancel;
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(boxes->lastText(), "Сохранить изменения в отчете?");
+    boxes->answers << mrNo;
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    TfrDesignerForm::AskFileName = ask;
+}
+
+}  // namespace
