@@ -72,6 +72,13 @@ const QString kLostNotRestored =
 const QString kNotConnected = QStringLiteral("Нет соединения с сервером БД");
 }  // namespace
 
+const QString& NotConnectedText() {
+    static const QString text = kNotConnected +
+                                QStringLiteral(".\r\nУстановите соединение командой \"Соединение\" → "
+                                               "\"Установить/завершить соединение\" (Ctrl+L).");
+    return text;
+}
+
 QString ConnectionFailureText(const std::exception& e) {
     auto* pg = dynamic_cast<const EPgError*>(&e);
     if (!pg || !pg->SqlState().startsWith(QLatin1String("08"))) return QString();
@@ -81,6 +88,7 @@ QString ConnectionFailureText(const std::exception& e) {
 struct TPgConnection::Impl {
     ConnPtr conn;
     int savepoints = 0;
+    bool closedOnPurpose = false;
 
     PGconn* get() const { return conn.get(); }
 };
@@ -94,6 +102,8 @@ TPgConnection::~TPgConnection() {
 bool TPgConnection::Connected() const {
     return d->conn && PQstatus(d->conn.get()) == CONNECTION_OK;
 }
+
+bool TPgConnection::ClosedOnPurpose() const { return d->closedOnPurpose; }
 
 void TPgConnection::Connect() {
     if (Connected()) return;
@@ -132,10 +142,12 @@ void TPgConnection::Connect() {
     PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
     d->conn = std::move(conn);
     d->savepoints = 0;
+    d->closedOnPurpose = false;
     if (AfterConnect) AfterConnect(this);
 }
 
 void TPgConnection::Disconnect() {
+    d->closedOnPurpose = true;
     if (!d->conn) return;
     if (BeforeDisconnect) BeforeDisconnect(this);
     d->conn.reset();

@@ -51,6 +51,10 @@ private:
 // empty for any other error.
 QString ConnectionFailureText(const std::exception& e);
 
+// "No connection" with how to connect again: what a command hears when the
+// connection was closed (the user's "disconnect") and not opened again.
+const QString& NotConnectedText();
+
 // The answer of OnConnectionLost: rmRaise reports the failure; rmReconnect
 // reconnects and reports; rmReconnectExecute reconnects and runs the
 // statement again, which the connection honours only for statements that
@@ -96,6 +100,9 @@ public:
     void Connect();
     void Disconnect();
     bool Connected() const;
+    // True from a Disconnect until the next Connect: a connection someone
+    // closed stays closed, and datasets refuse to open it again by themselves.
+    bool ClosedOnPurpose() const;
     void SetConnected(bool on) { on ? Connect() : Disconnect(); }
     void Open() { Connect(); }
     void Close() { Disconnect(); }

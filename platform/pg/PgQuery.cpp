@@ -53,7 +53,13 @@ void TPgDataSet::Notification(TComponent* component, TOperation operation) {
 
 TPgConnection* TPgDataSet::checkConnection() const {
     if (!connection_) throw EDatabaseError(QStringLiteral("%1: Connection is not defined").arg(Name()));
-    if (!connection_->Connected()) connection_->Connect();
+    if (!connection_->Connected()) {
+        // Only a connection nobody closed is opened on demand (a lost one is
+        // restored here); one the user disconnected stays closed, so no grid
+        // comes back with the old database's rows behind the user's back.
+        if (connection_->ClosedOnPurpose()) throw EPgError(NotConnectedText(), QStringLiteral("08003"));
+        connection_->Connect();
+    }
     return connection_;
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -316,6 +317,16 @@ TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
     w.main->SpeedButton18Click();
     EXPECT_EQ(w.keyGeneratorFor, QList<int>{5});
     EXPECT_EQ(boxes->shown.size(), 1);
+    // The user's own select on the SQL page does not connect again either.
+    w.main->MemoSQL->setPlainText("select * from persons");
+    try {
+        w.main->btnExecClick();
+        ADD_FAILURE() << "the SQL page reopened a connection the user closed";
+    } catch (const EPgError& e) {
+        EXPECT_TRUE(e.message().startsWith("Нет соединения")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(DM->Server->Connected());
+    EXPECT_FALSE(DM->Query1->Active());
 }
 
 TEST_F(ConnectWindow, RenameDialogShowsTheJournalsOwnIdentifier) {

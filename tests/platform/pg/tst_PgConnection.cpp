@@ -2,6 +2,7 @@
 // list, transaction scopes and the handling of a lost connection.
 #include <gtest/gtest.h>
 
+#include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
 #include "tests/platform/pg/PgTestConnection.h"
 
@@ -193,6 +194,39 @@ TEST_F(PgConnectionTest, LostConnectionWithoutAHandlerIsReported) {
     EXPECT_FALSE(conn->Connected());
     conn->Connect();
     EXPECT_EQ(conn->ExecScalar("select 2").toInt(), 2);
+}
+
+// A dataset opens a connection nobody has opened yet, but never reopens one
+// that was closed: after the user disconnected no
+// query may quietly bring the old database back.
+TEST_F(PgConnectionTest, ADatasetNeverReopensAClosedConnection) {
+    TPgQuery q;
+    q.SetConnection(conn.get());
+    q.SetSQL("select 7 as n");
+    conn->Disconnect();
+    try {
+        q.Open();
+        FAIL() << "the closed connection was opened again";
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.SqlState(), "08003");
+        EXPECT_EQ(e.message(), NotConnectedText());
+    }
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_FALSE(q.Active());
+
+    conn->Connect();
+    q.Open();
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), 7);
+    q.Close();
+
+    auto fresh = ConnectTo(db());
+    fresh->Disconnect();
+    fresh->Connect();  // connecting again lifts the refusal
+    TPgQuery q2;
+    q2.SetConnection(fresh.get());
+    q2.SetSQL("select 8");
+    q2.Open();
+    EXPECT_EQ(q2.Fields()[0]->AsInteger(), 8);
 }
 
 TEST(PgIdentifier, OnlyPlainIdentifiersPass) {
