@@ -126,6 +126,12 @@ void TNodeForm::AppendMag() {
     const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
     if (MagTreeCtl && FindNodeByPath(MagTreeCtl->FirstNode(), path))
         return warn(QStringLiteral("Идентификатор не уникален"));
+    try {
+        TDM::CheckWidth(path, QStringLiteral("FULLPATH"), 100);
+        TDM::CheckWidth(fullDesc, QStringLiteral("FULLDESCRIPTION"), 150);
+    } catch (const std::exception& e) {
+        return warn(ExceptionText(e));
+    }
     TdxTreeListNode* node = nullptr;
     try {
         node = AddNode(parent, path, extTable, fullDesc);

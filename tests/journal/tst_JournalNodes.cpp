@@ -103,3 +103,34 @@ TEST_F(JournalNodes, RenamedRootKeepsItsNewBadge) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
     EXPECT_EQ(mags(), QString("A`|Цех2`|Цех2|%1 A`B`|Цех2`Смена`|Смена|0").arg(QFileInfo(file).size()));
 }
+
+TEST_F(JournalNodes, PathsThatWouldNotFitAreRefused) {
+    struct Case {
+        const char* what;
+        QString ident;
+        const char* message;
+    };
+    // "A`" + identifier + "`" must fit MAGS.FULLPATH (100).
+    const QList<Case> cases = {
+        {"one too long", QString(98, u'x'), "Значение не помещается в поле \"FULLPATH\": не более 100 символов"},
+        {"ten thousand", QString(10000, u'x'), "Значение не помещается в поле \"FULLPATH\": не более 100 символов"},
+    };
+    const QString before = mags();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select("A`");
+        ScopedMessageBoxes boxes;
+        answer("Длинный", c.ident);
+        w->ToolButton3Click();
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].text, c.message);
+        EXPECT_EQ(mags(), before);
+    }
+    // Exactly 100 characters are stored whole.
+    select("A`");
+    ScopedMessageBoxes boxes;
+    answer("Длинный", QString(97, u'x'));
+    w->ToolButton3Click();
+    EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
+    EXPECT_EQ(db().scalar("SELECT length(rtrim(fullpath)) FROM mags WHERE description = 'Длинный'"), "100");
+}
