@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "platform/core/Exception.h"
@@ -47,4 +51,32 @@ TEST(DefaultExceptionBox, AnEscapedExceptionShowsItsTextAndTheLoopGoesOn) {
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_EQ(boxes->shown[0].text, "Отказано в соединении");
+}
+
+// The real boxes open over the main window, centred on it, not in the
+// middle of the screen, and with Russian button texts.
+TEST(MessageBoxes, RealBoxesOpenCentredOnTheMainWindow) {
+    auto recording = MessageBoxes::SetHandler(nullptr);  // the Qt boxes
+    QMainWindow main;
+    main.setGeometry(120, 90, 700, 500);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QWidget* parent = nullptr;
+    QPoint centre;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        centre = box->frameGeometry().center();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(MessageBoxes::Confirm("Удалить запись?"));
+    MessageBoxes::SetHandler(recording);
+    EXPECT_EQ(parent, &main);
+    EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 40)
+        << centre.x() << "," << centre.y();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Да", "Нет"}));
 }
