@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +81,12 @@ ToiForm::ToiForm(QWidget* parent)
     // The window starts on the extended tab.
     PageControl1->setCurrentWidget(TabSheet2);
     resize(280, 520);
+    // Until a placement is stored: at the right edge of the screen, clear of
+    // the designer's menu and palettes on the left and top.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - width() - 8, area.top() + 96);
+    }
 
     FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("oiUnit"));
 

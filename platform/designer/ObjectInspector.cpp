@@ -1,6 +1,7 @@
 #include "platform/designer/ObjectInspector.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -90,8 +91,13 @@ TObjectInspector::TObjectInspector(QWidget* parent)
     tree_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // Horizontal and vertical lines between the cells.
+    // A style sheet that draws the item's borders also draws its background,
+    // so the selected row's colours are named here, or its names would be
+    // highlighted text on a plain cell.
     tree_->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #c0c0c0;"
-                                        " border-right: 1px solid #c0c0c0; min-height: 16px; }"));
+                                        " border-right: 1px solid #c0c0c0; min-height: 16px; }"
+                                        "QTreeView::item:selected { background-color: palette(highlight);"
+                                        " color: palette(highlighted-text); }"));
     tree_->header()->setMinimumSectionSize(76);
     tree_->header()->setStretchLastSection(true);
     tree_->setItemDelegateForColumn(0, new NameDelegate(this));
@@ -171,6 +177,9 @@ void TObjectInspector::rebuild() {
         }
     }
     const bool first = tree_->topLevelItemCount() == 0;
+    // The same object read again (after a move or an undo) stays where it was scrolled.
+    const int scrolled = object_ == built_ ? tree_->verticalScrollBar()->value() : 0;
+    built_ = object_;
     rebuilding_ = true;
     tree_->clear();
     rows_.clear();
@@ -210,6 +219,10 @@ void TObjectInspector::rebuild() {
             }
     }
     tree_->resizeColumnToContents(0);
+    if (scrolled) {
+        tree_->doItemsLayout();  // the scroll range of the new rows
+        tree_->verticalScrollBar()->setValue(scrolled);
+    }
     rebuilding_ = false;
 }
 

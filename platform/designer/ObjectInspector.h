@@ -106,6 +106,7 @@ private:
     QStringList componentNames() const;
 
     TPersistent* object_ = nullptr;
+    const TPersistent* built_ = nullptr;  // the object the rows were last built for (never read through)
     std::unique_ptr<Tracker> tracker_;
     QTreeWidget* tree_;
     std::vector<std::unique_ptr<Row>> rows_;

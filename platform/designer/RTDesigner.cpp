@@ -639,7 +639,11 @@ void TRTDesignerPrivate::pushStep(TDesignUndoStep step) {
         const auto& last = steps.back().bounds;
         bool same = last.size() == step.bounds.size();
         for (size_t i = 0; same && i < last.size(); ++i) same = last[i].first == step.bounds[i].first;
-        if (same) return;
+        if (same) {
+            // No new step, but the controls moved on: whoever shows them reads them again.
+            undoChanged();
+            return;
+        }
     }
     steps.push_back(std::move(step));
     while (int(steps.size()) > q->undoLimit_) steps.pop_front();

@@ -89,7 +89,8 @@ public:
     // Every key pressed on the surface, before the surface's own handling;
     // setting key to 0 stops it. shift holds Qt::KeyboardModifiers.
     std::function<void(TRTDesigner* sender, int& key, unsigned shift)> OnKeyDown;
-    // The undo steps changed (one pushed, undone or dropped).
+    // The undo steps changed (one pushed, undone or dropped, or a held
+    // arrow key's move added to the last step).
     std::function<void(TRTDesigner* sender)> OnUndoChange;
     // The properties item of the surface's context menu (rtdPropertiesMenuItem).
     std::function<void(TRTDesigner* sender)> OnPropertiesClick;

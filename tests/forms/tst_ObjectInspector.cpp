@@ -321,3 +321,29 @@ TEST(ObjectInspector, EachEditIsOneUndoStepOfTheSurface) {
     EXPECT_EQ(oi.RowText("Caption"), caption);
     designer.SetBaseControl(nullptr);
 }
+
+TEST(ObjectInspector, TheSelectedRowShowsItsNameAndValue) {
+    DesignedForm d;
+    d.label->SetCaption(QStringLiteral("Заголовок"));
+    TObjectInspector oi;
+    oi.resize(300, 400);
+    oi.SetObject(d.label);
+    oi.show();
+    QTreeWidget* tree = oi.Tree();
+    QTreeWidgetItem* row = oi.FindRow("Caption");
+    ASSERT_NE(row, nullptr);
+    tree->setCurrentItem(row, 0);
+    ASSERT_TRUE(row->isSelected());
+    // Text drawn over the cell gives it more than its background and border colours.
+    auto colours = [tree](QTreeWidgetItem* item, int column) {
+        const QImage img = tree->viewport()->grab(tree->visualItemRect(item)).toImage();
+        const int x0 = column == 0 ? 0 : tree->columnViewportPosition(1) - tree->visualItemRect(item).left();
+        const int x1 = column == 0 ? tree->columnWidth(0) : img.width();
+        QSet<QRgb> seen;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = qMax(0, x0); x < qMin(img.width(), x1); ++x) seen.insert(img.pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GT(colours(row, 0), 4);
+    EXPECT_GT(colours(row, 1), 4);
+}

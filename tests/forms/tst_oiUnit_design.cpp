@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -177,12 +178,25 @@ TEST_F(JoinedInspector, AnExtendedEditIsOneStepThatUndoShowsAgain) {
     EXPECT_EQ(shown("Caption"), caption);
     EXPECT_TRUE(designer->FModified);  // the form differs from the stored one again
 
-    // A move on the surface is shown at once, and marks the form modified.
+    // A move on the surface is shown at once, and marks the form modified;
+    // the rows stay where they were scrolled.
+    designer->Action1Execute();
+    QScrollBar* scroll = oiForm->DreamOI->Tree()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
     designer->FModified = false;
     surface()->MoveSelection(8, 0);
+    EXPECT_EQ(scroll->value(), scrolled);
     EXPECT_EQ(label->Left(), 16);
     EXPECT_EQ(shown("Left"), QStringLiteral("16"));
     EXPECT_TRUE(designer->FModified);
+    // Further key moves join that step and are shown as well.
+    surface()->MoveSelection(0, 8);
+    surface()->SizeSelection(8, 0);
+    EXPECT_EQ(shown("Top"), QString::number(label->Top()));
+    EXPECT_EQ(shown("Width"), QString::number(label->Width()));
+    EXPECT_EQ(label->Top(), 16);
 
     // A band is recorded as a change of its grid.
     oiForm->DreamOI->SetObject(grid->Band(0));
