@@ -10,7 +10,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "forms/ColumnType.h"
 #include "forms/CrtUnit.h"
+#include "forms/GrColUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/MagCtrls_grid.h"
 #include "forms/UsUnit.h"
@@ -93,8 +95,8 @@ TDesignForm::TDesignForm(QWidget* parent) : QMainWindow(parent) {
     OpenFormDialog = [this](const QString& start) { return chooseFile(this, start, false); };
     SaveFormDialog = [this](const QString& start) { return chooseFile(this, start, true); };
 
-    // The inspector lives as long as the designer (the columns editor and
-    // its column type dialog come with their own unit).
+    // The inspector, the columns editor and its column type dialog live as
+    // long as the designer.
     if (InspectorLink.Create) InspectorLink.Create();
     CreateColumnsEditor();
 
@@ -117,8 +119,9 @@ TDesignForm::~TDesignForm() {
 }
 
 void TDesignForm::CreateColumnsEditor() {
-    // The grid columns editor (and its column type dialog) is made here once
-    // its unit exists; until then nothing opens it.
+    // Children of the designer, released with it.
+    new TGrColumns(this);
+    new TColTypeForm(this);
 }
 
 void TDesignForm::buildMenus() {

@@ -100,8 +100,8 @@ public:
     // else FSelected.
     TPersistent* Inspected() const;
 
-    // The one place that makes the grid columns editor and its column type
-    // dialog with the designer; empty until their unit exists.
+    // Makes the grid columns editor and its column type dialog with the
+    // designer.
     void CreateColumnsEditor();
 
     // --- handlers -------------------------------------------------------------------------

@@ -62,12 +62,7 @@ TPersistent* subObject(TPersistent* target, const char* name) {
     return p && p->GetObject ? p->GetObject(target) : nullptr;
 }
 
-// The grid columns editor comes with its own window; until then its rows
-// open nothing.
-void openGridEditor(TComponent* grid, int page) {
-    (void)grid;
-    (void)page;
-}
+void openGridEditor(TComponent* grid, int page) { ShowGridEditor(dynamic_cast<TdxDBGrid*>(grid), page); }
 }  // namespace
 
 

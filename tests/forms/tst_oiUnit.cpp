@@ -162,6 +162,7 @@ TEST(InspectorWindow, DialogButtonOpensTheDialogOfItsOwnRow) {
     TColorDlg colors;
     oi.LoadForm(&d.form);
     oi.ComboBox1->setCurrentIndex(1);
+    oi.OI->FActiveProps->Clear();  // the form's rows, shown on loading
     oi.OI->AddProperty(QStringLiteral("Надпись"), d.label->Caption(), ekText, -1);
     oi.OI->AddProperty(QStringLiteral("Цвет фона"), QStringLiteral("clBtnFace"), ekDialog, -1);
     oi.OI->ShowProperties();

@@ -1,0 +1,259 @@
+// The grid columns editor: its lists, the commands of its three pages, and
+// the columns it creates from a journal's fields.
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "forms/ColumnType.h"
+#include "forms/GrColUnit.h"
+#include "forms/MagCtrls_grid.h"
+#include "journal/DMUnit.h"
+#include "journal/MagCommon.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/TreeList.h"
+#include "platform/pg/PgQuery.h"
+#include "tests/forms/InspectedFormFixture.h"
+#include "tests/journal/JournalFixture.h"
+
+namespace {
+QStringList texts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+QStringList columnNames(const TdxDBGrid* grid) {
+    QStringList out;
+    for (TdxDBTreeListColumn* c : grid->ColumnList()) out << c->Name();
+    return out;
+}
+
+void click(QListWidget* list, int row) {
+    list->setCurrentRow(row);
+    emit list->itemClicked(list->item(row));
+}
+}  // namespace
+
+class ColumnsEditor : public InspectedForm {
+protected:
+    void SetUp() override {
+        InspectedForm::SetUp();
+        grid = add<TUGrid>("UGrid");
+        grid->AddBand()->Caption = "Главная";
+        grid->AddBand();
+        for (const char* field : {"NUM", "NOTE", "STATE"}) {
+            TdxDBTreeListColumn* c = grid->CreateColumn(TdxDBTreeListColumn::StaticClass());
+            c->SetFieldName(field);
+            c->SetCaption(QString::fromLatin1(field).toLower());
+        }
+        grid->AddSummaryGroup();
+        oi->LoadForm(form());
+        ShowGridEditor(grid, 1);
+    }
+    TUGrid* grid = nullptr;
+};
+
+TEST_F(ColumnsEditor, OpensWithTheGridsListsOnThePage) {
+    EXPECT_TRUE(GrColumns->isVisible());
+    EXPECT_EQ(GrColumns->windowTitle(), "Столбцы/секции/итоги");
+    EXPECT_EQ(GrColumns->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(texts(GrColumns->ColumnsList), (QStringList{"0  num", "1  note", "2  state"}));
+    EXPECT_EQ(texts(GrColumns->BandsList), (QStringList{"Главная", "TdxTreeListBand1"}));
+    EXPECT_EQ(texts(GrColumns->SummaryList), QStringList{"UGridSummaryGroup1"});
+    TOIValueLists* lists = oi->OI->FValueLists;
+    EXPECT_EQ(lists->GetPickColumn(vlColumns)->Items, (QStringList{"UGridColumn1", "UGridColumn2", "UGridColumn3"}));
+    EXPECT_EQ(lists->GetPickColumn(vlSummaryGroups)->Items, QStringList{"UGridSummaryGroup1"});
+    for (QPushButton* b : {GrColumns->SpeedButton2, GrColumns->SpeedButton8, GrColumns->Button2, GrColumns->Button4})
+        EXPECT_FALSE(b->isEnabled());
+
+    // Choosing entries inspects their objects, one at a time.
+    click(GrColumns->ColumnsList, 1);
+    EXPECT_EQ(designer->Inspected(), grid->Columns(1));
+    EXPECT_TRUE(GrColumns->SpeedButton2->isEnabled());
+    EXPECT_EQ(row("Поле БД"), "NOTE");
+    EXPECT_EQ(oi->EntryComponent(oi->ComboBox1->currentIndex()), grid->Columns(1));
+    click(GrColumns->BandsList, 0);
+    EXPECT_EQ(designer->Inspected(), grid->Band(0));
+    EXPECT_EQ(rows(), QStringList{"Заголовок секции=Главная"});
+    edit("Заголовок секции", "Общая");
+    EXPECT_EQ(grid->Band(0)->Caption, "Общая");
+
+    // Closing shows the selected control's rows again.
+    designer->SetInspected(grid);
+    click(GrColumns->ColumnsList, 0);
+    GrColumns->close();
+    EXPECT_FALSE(GrColumns->isVisible());
+    EXPECT_EQ(designer->Inspected(), grid);
+    EXPECT_EQ(rowNames().value(0), "Выравнивание");
+}
+
+TEST_F(ColumnsEditor, AddsMovesAndDeletesColumns) {
+    QList<int> answers = {QDialog::Rejected, QDialog::Accepted};
+    ColTypeForm->RunModal = [&answers](TColTypeForm& f) {
+        EXPECT_EQ(f.dxPickEdit1->currentText(), "Простой текст");
+        f.dxPickEdit1->setCurrentIndex(1);
+        return answers.takeFirst();
+    };
+    GrColumns->SpeedButton1Click();  // cancelled
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    GrColumns->SpeedButton1Click();
+    ASSERT_EQ(grid->ColumnCount(), 4);
+    EXPECT_EQ(grid->Columns(3)->ClassName(), "TdxDateColumnEx");
+    EXPECT_EQ(grid->Columns(3)->Owner(), form());
+    EXPECT_EQ(texts(GrColumns->ColumnsList).last(), "Столбец 3");
+    EXPECT_EQ(oi->ComboBox1->itemText(oi->ComboBox1->count() - 1), "UGridColumn4:  TdxDateColumnEx");
+    EXPECT_EQ(oi->OI->FValueLists->GetPickColumn(vlColumns)->Items.last(), "UGridColumn4");
+    EXPECT_TRUE(designer->FModified);
+
+    // The first does not move up, the last not down; a move keeps the entry chosen.
+    GrColumns->ColumnsList->setCurrentRow(0);
+    GrColumns->SpeedButton5Click();
+    GrColumns->ColumnsList->setCurrentRow(3);
+    GrColumns->SpeedButton4Click();
+    EXPECT_EQ(columnNames(grid), (QStringList{"UGridColumn1", "UGridColumn2", "UGridColumn3", "UGridColumn4"}));
+    GrColumns->ColumnsList->setCurrentRow(1);
+    GrColumns->SpeedButton4Click();
+    EXPECT_EQ(columnNames(grid), (QStringList{"UGridColumn1", "UGridColumn3", "UGridColumn2", "UGridColumn4"}));
+    EXPECT_EQ(texts(GrColumns->ColumnsList), (QStringList{"0  num", "2  state", "1  note", "Столбец 3"}));
+    EXPECT_EQ(GrColumns->ColumnsList->currentRow(), 2);
+
+    click(GrColumns->ColumnsList, 2);
+    GrColumns->SpeedButton2Click();
+    EXPECT_EQ(columnNames(grid), (QStringList{"UGridColumn1", "UGridColumn3", "UGridColumn4"}));
+    EXPECT_EQ(oi->ComboBox1->findText("UGridColumn2:  TdxDBTreeListColumn"), -1);
+    EXPECT_FALSE(designer->FSelColumn);
+
+    GrColumns->SpeedButton6Click();
+    EXPECT_EQ(grid->ColumnCount(), 0);
+    EXPECT_EQ(GrColumns->ColumnsList->count(), 0);
+}
+
+TEST_F(ColumnsEditor, BandsAndSummaryGroupsAreStoredWithTheForm) {
+    GrColumns->SpeedButton7Click();
+    EXPECT_EQ(texts(GrColumns->BandsList).last(), "TdxTreeListBand2");
+    // The last band does not move down.
+    GrColumns->BandsList->setCurrentRow(2);
+    GrColumns->SpeedButton9Click();
+    GrColumns->BandsList->setCurrentRow(0);
+    GrColumns->SpeedButton9Click();
+    EXPECT_EQ(grid->Band(1)->Caption, "Главная");
+
+    GrColumns->Button1Click();
+    EXPECT_EQ(texts(GrColumns->SummaryList), (QStringList{"UGridSummaryGroup1", "UGridSummaryGroup2"}));
+    EXPECT_EQ(oi->OI->FValueLists->GetPickColumn(vlSummaryGroups)->Items.last(), "UGridSummaryGroup2");
+    GrColumns->Button3Click();  // no group chosen: nothing
+    click(GrColumns->SummaryList, 1);
+    GrColumns->Button3Click();
+    GrColumns->Button3Click();
+    EXPECT_EQ(texts(GrColumns->ItemsList), (QStringList{"SummuryItem0", "SummuryItem1"}));
+    click(GrColumns->ItemsList, 1);
+    edit("Столбец", "UGridColumn1");
+    edit("Тип итогов", "Среднее");
+
+    QTemporaryDir dir;
+    SaveFormFile(form(), dir.filePath("f.frm"));
+    std::unique_ptr<TUForm> back = LoadFormFile(dir.filePath("f.frm"));
+    auto* g = dynamic_cast<TUGrid*>(back->FindComponent("UGrid"));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->Bands.Count(), 3);
+    EXPECT_EQ(g->Band(1)->Caption, "Главная");
+    ASSERT_EQ(g->SummaryGroups.Count(), 2);
+    EXPECT_EQ(g->SummaryGroup(1)->Name, "UGridSummaryGroup2");
+    ASSERT_EQ(g->SummaryGroup(1)->SummaryItems.Count(), 2);
+    auto* item = static_cast<TdxDBGridSummaryItem*>(g->SummaryGroup(1)->SummaryItems.Items(1));
+    EXPECT_EQ(item->ColumnName, "UGridColumn1");
+    EXPECT_EQ(item->SummaryType, cstAvg);
+
+    // Deleting a group takes its items and their entries.
+    GrColumns->Button2Click();
+    EXPECT_EQ(grid->SummaryGroups.Count(), 1);
+    EXPECT_EQ(GrColumns->ItemsList->count(), 0);
+    EXPECT_FALSE(designer->Inspected() == nullptr && designer->FSelSummaryItem);
+}
+
+// --- automatic creation from the journal's fields -----------------------------------------------
+
+class AutoColumns : public JournalSuite {
+protected:
+    void SetUp() override {
+        JournalSuite::SetUp();
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
+        dm->CreateUT("JT");
+        db().exec("ALTER TABLE jt ADD srok TIMESTAMP");
+        db().exec("INSERT INTO conforms VALUES ('J`', 'OBJECT', 'Объект', 'Equipment', NULL), "
+                  "('J`', 'srok', 'Срок', NULL, NULL)");
+        dm->ConformsTable->Refresh();
+        CreateRefList();
+        RefListCreated = true;
+        node = tree.Add();
+        auto info = std::make_shared<TInfo>();
+        info->FullPath = "J`";
+        info->ExtTable = "JT";
+        node->Data = info;
+        CurMagNode = node;
+        CurMagPath = "J`";
+        CurMagTable = "JT";
+        fixture.Open();
+        grid = fixture.add<TUGrid>("UGrid");
+        grid->CreateColumn(TdxDBTreeListColumn::StaticClass())->SetFieldName("OLD");
+        fixture.designer->FJournal = node;
+        ShowGridEditor(grid, 0);
+    }
+    void TearDown() override {
+        fixture.Close();
+        CurMagNode = nullptr;
+        CurMagPath.clear();
+        CurMagTable.clear();
+        JournalSuite::TearDown();
+    }
+    DesignedWithInspector fixture;
+    TdxTreeList tree;
+    TdxTreeListNode* node = nullptr;
+    TUGrid* grid = nullptr;
+};
+
+TEST_F(AutoColumns, CreatesColumnsFromTheJournalsFields) {
+    GrColumns->SpeedButton3Click();
+    EXPECT_FALSE(DM->GRQuery->Active());
+    const QStringList names = columnNames(grid);
+    EXPECT_EQ(names.value(0), "ClFULLDESCRIPTION");
+    for (const char* gone : {"ClOLD", "Clrecid", "Clfullpath", "Clobject", "ClE_OBJECT_"})
+        EXPECT_FALSE(names.contains(gone)) << gone;
+    EXPECT_EQ(names.count("ClE_OBJECT"), 1);
+    auto* date = dynamic_cast<TdxDateColumnEx*>(fixture.form()->FindComponent("ClsrokDate"));
+    auto* time = dynamic_cast<TdxTimeColumnEx*>(fixture.form()->FindComponent("ClsrokTime"));
+    auto* eq = dynamic_cast<TdxEQColumn*>(fixture.form()->FindComponent("ClE_OBJECT"));
+    ASSERT_TRUE(date && time && eq);
+    EXPECT_EQ(time->Index(), date->Index() + 1);
+    EXPECT_EQ(date->Caption(), "Срок(дата)");
+    EXPECT_EQ(time->Caption(), "Срок(время)");
+    EXPECT_EQ(eq->Caption(), "Объект");
+    for (TdxDBTreeListColumn* c : {static_cast<TdxDBTreeListColumn*>(date), static_cast<TdxDBTreeListColumn*>(eq)}) {
+        EXPECT_EQ(c->Width(), 70);
+        EXPECT_EQ(c->BandIndex(), 0);
+        EXPECT_TRUE(c->DisableEditor);
+        EXPECT_EQ(c->Owner(), fixture.form());
+    }
+    // Every column is listed in the editor and in the inspector.
+    const QStringList entries = texts(GrColumns->ColumnsList);
+    ASSERT_EQ(entries.size(), grid->ColumnCount());
+    for (TdxDBTreeListColumn* c : grid->ColumnList()) {
+        EXPECT_EQ(entries.at(c->Index()), QString::number(c->Index()) + "  " + c->Caption());
+        EXPECT_GE(fixture.oi->ComboBox1->findText(c->Name() + ":  " + c->ClassName()), 0) << c->Name().toStdString();
+    }
+}
+
+TEST_F(AutoColumns, WithoutAJournalTheColumnsStay) {
+    fixture.designer->FJournal = nullptr;
+    CurMagNode = nullptr;
+    GrColumns->SpeedButton3->click();
+    EXPECT_EQ(fixture.boxes->shown.size(), 1);
+    EXPECT_EQ(grid->ColumnCount(), 1);
+    EXPECT_EQ(grid->Columns(0)->FieldName(), "OLD");
+}
