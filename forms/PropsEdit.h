@@ -7,6 +7,7 @@
 #include <QString>
 
 class TComponent;
+class TPersistent;
 class TControl;
 class TUForm;
 class TImage;
@@ -98,6 +99,9 @@ TdxDBGraphicEdit* FindDBImage(const QString& Name);
 // summary item, a column, a band, or the selected control or form), after
 // testing the object's class; nothing when nothing is inspected.
 void ApplyProperty(int Row);
+// What applying the row changes, for its undo step: the inspected object,
+// or a column's grid for the column type row, which replaces the column.
+TPersistent* ApplyTarget(TPersistent* Inspected, int Row);
 void ApplyFormProperty(TUForm* Form, int Row);
 void ApplyPanelProperty(TPanel* Panel, int Row);
 void ApplyGridProperty(TdxDBGrid* Grid, int Row);

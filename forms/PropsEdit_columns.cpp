@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 
 #include "forms/ColumnType.h"
@@ -77,9 +78,20 @@ void changeColumnType(TdxDBTreeListColumn* old, int position) {
     }
     delete old;
     DesignForm->SetInspected(column);
-    ShowColumnProperties(column);
+    // The rows are those of the new column once the edit that asked for it
+    // has finished with the grid's editor.
+    if (oiForm)
+        QTimer::singleShot(0, oiForm, [] {
+            if (DesignForm && DesignForm->FSelColumn) ShowColumnProperties(DesignForm->FSelColumn);
+        });
 }
 }  // namespace
+
+TPersistent* ApplyTarget(TPersistent* Inspected, int Row) {
+    auto* column = dynamic_cast<TdxDBTreeListColumn*>(Inspected);
+    if (column && column->Grid() && Is(Row, 40)) return column->Grid();
+    return Inspected;
+}
 
 void ShowColumnProperties(TdxDBTreeListColumn* Column) {
     ClearRows();

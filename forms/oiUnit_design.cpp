@@ -171,7 +171,8 @@ void ToiForm::markModified() {
 void ToiForm::OIEdited(TMagOI* Sender, int AbsoluteIndex) {
     (void)Sender;
     TDesignForm* d = designerOf(this);
-    TComponent* target = OwningComponent(d ? d->Inspected() : EntryComponent(ComboBox1->currentIndex()));
+    TPersistent* inspected = d ? d->Inspected() : EntryComponent(ComboBox1->currentIndex());
+    TComponent* target = OwningComponent(ApplyTarget(inspected, AbsoluteIndex));
     designModify(target, [AbsoluteIndex] { ApplyProperty(AbsoluteIndex); });
     markModified();
 }

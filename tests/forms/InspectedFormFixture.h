@@ -74,13 +74,13 @@ struct DesignedWithInspector {
         ShowControlProperties(c, allow, designer->FModified);
     }
 
-    // Edits the occurrence-th row of that name as the inspector does and
-    // applies it.
+    // Edits the occurrence-th row of that name as the inspector does: the
+    // row's new text, then the inspector's handler (one undo step).
     void edit(const QString& name, const QString& text, int occurrence = 0) {
         for (int i = 0; i < oi->OI->topLevelItemCount(); ++i) {
             if (oi->OI->GetPropertyName(i) != name || occurrence-- > 0) continue;
             oi->OI->SetPropertyValue(i, text);
-            ApplyProperty(i);
+            oi->OIEdited(oi->OI, i);
             return;
         }
         ADD_FAILURE() << "no row " << name.toStdString();

@@ -1,5 +1,6 @@
 // The simple inspector's rows of the designed form, its controls, a grid's
 // columns and summary items, and the appliers that write edited rows back.
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -275,7 +276,8 @@ TEST_F(PropertyRows, ClearedLevelShowsZeroAndNothingInspectedChangesNothing) {
     select(label);
     designer->SetInspected(nullptr);
     designer->FModified = false;
-    edit("Надпись", "Текст");
+    oi->OI->SetPropertyValue(rowNames().indexOf("Надпись"), "Текст");
+    ApplyProperty(rowNames().indexOf("Надпись"));
     EXPECT_TRUE(label->Caption().isEmpty());
     EXPECT_FALSE(designer->FModified);
 }
@@ -405,6 +407,9 @@ TEST_F(ColumnRows, TypeChangeReplacesTheColumnInPlaceAndTheFormStillStores) {
     const int comboEntry = oi->ComboBox1->currentIndex();
     inspectColumn(date);
 
+    // The change replaces the column: its undo step is the grid's.
+    EXPECT_EQ(ApplyTarget(date, rowNames().indexOf("Тип столбца")), grid);
+    EXPECT_EQ(ApplyTarget(date, rowNames().indexOf("Шапка")), date);
     edit("Тип столбца", "Нечто");  // no such type
     EXPECT_EQ(grid->Columns(1), date);
 
@@ -424,7 +429,8 @@ TEST_F(ColumnRows, TypeChangeReplacesTheColumnInPlaceAndTheFormStillStores) {
     EXPECT_EQ(GrColumns->ColumnOf(1), eq);
     EXPECT_EQ(oi->EntryComponent(comboEntry), eq);
     EXPECT_EQ(oi->ComboBox1->count(), comboEntry + 2);  // nothing added, nothing lost
-    // The rows are those of the new column.
+    // The rows are those of the new column, once the edit has finished.
+    QCoreApplication::processEvents();
     EXPECT_EQ(row("Тип столбца"), "Оборудование");
     EXPECT_EQ(row("До уровня"), "0");
 
