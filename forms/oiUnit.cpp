@@ -204,6 +204,8 @@ void ToiForm::LoadForm(TUForm* Form) {
     fillJournalFields();
     ComboBox1->setCurrentIndex(IndexOfComponent(Form));
     CollectDBImages(Form);
+    // The extended tab shows what the list shows.
+    if (PageControl1->currentWidget() == TabSheet2) DreamOI->SetObject(Form);
 }
 
 void ToiForm::fillJournalFields() {

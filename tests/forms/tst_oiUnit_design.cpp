@@ -16,6 +16,7 @@
 #include "forms/UsUnit.h"
 #include "forms/magOI.h"
 #include "forms/oiUnit.h"
+#include "platform/classes/Filer.h"
 #include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
@@ -78,6 +79,7 @@ TEST_F(JoinedInspector, SelectionOnTheSurfaceIsShownInTheListAndTheExtendedTab) 
     EXPECT_EQ(oiForm->ComboBox1->itemText(0), QStringLiteral("UForm: TUForm"));
     EXPECT_EQ(oiForm->ComboBox1->count(), 5);  // the form, label, panel, grid, column
     EXPECT_EQ(current(), designer->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
 
     surface()->SelectControl(panel);
     EXPECT_EQ(current(), panel);
@@ -171,6 +173,11 @@ TEST_F(JoinedInspector, AnExtendedEditIsOneStepThatUndoShowsAgain) {
     EXPECT_EQ(surface()->UndoCount(), steps + 1);
     EXPECT_TRUE(designer->FModified);
     EXPECT_TRUE(designer->UndoBtn->isEnabled());
+    // The form as the designer stores it has the new caption.
+    std::unique_ptr<TComponent> stored = ReadComponent(surface()->WriteBaseControl());
+    auto* storedLabel = dynamic_cast<TLabel*>(stored->FindComponent(QStringLiteral("Label1")));
+    ASSERT_NE(storedLabel, nullptr);
+    EXPECT_EQ(storedLabel->Caption(), QStringLiteral("Новая"));
 
     designer->FModified = false;
     designer->UndoBtnClick();
