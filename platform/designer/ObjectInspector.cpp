@@ -116,15 +116,59 @@ TObjectInspector::TObjectInspector(QWidget* parent)
 
 TObjectInspector::~TObjectInspector() = default;
 
+namespace {
+// Where a collection item sits below the component owning its collection:
+// each collection property's name with the item's index; empty when the
+// chain is not made of published collections.
+std::vector<std::pair<QString, int>> itemPathOf(TPersistent* object) {
+    std::vector<std::pair<QString, int>> path;
+    while (auto* item = dynamic_cast<TCollectionItem*>(object)) {
+        TCollection* coll = item->Collection();
+        TPersistent* owner = coll ? coll->Owner() : nullptr;
+        if (!owner) return {};
+        const TPropInfo* found = nullptr;
+        for (const TPropInfo* p : owner->ClassType()->Properties())
+            if (p->Kind == TPropKind::Collection && p->GetObject && p->GetObject(owner) == coll) found = p;
+        if (!found) return {};
+        path.insert(path.begin(), {found->Name, item->Index()});
+        object = owner;
+    }
+    return path;
+}
+}  // namespace
+
 void TObjectInspector::SetObject(TPersistent* object) {
     if (object == object_) return;
     object_ = object;
-    tracker_->watch(dynamic_cast<TComponent*>(object));
+    TComponent* owner = OwningComponent(object);
+    itemOwner_ = owner != object ? owner : nullptr;
+    itemPath_ = itemOwner_ ? itemPathOf(object) : std::vector<std::pair<QString, int>>();
+    tracker_->watch(owner);
     rebuild();
+}
+
+void TObjectInspector::followItem() {
+    if (!itemOwner_ || itemPath_.empty()) return;
+    TPersistent* obj = itemOwner_;
+    for (const auto& [name, index] : itemPath_) {
+        const TPropInfo* p = obj->ClassType()->FindProperty(name);
+        auto* coll = p && p->GetObject ? dynamic_cast<TCollection*>(p->GetObject(obj)) : nullptr;
+        obj = coll && index < coll->Count() ? coll->Items(index) : nullptr;
+        if (!obj) break;
+    }
+    object_ = obj;
+    if (!obj) {
+        // The item is gone (the collection became shorter).
+        itemOwner_ = nullptr;
+        itemPath_.clear();
+        tracker_->watch(nullptr);
+    }
 }
 
 void TObjectInspector::objectDestroyed() {
     object_ = nullptr;
+    itemOwner_ = nullptr;
+    itemPath_.clear();
     rebuild();
 }
 
@@ -176,6 +220,7 @@ void TObjectInspector::rebuild() {
             expanded << QStringLiteral("#") + (*it)->text(0);  // a closed group
         }
     }
+    followItem();
     const bool first = tree_->topLevelItemCount() == 0;
     // The same object read again (after a move or an undo) stays where it was scrolled.
     const int scrolled = object_ == built_ ? tree_->verticalScrollBar()->value() : 0;

@@ -35,8 +35,9 @@ public:
     explicit TObjectInspector(QWidget* parent = nullptr);
     ~TObjectInspector() override;
 
-    // The inspected object, or null. Any object that is not a component
-    // must outlive its inspection.
+    // The inspected object, or null. A collection item is followed through
+    // the component owning its collection; any other object that is not a
+    // component must outlive its inspection.
     TPersistent* Object() const { return object_; }
     void SetObject(TPersistent* object);
     // Reads every shown value again (after the object changed elsewhere).
@@ -105,7 +106,13 @@ private:
     QWidget* createEditor(Row& row, QWidget* parent);
     QStringList componentNames() const;
 
+    // A collection item (a grid's band) is found again by its place below
+    // the component owning it, since undo re-reads collections anew.
+    void followItem();
+
     TPersistent* object_ = nullptr;
+    TComponent* itemOwner_ = nullptr;                   // followed by tracker_
+    std::vector<std::pair<QString, int>> itemPath_;     // collection property and index, from itemOwner_ down
     const TPersistent* built_ = nullptr;  // the object the rows were last built for (never read through)
     std::unique_ptr<Tracker> tracker_;
     QTreeWidget* tree_;

@@ -131,6 +131,7 @@ QString TObjectInspector::valueText(const Row& row) const {
 }
 
 void TObjectInspector::updateValues() {
+    followItem();
     const bool was = rebuilding_;
     rebuilding_ = true;
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)

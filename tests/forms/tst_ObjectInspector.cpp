@@ -347,3 +347,26 @@ TEST(ObjectInspector, TheSelectedRowShowsItsNameAndValue) {
     EXPECT_GT(colours(row, 0), 4);
     EXPECT_GT(colours(row, 1), 4);
 }
+
+TEST(ObjectInspector, ACollectionItemIsFollowedByItsPlaceUnderItsComponent) {
+    DesignedForm d;
+    d.grid->Bands.Add();
+    TObjectInspector oi;
+    oi.SetObject(d.grid->Band(1));
+    // The grid's bands read anew (as an undo does): the band at that place is shown.
+    d.grid->Bands.Clear();
+    d.grid->Bands.Add();
+    d.grid->Bands.Add();
+    d.grid->Band(1)->Caption = QStringLiteral("Новая");
+    oi.Refresh();
+    EXPECT_EQ(oi.Object(), d.grid->Band(1));
+    EXPECT_EQ(oi.RowText("Caption"), QStringLiteral("Новая"));
+    // No band at that place any more: let go.
+    d.grid->Bands.Delete(1);
+    oi.Refresh();
+    EXPECT_EQ(oi.Object(), nullptr);
+    // The grid freed: its band is let go at once.
+    oi.SetObject(d.grid->Band(0));
+    delete d.grid;
+    EXPECT_EQ(oi.Object(), nullptr);
+}

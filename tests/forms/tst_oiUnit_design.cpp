@@ -211,6 +211,7 @@ TEST_F(JoinedInspector, AnExtendedEditIsOneStepThatUndoShowsAgain) {
     EXPECT_EQ(surface()->UndoCount(), steps + 2);
     designer->UndoBtnClick();
     EXPECT_EQ(grid->Band(0)->Caption, QString());
+    EXPECT_EQ(oiForm->DreamOI->Object(), grid->Band(0));  // the band the undo made again
     EXPECT_EQ(shown("Caption"), QString());
 }
 
