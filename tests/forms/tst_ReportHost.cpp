@@ -20,6 +20,7 @@
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/DesignerForm.h"
 #include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/export/Exports.h"
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/prepared/Prepared.h"
@@ -179,6 +180,23 @@ TEST_F(ReportHost, SaveAsWritesTheReportOrOnlyItsDictionaryAndNothingOnCancel) {
     EXPECT_EQ(db().scalar("select count(*) from userforms"), "0");
     EXPECT_TRUE(form.Modified);
     EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(ReportHost, PreviewOffersTheHostsExportsWithTheSpreadsheetFirstWhileItLives) {
+    const QList<TfrExportFilter*> defaults = frExportFilters();
+    {
+        TReps reps;
+        const QList<TfrExportFilter*> host{reps.frTextExport1, reps.frCSVExport1, reps.frHTMLTableExport1,
+                                           reps.frOLEExcelExport1, reps.frRtfAdvExport1};
+        EXPECT_EQ(frExportFilters(), host);
+        QStringList defaultOnes;
+        for (TfrExportFilter* f : frExportFilters())
+            if (f->Default) defaultOnes << f->ClassName();
+        EXPECT_EQ(defaultOnes, QStringList{"TfrOLEExcelExport"});
+        EXPECT_FALSE(reps.Report->PrintIfEmpty);
+        EXPECT_EQ(reps.frCSVExport1->Delimiter, ";");
+    }
+    EXPECT_EQ(frExportFilters(), defaults);
 }
 
 TEST_F(ReportHost, DesignerOffersOnlyTheJournalRecordsAndTheirHistory) {

@@ -249,7 +249,7 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     : QDialog(parent), report_(report), memo_(memo) {
     setWindowTitle(QStringLiteral("Текст: %1").arg(memo->Name()));
     Memo = new QPlainTextEdit(this);
-    Memo->setPlainText(memo->Memo.Text().chopped(memo->Memo.Text().endsWith(QLatin1String("\r\n")) ? 2 : 0));
+    Memo->setPlainText(memo->Memo.ToStringList().join(u'\n'));
     Memo->setTabChangesFocus(true);
     FieldButton = new QPushButton(QStringLiteral("Поле..."), this);
     VariableButton = new QPushButton(QStringLiteral("Переменная..."), this);
@@ -325,8 +325,10 @@ void TfrMemoEditorForm::InsertFunction() {
 bool TfrMemoEditorForm::Apply() {
     bool changed = false;
     const QString text = Memo->toPlainText();
-    if (text != memo_->Memo.Text().chopped(memo_->Memo.Text().endsWith(QLatin1String("\r\n")) ? 2 : 0)) {
-        memo_->Memo.SetText(text);
+    const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
+    if (lines != memo_->Memo.ToStringList()) {
+        memo_->Memo.Clear();
+        memo_->Memo.AddStrings(lines);
         changed = true;
     }
     changed |= assign(memo_->Alignment, TfrHAlign(Alignment->currentIndex()));
@@ -493,7 +495,14 @@ TfrObjectPropsForm::TfrObjectPropsForm(TfrReport* report, TfrComponent* object, 
     : QDialog(parent), report_(report), object_(object) {
     setWindowTitle(QStringLiteral("Свойства: %1").arg(object->Name()));
     auto* form = new QFormLayout;
-    if (auto* l = dynamic_cast<TfrLineView*>(object)) {
+    if (auto* page = dynamic_cast<TfrDialogPage*>(object)) {
+        text1_ = new QLineEdit(page->Caption, this);
+        width_ = spin(this, 80, 2000, page->Width);
+        height_ = spin(this, 60, 2000, page->Height);
+        form->addRow(QStringLiteral("Заголовок окна"), text1_);
+        form->addRow(QStringLiteral("Ширина"), width_);
+        form->addRow(QStringLiteral("Высота"), height_);
+    } else if (auto* l = dynamic_cast<TfrLineView*>(object)) {
         width_ = spin(this, 1, 20, l->LineWidth);
         form->addRow(QStringLiteral("Толщина линии"), width_);
     } else if (auto* s = dynamic_cast<TfrShapeView*>(object)) {
@@ -553,7 +562,11 @@ TfrObjectPropsForm::TfrObjectPropsForm(TfrReport* report, TfrComponent* object, 
 
 bool TfrObjectPropsForm::Apply() {
     bool changed = false;
-    if (auto* l = dynamic_cast<TfrLineView*>(object_)) {
+    if (auto* page = dynamic_cast<TfrDialogPage*>(object_)) {
+        changed |= assign(page->Caption, text1_->text());
+        changed |= assign(page->Width, width_->value());
+        changed |= assign(page->Height, height_->value());
+    } else if (auto* l = dynamic_cast<TfrLineView*>(object_)) {
         changed |= assign(l->LineWidth, width_->value());
     } else if (auto* s = dynamic_cast<TfrShapeView*>(object_)) {
         changed |= assign(s->Shape, TfrShapeKind(kind_->currentIndex()));

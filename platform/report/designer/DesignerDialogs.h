@@ -131,7 +131,8 @@ private:
     TfrPage* page_;
 };
 
-// Captions, texts and kinds of the other objects and dialog controls.
+// Captions, texts and kinds of the other objects and dialog controls; the
+// caption and size of a dialog page.
 class TfrObjectPropsForm : public QDialog {
 public:
     TfrObjectPropsForm(TfrReport* report, TfrComponent* object, QWidget* parent = nullptr);
@@ -142,7 +143,7 @@ private:
     TfrComponent* object_;
     QLineEdit *text1_ = nullptr, *text2_ = nullptr, *text3_ = nullptr, *text4_ = nullptr;
     QComboBox *kind_ = nullptr, *dataSet_ = nullptr;
-    QSpinBox* width_ = nullptr;
+    QSpinBox *width_ = nullptr, *height_ = nullptr;
     QCheckBox* check_ = nullptr;
 };
 

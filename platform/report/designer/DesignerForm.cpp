@@ -310,7 +310,7 @@ void TfrDesignerForm::updateActions() {
     actEdit->setEnabled(Selection().size() == 1);
     TfrComponent* page = CurrentPage();
     const bool dialog = dynamic_cast<TfrDialogPage*>(page) != nullptr;
-    actPageSetup->setEnabled(dynamic_cast<TfrPage*>(page) != nullptr);
+    actPageSetup->setEnabled(page != nullptr);
     BandButton->setEnabled(!dialog && page);
     actDeletePage->setEnabled(Pages->count() > 1);
     for (QAction* a : Tools->actions())
@@ -514,12 +514,17 @@ TfrComponent* TfrDesignerForm::InsertObject(const TClassInfo& cls, TfrComponent*
         frPartBounds(made, r);
         r.moveTopLeft(rect.topLeft());
         if (!rect.size().isEmpty()) r.setSize(rect.size());
-        if (auto* band = dynamic_cast<TfrBand*>(container)) {
-            // Inside the band.
+        if (auto* band = dynamic_cast<TfrBand*>(container))
             r.moveTop(std::clamp(r.top(), 0, std::max(0, band->Height - std::min(r.height(), band->Height))));
-            if (auto* line = dynamic_cast<TfrLineView*>(made); line && rect.size().isEmpty()) r.setHeight(0);
+        if (auto* line = dynamic_cast<TfrLineView*>(made)) {
+            // Drawn taller than wide: a vertical line; otherwise a horizontal one.
+            const bool vertical = rect.height() > rect.width();
+            line->Left = r.left(), line->Top = r.top();
+            line->Width = vertical ? 0 : r.width();
+            line->Height = vertical ? r.height() : 0;
+        } else {
+            frSetPartBounds(made, r);
         }
-        frSetPartBounds(made, r);
         if (auto* k = dynamic_cast<TfrControl*>(made)) k->Caption = k->Name();
         made->SetParent(container);
     });
@@ -689,11 +694,17 @@ void TfrDesignerForm::EditBand(TfrBand* band) {
 }
 
 void TfrDesignerForm::PageSetup() {
-    auto* page = dynamic_cast<TfrPage*>(CurrentPage());
-    if (!page) return;
+    TfrComponent* current = CurrentPage();
     const QByteArray before = Snapshot();
-    TfrPageSetupForm setup(page, this);
-    if (setup.exec() == QDialog::Accepted && setup.Apply()) CommitSnapshot(before);
+    bool changed = false;
+    if (auto* page = dynamic_cast<TfrPage*>(current)) {
+        TfrPageSetupForm setup(page, this);
+        changed = setup.exec() == QDialog::Accepted && setup.Apply();
+    } else if (auto* dialog = dynamic_cast<TfrDialogPage*>(current)) {
+        TfrObjectPropsForm props(Report, dialog, this);
+        changed = props.exec() == QDialog::Accepted && props.Apply();
+    }
+    if (changed) CommitSnapshot(before);
 }
 
 void TfrDesignerForm::ShowDictionary() {

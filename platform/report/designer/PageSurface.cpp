@@ -55,9 +55,11 @@ bool frPartBounds(const TfrComponent* c, QRect& bounds) {
 
 void frSetPartBounds(TfrComponent* c, const QRect& r) {
     if (auto* v = dynamic_cast<TfrView*>(c)) {
-        v->Left = r.left(), v->Top = r.top(), v->Width = r.width();
-        // A line keeps its height (0 for a horizontal one).
-        v->Height = dynamic_cast<TfrLineView*>(v) && v->Height == 0 ? 0 : r.height();
+        // A horizontal line keeps its height of 0, a vertical one its width.
+        const bool line = dynamic_cast<TfrLineView*>(v) != nullptr;
+        v->Left = r.left(), v->Top = r.top();
+        v->Width = line && v->Width == 0 ? 0 : r.width();
+        v->Height = line && v->Height == 0 ? 0 : r.height();
     } else if (auto* k = dynamic_cast<TfrControl*>(c)) {
         k->Left = r.left(), k->Top = r.top(), k->Width = r.width(), k->Height = r.height();
     }
@@ -150,6 +152,16 @@ int TfrPageSurface::HandleAt(QPoint pos) const {
     for (int i = 0; i < 8; ++i)
         if (handleRect(o, i).adjusted(-1, -1, 1, 1).contains(pos)) return i;
     return -1;
+}
+
+TfrBand* TfrPageSurface::BandEdgeAt(QPoint pos) const {
+    auto* p = dynamic_cast<TfrPage*>(page_);
+    if (!p) return nullptr;
+    for (TfrBand* b : p->Bands()) {
+        const QRect r = BandRect(b);
+        if (pos.x() >= r.left() && pos.x() <= r.right() && std::abs(pos.y() - (r.bottom() + 1)) <= 2) return b;
+    }
+    return nullptr;
 }
 
 int TfrPageSurface::snap(int v) const {
@@ -299,6 +311,14 @@ void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
         rubber_ = QRect(press_, QSize(0, 0));
         return;
     }
+    if (TfrBand* band = HandleAt(press_) < 0 ? BandEdgeAt(press_) : nullptr) {
+        mode_ = BandSizing;
+        sizedBand_ = band;
+        sizeStart_ = BandRect(band);
+        before_ = form_->Snapshot();
+        form_->SetSelection({band});
+        return;
+    }
     handle_ = HandleAt(press_);
     if (handle_ >= 0) {
         mode_ = Sizing;
@@ -334,7 +354,10 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
         static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
                                                   Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                                   Qt::SizeBDiagCursor, Qt::SizeHorCursor};
-        setCursor(form_->InsertClass() ? Qt::CrossCursor : h >= 0 ? shapes[h] : Qt::ArrowCursor);
+        setCursor(form_->InsertClass()  ? Qt::CrossCursor
+                  : h >= 0               ? shapes[h]
+                  : BandEdgeAt(pos)      ? Qt::SizeVerCursor
+                                         : Qt::ArrowCursor);
         return;
     }
     if (mode_ == Pressing && (pos - press_).manhattanLength() >= 3) mode_ = Moving;
@@ -356,6 +379,11 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
             form_->ShowStatus(frPartStatus(c));
             update();
         }
+    } else if (mode_ == BandSizing && sizedBand_) {
+        sizedBand_->Height = std::max(kMinSize, sizeStart_.height() + snap(pos.y() - press_.y()));
+        form_->ShowStatus(QStringLiteral("%1: высота %2").arg(sizedBand_->Name()).arg(sizedBand_->Height));
+        UpdateSize();
+        update();
     } else if (mode_ == Rubber || mode_ == Inserting) {
         rubber_.setBottomRight(pos);
         update();
@@ -369,7 +397,8 @@ void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
     if (mode == Moving) {
         dropIntoBands();
         form_->CommitSnapshot(before_);
-    } else if (mode == Sizing) {
+    } else if (mode == Sizing || mode == BandSizing) {
+        sizedBand_ = nullptr;
         form_->CommitSnapshot(before_);
     } else if (mode == Rubber) {
         const QRect area = rubber_.normalized();
@@ -402,7 +431,7 @@ void TfrPageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
     if (form_->InsertClass()) return;
     TfrComponent* part = PartAt(e->position().toPoint());
     if (part) form_->EditObject(part);
-    else if (dynamic_cast<TfrPage*>(page_) && PageRect().contains(e->position().toPoint())) form_->PageSetup();
+    else if (PageRect().contains(e->position().toPoint())) form_->PageSetup();
 }
 
 void TfrPageSurface::contextMenuEvent(QContextMenuEvent* e) {

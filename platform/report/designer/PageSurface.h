@@ -5,7 +5,8 @@
 // Mouse: with the selection arrow a click selects the object or band under
 // it (Shift adds or removes), a drag moves the selection (an object dropped
 // over another band moves to that band), a drag on one of the eight grab
-// handles of a single selected object sizes it, a drag on the page draws a
+// handles of a single selected object sizes it, a drag on a band's bottom
+// edge sets its height, a drag on the page draws a
 // rubber band that selects what it touches; a double click opens the
 // object's editor. With an object class from the palette a click (or a
 // drag, giving the size) on a band inserts the object. Arrows move the
@@ -37,6 +38,8 @@ public:
     // Grab handle of a single selected object under pos (0 top-left,
     // clockwise to 7 left), -1 when none.
     int HandleAt(QPoint pos) const;
+    // The band whose bottom edge is under pos (dragging it sets the height).
+    TfrBand* BandEdgeAt(QPoint pos) const;
     void UpdateSize();
 
     // Surface coordinates to an object's place in its container and back.
@@ -60,11 +63,12 @@ private:
 
     TfrDesignerForm* form_;
     TfrComponent* page_;
-    enum Mode { None, Pressing, Moving, Sizing, Rubber, Inserting } mode_ = None;
+    enum Mode { None, Pressing, Moving, Sizing, BandSizing, Rubber, Inserting } mode_ = None;
     QPoint press_;
     QPoint last_;
     int handle_ = -1;
     QRect sizeStart_;
+    TfrBand* sizedBand_ = nullptr;   // valid while a band's edge is dragged
     QRect rubber_;
     QByteArray before_;
 };

@@ -140,6 +140,15 @@ TEST_F(ReportDesigner, ObjectDraggedOverAnotherBandMovesIntoIt) {
     EXPECT_EQ(bounds(memo).topLeft(), QPoint(8, 8));
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo1")->Parent(), report.FindObject("ReportTitle1"));
+
+    // A band's bottom edge drags its height.
+    data = static_cast<TfrBand*>(report.FindObject("MasterData1"));
+    const QRect b = surface()->BandRect(data);
+    drag(QPoint(b.center().x(), b.bottom() + 1), QPoint(b.center().x(), b.bottom() + 23));
+    EXPECT_EQ(data->Height, 64);
+    EXPECT_TRUE(form->IsSelected(data));
+    form->Undo();
+    EXPECT_EQ(static_cast<TfrBand*>(report.FindObject("MasterData1"))->Height, 40);
 }
 
 TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
