@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -47,6 +48,15 @@ void TOIValueLists::Delete(int Index) {
 // --- editors of the value column ------------------------------------------------------
 
 namespace {
+// The lines between the cells, right and below each.
+void paintGridLines(QPainter* p, const QRect& r) {
+    p->save();
+    p->setPen(QColor(0xa0, 0xa0, 0xa0));
+    p->drawLine(r.topRight(), r.bottomRight());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->restore();
+}
+
 // The editor of a dialog row: the value, read-only, and the button.
 class DialogEditor : public QWidget {
 public:
@@ -106,6 +116,10 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
         editor->setGeometry(option.rect);
     }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        paintGridLines(p, option.rect);
+    }
 
 private:
     TMagOI* grid_;
@@ -116,6 +130,10 @@ class NameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        paintGridLines(p, option.rect);
+    }
 };
 
 // --- TMagOI ---------------------------------------------------------------------------
@@ -133,10 +151,10 @@ TMagOI::TMagOI(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    // Grid lines between the cells, on the inactive-border grey of the grid.
-    setStyleSheet(QStringLiteral("QTreeView { background: #d4d0c8; }"
-                                 "QTreeView::item { border-right: 1px solid #a0a0a0;"
-                                 " border-bottom: 1px solid #a0a0a0; }"));
+    // The inactive-border grey of the grid; the cells draw their own grid
+    // lines (a style sheet rule for the cells would paint over the white of
+    // the value cells and over the focused cell's highlight).
+    setStyleSheet(QStringLiteral("QTreeView { background: #d4d0c8; }"));
     header()->setSectionsMovable(true);
     header()->setStretchLastSection(true);
     header()->resizeSection(FNameColumn, 120);

@@ -125,6 +125,10 @@ void ToiForm::showSimpleRows(bool& Modified) {
         ShowColumnProperties(d->FSelColumn);
         return;
     }
+    if (d && d->FSelSummaryItem) {
+        ShowSummaryItemProperties(d->FSelSummaryItem);
+        return;
+    }
     ShowControlProperties(d ? d->FSelected.get() : EntryComponent(ComboBox1->currentIndex()), Modified, Modified);
 }
 
@@ -134,6 +138,9 @@ void ToiForm::DesignChanged() {
     if (editing_) return;
     DreamOI->Refresh();
     if (PageControl1->currentWidget() != TabSheet1) return;
+    // A band or summary group chosen in the columns editor has no rows of its
+    // own; showing the grid's would take the choice away.
+    if (TDesignForm* d = designerOf(this); d && (d->FSelBand || d->FSelSummaryGroup)) return;
     bool modified = false;
     try {
         showSimpleRows(modified);

@@ -120,3 +120,28 @@ TEST(MagOI, DeletingAValueListShiftsTheOthers) {
     g.oi.FValueLists->Delete(5);  // nothing there
     EXPECT_EQ(g.oi.FValueLists->Count(), 2);
 }
+
+TEST(MagOI, ValueCellsWhiteAndTheFocusedOneReadable) {
+    Grid g;
+    g.oi.resize(300, 200);
+    g.oi.AddProperty(QStringLiteral("Надпись"), QStringLiteral("Заголовок"), ekText, -1);
+    g.oi.AddProperty(QStringLiteral("Шрифт"), QStringLiteral("Arial"), ekDialog, -1);
+    g.oi.ShowProperties();
+    g.oi.show();
+    g.oi.setCurrentItem(g.oi.topLevelItem(1), TMagOI::FNameColumn);
+    g.oi.topLevelItem(1)->setSelected(false);
+    g.oi.topLevelItem(0)->setSelected(true);
+    auto cell = [&g](int row) {
+        return g.oi.viewport()->grab(g.oi.visualRect(g.oi.model()->index(row, TMagOI::FValueColumn))).toImage();
+    };
+    // An unselected value cell is white beyond its text.
+    const QImage plain = cell(1);
+    EXPECT_EQ(QColor(plain.pixel(plain.width() - 4, plain.height() / 2)), QColor(Qt::white));
+    // The selected one shows its text over its highlight: more than two colours.
+    const QImage selected = cell(0);
+    QSet<QRgb> colours;
+    for (int y = 1; y < selected.height() - 1; ++y)
+        for (int x = 1; x < selected.width() - 1; ++x) colours.insert(selected.pixel(x, y));
+    EXPECT_GT(colours.size(), 4);
+    EXPECT_NE(QColor(selected.pixel(selected.width() - 4, selected.height() / 2)), QColor(Qt::white));
+}

@@ -246,6 +246,30 @@ TEST_F(JoinedInspector, RenamedAndDeletedComponentsFollowInTheList) {
     EXPECT_EQ(designer->FSelected.get(), back);
 }
 
+TEST_F(JoinedInspector, ARowEditedInTheSimpleTabIsOneStepThatUndoShowsAgain) {
+    surface()->SelectControl(label);
+    designer->Action2Execute();
+    auto rowOf = [](const QString& name) {
+        for (int i = 0; i < oiForm->OI->topLevelItemCount(); ++i)
+            if (oiForm->OI->GetPropertyName(i) == name) return i;
+        return -1;
+    };
+    const int caption = rowOf(QStringLiteral("Надпись"));
+    ASSERT_GE(caption, 0);
+    const QString before = label->Caption();
+    designer->FModified = false;
+    const int steps = surface()->UndoCount();
+    oiForm->OI->SetPropertyValue(caption, QStringLiteral("Новая"));
+    oiForm->OI->OnEdited(oiForm->OI, caption);
+    EXPECT_EQ(label->Caption(), QStringLiteral("Новая"));
+    EXPECT_EQ(surface()->UndoCount(), steps + 1);
+    EXPECT_TRUE(designer->FModified);
+
+    designer->UndoBtnClick();
+    EXPECT_EQ(label->Caption(), before);
+    EXPECT_EQ(oiForm->OI->GetPropertyValue(rowOf(QStringLiteral("Надпись"))).toString(), before);
+}
+
 TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
     surface()->SelectControl(label);
     designer->Action2Execute();
