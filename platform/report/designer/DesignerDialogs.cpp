@@ -502,6 +502,13 @@ TfrObjectPropsForm::TfrObjectPropsForm(TfrReport* report, TfrComponent* object, 
         form->addRow(QStringLiteral("Заголовок окна"), text1_);
         form->addRow(QStringLiteral("Ширина"), width_);
         form->addRow(QStringLiteral("Высота"), height_);
+    } else if (auto* pic = dynamic_cast<TfrPictureView*>(object)) {
+        text1_ = new QLineEdit(pic->DataField, this);
+        text1_->setPlaceholderText(QStringLiteral("[DM.GRQuery.\"FIELD\"]"));
+        check_ = new QCheckBox(QStringLiteral("Сохранять пропорции"), this);
+        check_->setChecked(pic->KeepAspect);
+        form->addRow(QStringLiteral("Поле с рисунком"), text1_);
+        form->addRow(QString(), check_);
     } else if (auto* l = dynamic_cast<TfrLineView*>(object)) {
         width_ = spin(this, 1, 20, l->LineWidth);
         form->addRow(QStringLiteral("Толщина линии"), width_);
@@ -566,6 +573,9 @@ bool TfrObjectPropsForm::Apply() {
         changed |= assign(page->Caption, text1_->text());
         changed |= assign(page->Width, width_->value());
         changed |= assign(page->Height, height_->value());
+    } else if (auto* pic = dynamic_cast<TfrPictureView*>(object_)) {
+        changed |= assign(pic->DataField, text1_->text().trimmed());
+        changed |= assign(pic->KeepAspect, check_->isChecked());
     } else if (auto* l = dynamic_cast<TfrLineView*>(object_)) {
         changed |= assign(l->LineWidth, width_->value());
     } else if (auto* s = dynamic_cast<TfrShapeView*>(object_)) {

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -671,15 +673,23 @@ void TfrDesignerForm::EditObject(TfrComponent* c) {
         TfrMemoEditorForm editor(Report, m, this);
         changed = editor.exec() == QDialog::Accepted && editor.Apply();
     } else if (auto* pic = dynamic_cast<TfrPictureView*>(c)) {
-        const QString name = AskFileName(this, QStringLiteral("Рисунок"),
-                                         QStringLiteral("Рисунки (*.png *.jpg *.jpeg *.bmp *.gif)"), false);
-        if (name.isEmpty()) return;
-        try {
-            pic->Picture = ReadReportFile(name);
-            changed = true;
-        } catch (const EReportError& e) {
-            MessageBoxes::Error(e.message());
-        }
+        TfrObjectPropsForm props(Report, pic, this);
+        auto* load = new QPushButton(QStringLiteral("Загрузить рисунок..."), &props);
+        static_cast<QVBoxLayout*>(props.layout())->insertWidget(1, load);
+        connect(load, &QPushButton::clicked, &props, [&] {
+            const QString name = AskFileName(&props, QStringLiteral("Рисунок"),
+                                             QStringLiteral("Рисунки (*.png *.jpg *.jpeg *.bmp *.gif)"), false);
+            if (name.isEmpty()) return;
+            try {
+                const QByteArray bytes = ReadReportFile(name);
+                if (QImage().loadFromData(bytes)) pic->Picture = bytes, changed = true;
+                else MessageBoxes::Error(QStringLiteral("Файл %1 не является рисунком").arg(name));
+            } catch (const EReportError& e) {
+                MessageBoxes::Error(e.message());
+            }
+        });
+        if (props.exec() == QDialog::Accepted) changed |= props.Apply();
+        else if (changed) restore(before), changed = false;
     } else {
         TfrObjectPropsForm props(Report, c, this);
         changed = props.exec() == QDialog::Accepted && props.Apply();

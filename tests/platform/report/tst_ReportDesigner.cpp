@@ -247,6 +247,21 @@ TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
     EXPECT_EQ(report.Pages()[0]->TopMargin, 30);
     form->Undo();
     EXPECT_EQ(report.Pages()[0]->TopMargin, 10);
+
+    // On a dialog page the same command sets the dialog's caption and size.
+    TfrDialogPage* dialog = form->AddDialogPage();
+    EXPECT_EQ(form->CurrentPage(), dialog);
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TfrObjectPropsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChildren<QLineEdit*>().value(0)->setText("Период");
+        d->findChildren<QSpinBox*>().value(0)->setValue(400);
+        d->accept();
+    });
+    form->PageSetup();
+    EXPECT_EQ(dialog->Caption, "Период");
+    EXPECT_EQ(dialog->Width, 400);
+    EXPECT_EQ(surface()->PageRect().width(), 400);
 }
 
 TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
