@@ -192,22 +192,36 @@ void FillEquipTree(TdxTreeList* tree) {
         return;
     }
     TControlsDisabler disabled(ds);
+    TField* fullPath = ds->FieldByName(QStringLiteral("FULLPATH"));
+    TField* description = ds->FieldByName(QStringLiteral("DESCRIPTION"));
+    TField* code = ds->FieldByName(QStringLiteral("CODE"));
+    TField* fd = ds->FieldByName(QStringLiteral("FULLDESCRIPTION"));
+    // The nodes are built outside the view and put in at the end: tens of
+    // thousands of rows would otherwise each update the view's model.
+    QList<TdxTreeListNode*> roots;
+    struct Put {
+        TdxTreeList* tree;
+        QList<TdxTreeListNode*>& roots;
+        ~Put() {
+            tree->AddDetached(roots);
+            tree->EndUpdate();
+        }
+    } put{tree, roots};
     TdxTreeListNode* last = nullptr;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         auto r = std::make_shared<TEQInfo>();
-        r->FullPath = ds->FieldByName(QStringLiteral("FULLPATH"))->AsString();
-        const QString desc = ds->FieldByName(QStringLiteral("DESCRIPTION"))->AsString();
-        r->Code = ds->FieldByName(QStringLiteral("CODE"))->AsString();
+        r->FullPath = fullPath->AsString();
+        const QString desc = description->AsString();
+        r->Code = code->AsString();
         TdxTreeListNode* parent = FindPathOwner(last, r->FullPath);
         auto* parentInfo = parent ? parent->DataAs<TEQInfo>() : nullptr;
         r->FullDescription = (parentInfo ? parentInfo->FullDescription : QString()) + desc + u'`';
-        TField* fd = ds->FieldByName(QStringLiteral("FULLDESCRIPTION"));
         if (!fd->IsNull() && fd->AsString().isEmpty()) {
             ds->Edit();
             fd->SetAsString(r->FullDescription);
             ds->Post();
         }
-        TdxTreeListNode* node = parent ? parent->AddChild() : tree->Add();
+        TdxTreeListNode* node = parent ? parent->AddChild() : roots.emplace_back(tree->NewDetached());
         node->Data = r;
         node->SetValues(0, desc);
         const int image = EquipImageIndex(node->Level(), tree);
@@ -221,5 +235,4 @@ void FillEquipTree(TdxTreeList* tree) {
             node->SetValues(2, r->Code);
         }
     }
-    tree->EndUpdate();
 }

@@ -369,15 +369,20 @@ int TDataSet::MoveBy(int distance) {
     int moved = 0;
     TGetMode mode = distance > 0 ? gmNext : gmPrior;
     int steps = distance > 0 ? distance : -distance;
-    TRecordBuffer buf;
+    TRecordBuffer& buf = scratch_;
     while (moved < steps) {
+        // Read into the spare buffer as into a fresh one, reusing its storage.
+        for (QVariant& v : buf.values) v = QVariant();
+        buf.bookmark = TBookmark{};
+        buf.bookmarkFlag = bfCurrent;
+        buf.recordId = -1;
         if (fetch(buf, mode) != grOK) {
             // Past the end: the cursor goes back to the record we stand on.
             if (mode == gmNext) eof_ = true; else bof_ = true;
             InternalGotoBookmark(active_.bookmark);
             break;
         }
-        active_ = buf;
+        std::swap(active_, buf);
         ++moved;
         if (mode == gmNext) bof_ = false; else eof_ = false;
     }

@@ -300,6 +300,7 @@ private:
     QList<TDataSource*> dataSources_;
     TDataSetState state_ = dsInactive;
     TRecordBuffer active_;
+    TRecordBuffer scratch_;  // MoveBy's next record; kept so a step allocates nothing
     TRecordBuffer old_;           // the record as it was when Edit began
     TBookmark insertReturn_;      // where Cancel of an insert goes back to
     bool hasRecord_ = false;      // the active buffer holds a record

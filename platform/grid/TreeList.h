@@ -197,6 +197,11 @@ public:
     TdxTreeListNode* Add();  // a new last top-level node
     TdxTreeListNode* AddFirst();
     TdxTreeListNode* Insert(TdxTreeListNode* before);  // on before's level; null: last top-level
+    // Bulk building: a top-level node made outside the tree, so it and the
+    // children added to it cost no view updates; AddDetached puts all of them
+    // in at the end in one insertion.
+    TdxTreeListNode* NewDetached() const;
+    void AddDetached(const QList<TdxTreeListNode*>& nodes);
     int Count() const { return topLevelItemCount(); }
     TdxTreeListNode* Items(int index) const;
     TdxTreeListNode* FirstNode() const { return Items(0); }

@@ -112,6 +112,15 @@ TdxTreeListNode* TdxTreeList::Add() {
     return n;
 }
 
+TdxTreeListNode* TdxTreeList::NewDetached() const { return new TdxTreeListNode(); }
+
+void TdxTreeList::AddDetached(const QList<TdxTreeListNode*>& nodes) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(nodes.size());
+    for (TdxTreeListNode* n : nodes) items << n;
+    addTopLevelItems(items);
+}
+
 TdxTreeListNode* TdxTreeList::AddFirst() {
     auto* n = new TdxTreeListNode();
     insertTopLevelItem(0, n);
