@@ -222,7 +222,7 @@ void TfrDesignerForm::buildPalette() {
     Palette->setOrientation(Qt::Vertical);
     Palette->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BandButton = new QToolButton(Palette);
-    BandButton->setText(QStringLiteral("Полоса ▾"));
+    BandButton->setText(QStringLiteral("Полоса"));
     BandButton->setToolTip(QStringLiteral("Вставить полосу"));
     BandButton->setPopupMode(QToolButton::InstantPopup);
     BandMenu = new QMenu(BandButton);
