@@ -39,7 +39,12 @@ void ClearRows() {
 }
 
 void ShowRows() {
-    if (TMagOI* g = Grid()) g->ShowProperties();
+    TMagOI* g = Grid();
+    if (!g) return;
+    g->ShowProperties();
+    // The longest row name shows whole.
+    g->resizeColumnToContents(TMagOI::FNameColumn);
+    if (g->columnWidth(TMagOI::FNameColumn) < 120) g->setColumnWidth(TMagOI::FNameColumn, 120);
 }
 
 QString EditedName(int row) { return Grid() ? Grid()->GetPropertyName(row) : QString(); }
@@ -67,6 +72,12 @@ QString YesNo(bool value) { return value ? QStringLiteral("Да") : QStringLiter
 
 void Refuse(const QString& text) { MessageBoxes::Show(text, kCaptionWarning, MsgIcon::Error, MsgButtons::Ok); }
 
+// A TDBText is a label here but, as a data-aware text, has no caption row.
+bool IsCaptioned(const TControl* c) {
+    return (dynamic_cast<const TLabel*>(c) && !dynamic_cast<const TDBText*>(c)) || dynamic_cast<const TPanel*>(c) ||
+           dynamic_cast<const TGroupBox*>(c);
+}
+
 bool ToLevel(int row, int& value) {
     if (EditedText(row).isEmpty() && Grid()) Grid()->SetPropertyValue(row, 0);
     // Levels count the parts of an equipment path; none is negative.
@@ -93,12 +104,6 @@ TdxEditStyleController* styleControllerOf(TUForm* form) {
 
 void inspect(TPersistent* object) {
     if (DesignForm) DesignForm->SetInspected(object);
-}
-
-// A TDBText is a label here but, as a data-aware text, has no caption row.
-bool isCaptioned(const TControl* c) {
-    return (dynamic_cast<const TLabel*>(c) && !dynamic_cast<const TDBText*>(c)) || dynamic_cast<const TPanel*>(c) ||
-           dynamic_cast<const TGroupBox*>(c);
 }
 
 bool isDataEditor(const TControl* c) {
@@ -156,7 +161,7 @@ void ShowControlProperties(TComponent* Control, bool& Allow, bool& Modified) {
             fontAndColor(c);
             AddDataFieldProperty(c);
         }
-        if (isCaptioned(c)) {
+        if (IsCaptioned(c)) {
             fontAndColor(c);
             AddCaptionProperty(c);
         }
@@ -225,7 +230,7 @@ void AddCaptionProperty(TControl* Control) {
     QString text;
     if (auto* form = dynamic_cast<TUForm*>(Control)) {
         if (!form->Name().isEmpty()) text = form->Caption();
-    } else if (isCaptioned(Control)) {
+    } else if (IsCaptioned(Control)) {
         text = static_cast<TWidgetControl*>(Control)->Caption();
     }
     AddRow(0, text, ekText);

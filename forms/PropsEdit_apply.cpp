@@ -143,10 +143,7 @@ void ApplyGridProperty(TdxDBGrid* Grid, int Row) {
 
 void SetControlCaption(TControl* Control, const QString& Text) {
     auto* w = dynamic_cast<TWidgetControl*>(Control);
-    if (!w) return;
-    const bool captioned = (dynamic_cast<TLabel*>(w) && !dynamic_cast<TDBText*>(w)) || dynamic_cast<TPanel*>(w) ||
-                           dynamic_cast<TGroupBox*>(w) || dynamic_cast<TUForm*>(w);
-    if (captioned) w->SetCaption(Text);
+    if (w && (IsCaptioned(w) || dynamic_cast<TUForm*>(w))) w->SetCaption(Text);
 }
 
 void ApplyDataField(TControl* Control, int Row) {
@@ -161,6 +158,6 @@ void ApplyDataField(TControl* Control, int Row) {
                        dynamic_cast<TdxDBPickEdit*>(Control) || dynamic_cast<TdxDBCalcEdit*>(Control) ||
                        dynamic_cast<TdxDBDateEdit*>(Control) || dynamic_cast<TEQRefCombo*>(Control) ||
                        dynamic_cast<TdxDBTimeEdit*>(Control) || dynamic_cast<TdxDBLookupEdit*>(Control);
-    if (bound) static_cast<TDBEditBase*>(dynamic_cast<TdxInplaceEdit*>(Control))->SetDataField(text);
+    if (bound) dynamic_cast<TDBEditBase*>(Control)->SetDataField(text);
     else if (auto* t = dynamic_cast<TDBText*>(Control)) t->SetDataField(text);
 }

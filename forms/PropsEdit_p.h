@@ -6,6 +6,7 @@
 #include "forms/PropsEdit.h"
 #include "forms/magOI.h"
 
+class TControl;
 class TMagOI;
 
 namespace props {
@@ -30,12 +31,16 @@ bool Is(int row, int n);
 bool ToBool(const QString& text, bool& value);
 // An integer within [min, max]; false for other text or a value outside.
 bool ToInt(const QString& text, int min, int max, int& value);
-// The position of an exact word in a word list, among the first count
-// items (-1: any); -1 when it is not there.
+// The position of the first occurrence of an exact word in a word list;
+// -1 when it is not there.
 int WordIndex(const QString& text, const QString& words);
 // The word at a value's ordinal ("" past the end).
 QString Word(int ordinal, const QString& words);
 QString YesNo(bool value);
+
+// A TLabel (not a TDBText), TPanel or TGroupBox: the classes with a
+// caption row.
+bool IsCaptioned(const TControl* c);
 
 // The refusal box: text under "Внимание" with the error icon.
 void Refuse(const QString& text);

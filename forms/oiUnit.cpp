@@ -80,7 +80,7 @@ ToiForm::ToiForm(QWidget* parent)
     lay->addWidget(PageControl1, 1);
     // The window starts on the extended tab.
     PageControl1->setCurrentWidget(TabSheet2);
-    resize(280, 520);
+    resize(330, 520);  // the longest simple row name and its value side by side
     // Until a placement is stored: at the right edge of the screen, clear of
     // the designer's menu and palettes on the left and top.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
