@@ -1,6 +1,7 @@
 // The column table page of the main window (the table of a root journal, its
 // columns, adding and dropping them) and the two field grids.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
@@ -179,6 +180,13 @@ void TfrmJournalMain::FillGrid(TStringGrid* grid, const QString& tableName, cons
                 }
         }
     }
+    // The type names ("Целый  (4 байта)") are longer than the column's
+    // design width; widen it to the longest one shown, never narrowing.
+    const QFontMetrics fm(grid->font());
+    int typeWidth = grid->ColWidths(1);
+    for (int r = 1; r < grid->RowCount(); ++r)
+        typeWidth = qMax(typeWidth, fm.horizontalAdvance(grid->Cells(1, r)) + 8);
+    grid->SetColWidths(1, typeWidth);
     if (grid->RowCount() > selected) grid->SetRow(selected);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -441,6 +442,11 @@ TEST_F(FieldsPage, AvailableFieldsShowSettingsAndOwnRights) {
                            "object|Строковый|51|Объект|Equipment (Оборудование)||",
                            "comment|Текст (Memo)|0||||", "num|Целый  (4 байта)|4||||",
                            "state|Целый  (4 байта)|4|Сост|||", "x|Строковый|13|Икс|R1 (Книга)|7|", "||||||"}));
+    // The type names are shown whole.
+    const QFontMetrics fm(w->StringGrid3->font());
+    for (int r = 1; r < w->StringGrid3->RowCount(); ++r)
+        EXPECT_GE(w->StringGrid3->ColWidths(1), fm.horizontalAdvance(w->StringGrid3->Cells(1, r)))
+            << w->StringGrid3->Cells(1, r).toStdString();
     // Rights count only under the journal's own path.
     select(s);
     w->FillGrid(w->StringGrid3, "T1", "CoreTable");
