@@ -437,6 +437,8 @@ void TDesignForm::RTDesigner1DeleteQuery(TRTDesigner*, bool& Allow) {
     }
     if (InspectorLink.RemoveFromComponentList)
         for (TControl* c : RTDesigner1->Selection()) InspectorLink.RemoveFromComponentList(c);
+    // The inspector turns to the form rather than to whatever entry is next.
+    if (FForm) showFormInInspector();
     SetInspected(nullptr);
     FModified = true;
 }

@@ -61,6 +61,12 @@ protected:
         oiForm->ComboBox1->setCurrentIndex(i);
         emit oiForm->ComboBox1->activated(i);
     }
+    // The simple tab's row of that name, or -1.
+    static int simpleRow(const QString& name) {
+        for (int i = 0; i < oiForm->OI->topLevelItemCount(); ++i)
+            if (oiForm->OI->GetPropertyName(i) == name) return i;
+        return -1;
+    }
     // What the extended tab paints in a row's value cell.
     QString shown(const char* path) const {
         QTreeWidgetItem* row = oiForm->DreamOI->FindRow(QString::fromLatin1(path));
@@ -116,6 +122,7 @@ TEST_F(JoinedInspector, ChoosingInTheListSelectsOnTheSurfaceButAColumnOnlyInTheI
     EXPECT_EQ(surface()->Selection(), QList<TControl*>{panel});
     EXPECT_EQ(designer->FSelColumn.get(), column);
     EXPECT_EQ(oiForm->DreamOI->Object(), column);
+    EXPECT_GE(simpleRow(QStringLiteral("Ширина столбца")), 0);  // the column's rows
     // The extended tab comes back to the column, not to the panel.
     oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet1);
     oiForm->PageControl1->setCurrentWidget(oiForm->TabSheet2);
@@ -238,7 +245,9 @@ TEST_F(JoinedInspector, RenamedAndDeletedComponentsFollowInTheList) {
     boxes->answers = {mrYes};
     designer->N13Click();
     EXPECT_EQ(oiForm->ComboBox1->findText(QStringLiteral("Label1:  TLabel")), -1);
-    EXPECT_EQ(oiForm->DreamOI->Object(), nullptr);
+    EXPECT_EQ(current(), designer->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
+    EXPECT_EQ(designer->FSelected.get(), nullptr);
     designer->UndoBtnClick();
     auto* back = dynamic_cast<TLabel*>(designer->FForm->FindComponent(QStringLiteral("Label1")));
     ASSERT_NE(back, nullptr);
@@ -249,12 +258,7 @@ TEST_F(JoinedInspector, RenamedAndDeletedComponentsFollowInTheList) {
 TEST_F(JoinedInspector, ARowEditedInTheSimpleTabIsOneStepThatUndoShowsAgain) {
     surface()->SelectControl(label);
     designer->Action2Execute();
-    auto rowOf = [](const QString& name) {
-        for (int i = 0; i < oiForm->OI->topLevelItemCount(); ++i)
-            if (oiForm->OI->GetPropertyName(i) == name) return i;
-        return -1;
-    };
-    const int caption = rowOf(QStringLiteral("Надпись"));
+    const int caption = simpleRow(QStringLiteral("Надпись"));
     ASSERT_GE(caption, 0);
     const QString before = label->Caption();
     designer->FModified = false;
@@ -267,7 +271,7 @@ TEST_F(JoinedInspector, ARowEditedInTheSimpleTabIsOneStepThatUndoShowsAgain) {
 
     designer->UndoBtnClick();
     EXPECT_EQ(label->Caption(), before);
-    EXPECT_EQ(oiForm->OI->GetPropertyValue(rowOf(QStringLiteral("Надпись"))).toString(), before);
+    EXPECT_EQ(oiForm->OI->GetPropertyValue(simpleRow(QStringLiteral("Надпись"))).toString(), before);
 }
 
 TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
