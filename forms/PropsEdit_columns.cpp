@@ -90,6 +90,10 @@ void changeColumnType(TdxDBTreeListColumn* old, int position) {
 TPersistent* ApplyTarget(TPersistent* Inspected, int Row) {
     auto* column = dynamic_cast<TdxDBTreeListColumn*>(Inspected);
     if (column && column->Grid() && Is(Row, 40)) return column->Grid();
+    // The form's editor style rows change its style controller.
+    auto* form = dynamic_cast<TUForm*>(Inspected);
+    if (form && (Is(Row, 44) || Is(Row, 45) || Is(Row, 46) || Is(Row, 47)))
+        if (TComponent* style = form->FindComponent(QStringLiteral("aStyleController"))) return style;
     return Inspected;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/DxEditors.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ScriptedMessageBox.h"
 
@@ -31,6 +32,8 @@ protected:
         designer = new TDesignForm;
         auto form = std::make_unique<TUForm>();
         form->SetName(QStringLiteral("UForm"));
+        style = new TdxEditStyleController(form.get());
+        style->SetName(QStringLiteral("aStyleController"));
         label = place<TLabel>(form.get(), "Label1", QRect(8, 8, 65, 13));
         panel = place<TPanel>(form.get(), "Panel1", QRect(240, 120, 160, 96));
         grid = place<TdxDBGrid>(form.get(), "UGrid", QRect(8, 240, 320, 120));
@@ -74,6 +77,7 @@ protected:
     }
 
     TDesignForm* designer = nullptr;
+    TdxEditStyleController* style = nullptr;
     TLabel* label = nullptr;
     TPanel* panel = nullptr;
     TdxDBGrid* grid = nullptr;
@@ -83,7 +87,7 @@ protected:
 TEST_F(JoinedInspector, SelectionOnTheSurfaceIsShownInTheListAndTheExtendedTab) {
     ASSERT_NE(oiForm, nullptr);
     EXPECT_EQ(oiForm->ComboBox1->itemText(0), QStringLiteral("UForm: TUForm"));
-    EXPECT_EQ(oiForm->ComboBox1->count(), 5);  // the form, label, panel, grid, column
+    EXPECT_EQ(oiForm->ComboBox1->count(), 6);  // the form, style controller, label, panel, grid, column
     EXPECT_EQ(current(), designer->FForm.get());
     EXPECT_EQ(oiForm->DreamOI->Object(), designer->FForm.get());
 
@@ -167,7 +171,7 @@ TEST_F(JoinedInspector, TabsAndTheDesignersModeActionsKeepInStep) {
     EXPECT_EQ(oiForm, window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->DreamOI->Object(), label);
-    EXPECT_EQ(window->ComboBox1->count(), 5);
+    EXPECT_EQ(window->ComboBox1->count(), 6);
 }
 
 TEST_F(JoinedInspector, AnExtendedEditIsOneStepThatUndoShowsAgain) {
@@ -272,6 +276,18 @@ TEST_F(JoinedInspector, ARowEditedInTheSimpleTabIsOneStepThatUndoShowsAgain) {
     designer->UndoBtnClick();
     EXPECT_EQ(label->Caption(), before);
     EXPECT_EQ(oiForm->OI->GetPropertyValue(simpleRow(QStringLiteral("Надпись"))).toString(), before);
+
+    // The form's editor style row changes its style controller: one step too.
+    choose(designer->FForm);
+    const int border = simpleRow(QStringLiteral("Стиль редакторов"));
+    ASSERT_GE(border, 0);
+    const int style0 = style->BorderStyle();
+    oiForm->OI->SetPropertyValue(border, QStringLiteral("Плоский"));
+    oiForm->OI->OnEdited(oiForm->OI, border);
+    EXPECT_NE(int(style->BorderStyle()), style0);
+    EXPECT_EQ(surface()->UndoCount(), steps + 1);
+    designer->UndoBtnClick();
+    EXPECT_EQ(int(style->BorderStyle()), style0);
 }
 
 TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
