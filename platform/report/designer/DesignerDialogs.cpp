@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -271,6 +272,9 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     FrameBox->setChecked(memo->Frame != 0);
     DisplayFormat = new QLineEdit(memo->DisplayFormat, this);
     DisplayFormat->setPlaceholderText(QStringLiteral("#,##0.00 или dd.mm.yyyy"));
+    FontName = new QFontComboBox(this);
+    FontName->setCurrentFont(QFont(memo->Font.Name()));
+    FontName->setEditText(memo->Font.Name());   // as stored, also when not installed here
     FontSize = spin(this, 4, 72, memo->Font.Size());
     Bold = new QCheckBox(QStringLiteral("Жирный"), this);
     Bold->setChecked(memo->Font.Style() & 1);
@@ -279,12 +283,18 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     settings->addWidget(Alignment, 0, 1);
     settings->addWidget(new QLabel(QStringLiteral("Формат"), this), 0, 2);
     settings->addWidget(DisplayFormat, 0, 3);
-    settings->addWidget(new QLabel(QStringLiteral("Размер шрифта"), this), 1, 0);
-    settings->addWidget(FontSize, 1, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Шрифт"), this), 1, 0);
+    settings->addWidget(FontName, 1, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Размер"), this), 1, 2);
+    auto* size = new QHBoxLayout;
+    size->addWidget(FontSize);
+    size->addWidget(Bold);
+    size->addStretch();
+    settings->addLayout(size, 1, 3);
     auto* checks = new QHBoxLayout;
-    for (QCheckBox* c : {Bold, WordWrap, Stretched, FrameBox}) checks->addWidget(c);
+    for (QCheckBox* c : {WordWrap, Stretched, FrameBox}) checks->addWidget(c);
     checks->addStretch();
-    settings->addLayout(checks, 1, 2, 1, 2);
+    settings->addLayout(checks, 2, 0, 1, 4);
     settings->setColumnStretch(3, 1);
 
     auto* lay = new QVBoxLayout(this);
@@ -336,6 +346,11 @@ bool TfrMemoEditorForm::Apply() {
     changed |= assign(memo_->Stretched, Stretched->isChecked());
     changed |= assign(memo_->Frame, FrameBox->isChecked() ? (memo_->Frame ? memo_->Frame : frAllSides) : 0u);
     changed |= assign(memo_->DisplayFormat, DisplayFormat->text());
+    const QString fontName = FontName->currentText().trimmed();
+    if (!fontName.isEmpty() && fontName != memo_->Font.Name()) {
+        memo_->Font.SetName(fontName);
+        changed = true;
+    }
     if (memo_->Font.Size() != FontSize->value()) {
         memo_->Font.SetSize(FontSize->value());
         changed = true;

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -84,6 +85,7 @@ public:
     QCheckBox* Stretched;
     QCheckBox* FrameBox;
     QLineEdit* DisplayFormat;
+    QFontComboBox* FontName;
     QSpinBox* FontSize;
     QCheckBox* Bold;
     // Inserts "[expression]" at the cursor.

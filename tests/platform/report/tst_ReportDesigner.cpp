@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFontComboBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -181,6 +184,32 @@ TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
     form->Undo();
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo2")->Parent(), report.FindObject("MasterData1"));
+}
+
+TEST_F(ReportDesigner, TextEditorSetsTextAndLayoutOfItsObjectOnlyWhenChanged) {
+    TfrBand* band = form->InsertBand(btMasterData);
+    auto* memo = static_cast<TfrMemoView*>(form->InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 8, 80, 20)));
+    memo->Memo.SetText("Итого:\r\n[AMOUNT]");
+    TfrMemoEditorForm editor(&report, memo);
+    EXPECT_EQ(editor.Memo->toPlainText(), "Итого:\n[AMOUNT]");
+    EXPECT_EQ(editor.FontName->currentText(), "Arial");
+    EXPECT_FALSE(editor.Apply());
+    editor.Memo->moveCursor(QTextCursor::End);
+    editor.InsertExpression("SUM([T.Rows.\"AMOUNT\"])");
+    editor.InsertExpression("[T.Rows.\"NAME\"]");
+    editor.FontName->setEditText("Courier New");
+    editor.FontSize->setValue(14);
+    editor.Bold->setChecked(true);
+    editor.Alignment->setCurrentIndex(haRight);
+    editor.FrameBox->setChecked(true);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(memo->Memo.ToStringList(), (QStringList{"Итого:", "[AMOUNT][SUM([T.Rows.\"AMOUNT\"])][T.Rows.\"NAME\"]"}));
+    EXPECT_EQ(memo->Font.Name(), "Courier New");
+    EXPECT_EQ(memo->Font.Size(), 14);
+    EXPECT_EQ(memo->Font.Style() & 1, 1);
+    EXPECT_EQ(memo->Alignment, haRight);
+    EXPECT_EQ(memo->Frame, frAllSides);
+    EXPECT_FALSE(editor.Apply());
 }
 
 TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
