@@ -257,3 +257,13 @@ TEST_F(AutoColumns, WithoutAJournalTheColumnsStay) {
     EXPECT_EQ(grid->ColumnCount(), 1);
     EXPECT_EQ(grid->Columns(0)->FieldName(), "OLD");
 }
+
+TEST_F(AutoColumns, ChangingADataFieldLeavesTheJournalQueryClosed) {
+    auto* edit = fixture.add<TdxDBEdit>("UsEdit1");
+    DM->OpenUserQuery(node, QString(), true, QString());
+    ASSERT_TRUE(DM->GRQuery->Active());
+    fixture.select(edit);
+    fixture.edit("Поле БД", "srok");
+    EXPECT_EQ(edit->DataField(), "srok");
+    EXPECT_FALSE(DM->GRQuery->Active());
+}
