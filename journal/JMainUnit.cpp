@@ -31,6 +31,7 @@
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SqlMemo.h"
 #include "platform/ui/StringGrid.h"
 
 TfrmJournalMain* frmJournalMain = nullptr;
@@ -310,8 +311,7 @@ void TfrmJournalMain::buildSqlAndUsersPanels() {
     pnlSQLEditor = makePanel(QStringLiteral("  SQL Редактор"));
     SpeedButton3 = flatButton(pnlSQLEditor, QStringLiteral("Выполнить"), QStyle::SP_MediaPlay);
     pnlSQLEditor->layout()->addWidget(SpeedButton3);
-    MemoSQL = new QPlainTextEdit(pnlSQLEditor);
-    MemoSQL->setFont(QFont(QStringLiteral("Courier New"), 10));
+    MemoSQL = new TSqlMemo(pnlSQLEditor);
     pnlSQLEditor->layout()->addWidget(MemoSQL);
 
     pnlUsers = makePanel(QStringLiteral("  Список пользователей"));

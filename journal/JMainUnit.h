@@ -28,6 +28,7 @@ class TdxDBGrid;
 class TSHA;
 class TDBStream;
 class TField;
+class TSqlMemo;
 
 class TfrmJournalMain : public QMainWindow {
 public:
@@ -88,7 +89,7 @@ public:
 
     // SQL editor and users panels.
     QToolButton* SpeedButton3;
-    QPlainTextEdit* MemoSQL;
+    TSqlMemo* MemoSQL;
     QToolButton* SpeedButton17;
     QToolButton* SpeedButton18;
 

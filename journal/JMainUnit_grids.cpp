@@ -1,15 +1,21 @@
 #include "journal/JMainUnit_grids.h"
 
-#include <QTableView>
+#include <QAbstractItemView>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
 
-TdxDBGrid* MakePageGrid(TComponent* owner, const QString& name) {
+TdxDBGrid* MakePageGrid(TComponent* owner, const QString& name, bool editing) {
     auto* g = new TdxDBGrid(owner);
     g->SetName(name);
-    g->OptionsView |= 1u << edgoRowSelect;
+    if (editing) {
+        // Typed into through the dataset, with the navigator's rules.
+        g->OptionsBehavior |= 1u << edgoEditing;
+    } else {
+        g->OptionsBehavior &= ~(1u << edgoEditing);
+        g->OptionsView |= 1u << edgoRowSelect;
+    }
     return g;
 }
 
@@ -36,11 +42,21 @@ void SetPageGridSource(TdxDBGrid* grid, TDataSource* source) { grid->SetDataSour
 void SetPageGridUsers(TdxDBGrid* grid) {
     grid->KeyField = QStringLiteral("UID");
     grid->ShowGroupPanel = true;
+    grid->LookAndFeel = lfFlat;
+    grid->OptionsBehavior |= 1u << edgoAutoSort;
+    grid->OptionsDB |= 1u << edgoLoadAllRecords;
 }
 
+void SortPageGridColumn(TdxDBGrid* grid, int column) {
+    if (column >= 0 && column < grid->ColumnCount()) grid->SetColumnSort(grid->Columns(column), csUp, false);
+}
+
+QString PageGridLayout(TdxDBGrid* grid) { return grid->LayoutText(); }
+void SetPageGridLayout(TdxDBGrid* grid, const QString& layout) { grid->SetLayoutText(layout); }
+
 void OnPageGridClick(TdxDBGrid* grid, QObject* context, std::function<void()> handler) {
-    if (auto* view = grid->Widget()->findChild<QTableView*>())
-        QObject::connect(view, &QTableView::clicked, context, [handler] { handler(); });
+    if (auto* view = grid->Widget()->findChild<QAbstractItemView*>())
+        QObject::connect(view, &QAbstractItemView::clicked, context, [handler] { handler(); });
 }
 
 int PageGridRowCount(TdxDBGrid* grid) { return grid->RowCount(); }

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +26,9 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SqlMemo.h"
 #include "signature/core/SHA.h"
 
 namespace {
@@ -55,7 +56,7 @@ void TfrmJournalMain::buildPagesControls() {
     auto* common = AddRefButton->parentWidget();
     auto* commonLay = static_cast<QVBoxLayout*>(common->layout());
     delete commonLay->takeAt(commonLay->count() - 1);  // the placeholder stretch
-    DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"));
+    DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"), false);
     AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
     AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
     commonLay->insertWidget(0, PageGridWidget(DBGrid3), 1);
@@ -69,7 +70,7 @@ void TfrmJournalMain::buildPagesControls() {
     strip->addStretch();
     strip->addWidget(DBNavigator1->Widget());
     commonLay->addLayout(strip);
-    DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"));
+    DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"), true);
     SetPageGridSource(DBGrid2, DataSource1);
     commonLay->addWidget(PageGridWidget(DBGrid2), 1);
     OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
@@ -112,22 +113,19 @@ void TfrmJournalMain::buildPagesControls() {
     auto* sqlLay = static_cast<QVBoxLayout*>(pnlSQLEditor->layout());
     DBNavigator2 = makeNavigator(owner);
     sqlLay->insertWidget(sqlLay->indexOf(MemoSQL), DBNavigator2->Widget());
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPixelSize(13);
-    MemoSQL->setFont(mono);
-    MemoSQL->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(u' ') * 8);
-    dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"));
+    dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"), false);
     sqlLay->addWidget(PageGridWidget(dxDBGrid1), 1);
     QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] { btnExecClick(); });
 
     // Users: the grid above the buttons, the navigator beside them.
     auto* usersLay = static_cast<QVBoxLayout*>(pnlUsers->layout());
     delete usersLay->takeAt(usersLay->count() - 1);
-    dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"));
+    dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"), true);
     SetPageGridUsers(dxDBGrid2);
     AddPageGridColumn(dxDBGrid2, QStringLiteral("UID"), QStringLiteral("Номер"), 0);
     AddPageGridColumn(dxDBGrid2, QStringLiteral("GID"), QStringLiteral("Группа"), 0);
     AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 0);
+    SortPageGridColumn(dxDBGrid2, 0);
     usersLay->insertWidget(1, PageGridWidget(dxDBGrid2), 1);
     DBNavigator3 = makeNavigator(owner);
     if (auto* buttons = qobject_cast<QHBoxLayout*>(usersLay->itemAt(usersLay->count() - 1)->layout()))
@@ -135,6 +133,20 @@ void TfrmJournalMain::buildPagesControls() {
     QObject::connect(SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
     QObject::connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
     SHA1 = new TSHA(owner);
+
+    // The users grid and the equipment tree keep their layouts (column order,
+    // widths, sorting) under keys of their own, saved with the window.
+    auto* usersLayout = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("UsersList"));
+    usersLayout->StorePlacement = false;
+    usersLayout->AddProperty(
+        QStringLiteral("Layout"), [this] { return PageGridLayout(dxDBGrid2); },
+        [this](const QVariant& v) { SetPageGridLayout(dxDBGrid2, v.toString()); });
+    auto* treeLayout = new TFormStorage(this, QStringLiteral("\\Software\\Tavrune\\Kelmiro\\CurrentVersion\\Fenwarde"),
+                                        QStringLiteral("EqTreeEdit"));
+    treeLayout->StorePlacement = false;
+    treeLayout->AddProperty(
+        QStringLiteral("Layout"), [this] { return EquipTree->LayoutText(); },
+        [this](const QVariant& v) { EquipTree->SetLayoutText(v.toString()); });
 
     SaveDialog1Execute = [this] {
         return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));

@@ -1,4 +1,5 @@
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGrid_model.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -37,13 +38,7 @@ bool isNumeric(const QVariant& v) {
     default: return false;
     }
 }
-bool lessThan(const QVariant& a, const QVariant& b) {
-    if (isNumeric(a) && isNumeric(b)) return a.toDouble() < b.toDouble();
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) return a.toDateTime() < b.toDateTime();
-    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) return a.toDate() < b.toDate();
-    if (a.typeId() == QMetaType::QTime || b.typeId() == QMetaType::QTime) return a.toTime() < b.toTime();
-    return a.toString() < b.toString();
-}
+bool lessThan(const QVariant& a, const QVariant& b) { return CompareGridValues(a, b) < 0; }
 }  // namespace
 
 QVariant Summarize(TdxSummaryType type, const QVariantList& values) {

@@ -15,7 +15,9 @@
 // OptionsView and the handlers (OnDblClick, OnCustomDrawCell) in your
 // constructor.
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <vector>
 #include <memory>
 
 #include "platform/classes/Collection.h"
@@ -24,6 +26,9 @@
 class TdxDBGrid;
 class TdxDBGridView;
 class TdxGridDataLink;
+class TdxGridGroups;
+class TdxGridRecords;
+class TdxGridSortFilter;
 class TFieldDataLink;
 
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
@@ -105,6 +110,8 @@ public:
     QString CellText(int row, const QVariant& value) const;
     // The footer's text for the current data.
     QString FooterText() const;
+    // The header's text: the caption, or the field name without one.
+    QString HeaderText() const;
     // (sender, row, text): change the text shown for a row.
     std::function<void(TdxDBTreeListColumn*, int, QString&)> OnGetText;
 
@@ -118,6 +125,7 @@ protected:
     void changed();
 
 private:
+    friend class TdxDBGrid;
     TdxDBGrid* grid_ = nullptr;
     QString caption_;
     TColor color_ = clWindow;
@@ -286,6 +294,19 @@ public:
     int MaxDropDownCount = 0;
 };
 
+// A column's condition in the automatic filter.
+struct TdxColumnFilter {
+    enum Kind { fkNone, fkValue, fkBlanks, fkNonBlanks, fkCondition };
+    enum Operator { opEqual, opNotEqual, opLess, opLessEqual, opGreater, opGreaterEqual, opBeginsWith, opContains };
+    Kind kind = fkNone;
+    Operator op = opEqual;
+    QString text;  // the value's text as the column shows it, or the condition's operand
+    // The drop-down's first entries (all, condition, blanks, non-blanks) and
+    // the condition dialog's operators in Operator order.
+    static QStringList FixedItems();
+    static QStringList OperatorNames();
+};
+
 // --- the grid ----------------------------------------------------------------------------------------
 
 enum TdxDBGridOptionBehavior {
@@ -372,23 +393,105 @@ public:
     TdxCustomDrawCellEvent OnCustomDrawCell;
     TdxCustomDrawCellEvent OnCustomDrawPreviewCell;
 
-    // Rows shown (the dataset's records in order) and the text of a cell.
+    // Records loaded (the dataset's records in order) and the text of a cell
+    // by record (from 0).
     int RowCount() const;
     QString CellText(int row, int column) const;
     QVariant CellValue(int row, int column) const;
-    // The footer text of a column ("" without a footer summary).
+    // The footer text of a column ("" without a footer summary): the summary
+    // of the rows the automatic filter lets through.
     QString FooterText(int column) const;
-    // The values of a field over every row (for summaries).
+    // The values of a field over the rows the filter lets through.
     QVariantList FieldValues(const QString& fieldName) const;
-    // The background of a cell after OnCustomDrawCell.
-    QColor CellColor(int row, int column, bool selected) const;
+    // The background of a shown row's cell after OnCustomDrawCell.
+    QColor CellColor(int shownRow, int column, bool selected) const;
     // Re-reads the rows (after the dataset changed).
     void RefreshRows();
-    // The row of the current record (-1 when none) and moving to a row.
+    // The record of the dataset's current record (-1 when none) and moving
+    // to a record.
     int FocusedRow() const;
     void SetFocusedRow(int row);
     // A double click on the rows, as the mouse does it.
     void DblClick();
+
+    // --- rows as shown: filtered, sorted, grouped -------------------------------------------------
+    int ShownRowCount() const;
+    bool ShownRowIsGroup(int row) const;
+    int ShownRowLevel(int row) const;
+    // The record of a shown row; -1 for a group row.
+    int ShownRowRecord(int row) const;
+    // A record row's cell text; a group row's text (its column caption,
+    // " : ", its value and, in brackets, its summaries or its record count).
+    QString ShownText(int row, int column) const;
+    bool GroupExpanded(int row) const;
+    void SetGroupExpanded(int row, bool expanded);
+    void FullExpand();
+    void FullCollapse();
+
+    // Sorting (a header click where edgoAutoSort is on): by one column, or,
+    // with add, by one more; a second click turns the column's order round.
+    void SortByColumn(TdxDBTreeListColumn* column, bool add);
+    void SetColumnSort(TdxDBTreeListColumn* column, TdxTreeListColumnSort order, bool add);
+    // Sorted columns by priority.
+    QList<TdxDBTreeListColumn*> SortColumns() const;
+    // Grouping (a header dropped on the group panel, dragged back out).
+    void GroupByColumn(TdxDBTreeListColumn* column, int position = -1);
+    void UngroupColumn(TdxDBTreeListColumn* column);
+    const QList<TdxDBTreeListColumn*>& GroupColumns() const { return groupColumns_; }
+    // The automatic filter, by column.
+    void SetColumnFilter(TdxDBTreeListColumn* column, const TdxColumnFilter& filter);
+    TdxColumnFilter ColumnFilter(TdxDBTreeListColumn* column) const;
+    void ClearColumnFilters();
+    // A column's distinct texts over the loaded rows, in sort order (the
+    // filter's drop-down; at most Filter.MaxDropDownCount when set).
+    QStringList FilterValues(TdxDBTreeListColumn* column) const;
+    bool HasFilterButton(int column) const;
+    // Incremental search: from the focused row on (wrapping), the first
+    // record whose text in the column starts with text, case ignored, made
+    // current; its shown row, or -1.
+    int SearchText(const QString& text, int column);
+    // The summary texts of a group's records (its summary group's items, or
+    // the column's own group summary).
+    QStringList GroupSummaryTexts(TdxDBTreeListColumn* groupColumn, const std::vector<int>& records) const;
+
+    // --- in-cell editing through the dataset --------------------------------------------------------
+    bool CanEditColumn(int column) const;
+    // The current record's field text for the cell editor.
+    QString EditText(int column) const;
+    // Writes typed text into the current record's field (editing it first);
+    // throws what the dataset refuses.
+    void WriteCellText(int column, const QString& text);
+    void PostRecord();
+    bool CanInsertFromGrid() const;
+    void InsertRecordFromGrid(bool append);
+    // Deletes the current record, after the confirmation where asked for.
+    void DeleteRecordFromGrid();
+    // Escape and Enter on a row: cancel or store the record being edited;
+    // false when there was none.
+    bool CancelRecordFromGrid();
+    bool PostRecordFromGrid();
+    // The focus left the grid: an untouched new record goes away.
+    void CancelOnExit();
+
+    // --- layout ------------------------------------------------------------------------------------------
+    // Column order, widths and sorting as one text, and back.
+    QString LayoutText() const;
+    void SetLayoutText(const QString& text);
+
+    // Used by the models and widgets of the grid.
+    int loadedRowCount() const;
+    int insertingRow() const;
+    bool RowPassesFilter(int row) const;
+    bool ColumnShown(TdxDBTreeListColumn* column) const;
+    int ColumnBand(TdxDBTreeListColumn* column) const;
+    QList<int> ShownColumnOrder() const;
+    void ColumnResized(int column, int width);
+    // The user moved a header: the columns (by index) in their new order.
+    void ColumnsMoved(const QList<int>& order);
+    bool PreviewShown() const;
+    QString PreviewText(int shownRow) const;
+    QColor PreviewColor(int shownRow, bool selected) const;
+    TdxGridGroups* groupsModel() const { return groups_.get(); }
 
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     void Loaded() override;
@@ -400,7 +503,6 @@ protected:
 
 private:
     friend class TdxDBTreeListColumn;
-    friend class TdxDBGridModel;
     friend class TdxGridDataLink;
     void addColumn(TdxDBTreeListColumn* c);
     void removeColumn(TdxDBTreeListColumn* c);
@@ -410,15 +512,30 @@ private:
     void dataChanged();
     void recordChanged();
     void scrolled();
+    // Sorts, filters and groups the loaded rows again.
+    void arrange();
+    // Runs an arrangement asked for since (columns changed).
+    void ensureArranged() const;
     const QVariantList& rowValues(int row) const;
+    void loadRows() const;
 
     QList<TdxDBTreeListColumn*> columns_;
+    QList<TdxDBTreeListColumn*> sortColumns_;
+    QList<TdxDBTreeListColumn*> groupColumns_;
+    QList<TdxDBTreeListColumn*> order_;  // display order the user chose
+    mutable bool arrangePending_ = false;
+    QHash<TdxDBTreeListColumn*, TdxColumnFilter> filters_;
     TdxDBGridFilter filter_;
     TFont headerFont_, previewFont_, bandFont_;
     std::unique_ptr<TdxGridDataLink> link_;
     mutable QList<QVariantList> rows_;
     mutable bool rowsValid_ = false;
+    mutable int inserting_ = -1;
     bool destroying_ = false;
+    bool arranging_ = false;
+    std::unique_ptr<TdxGridRecords> records_;
+    std::unique_ptr<TdxGridSortFilter> sorter_;
+    std::unique_ptr<TdxGridGroups> groups_;
     TdxDBGridView* view_ = nullptr;
 };
 

@@ -1,15 +1,15 @@
 // TdxDBGrid and TDBGrid: property tables, rows and their Qt view.
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QLabel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGrid_model.h"
+#include "platform/grid/DBGrid_view.h"
 
 namespace {
 const QStringList kBehavior{
@@ -43,148 +43,6 @@ protected:
 
 private:
     TdxDBGrid* grid_;
-};
-
-// --- the Qt view -----------------------------------------------------------------------------------
-
-class TdxDBGridModel : public QAbstractTableModel {
-public:
-    explicit TdxDBGridModel(TdxDBGrid* grid) : grid_(grid) {}
-    void reset() { beginResetModel(); endResetModel(); }
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->RowCount(); }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(visible().size()); }
-    QVariant data(const QModelIndex& index, int role) const override {
-        const QList<int> cols = visible();
-        if (!index.isValid() || index.column() >= cols.size()) return QVariant();
-        const int c = cols[index.column()];
-        TdxDBTreeListColumn* col = grid_->Columns(c);
-        switch (role) {
-        case Qt::DisplayRole:
-            if (dynamic_cast<TdxDBGridCheckColumn*>(col)) return QVariant();
-            return grid_->CellText(index.row(), c);
-        case Qt::CheckStateRole:
-            if (auto* check = dynamic_cast<TdxDBGridCheckColumn*>(col)) {
-                const QVariant s = check->CheckState(grid_->CellValue(index.row(), c));
-                return s.isNull() ? Qt::PartiallyChecked : s.toBool() ? Qt::Checked : Qt::Unchecked;
-            }
-            return QVariant();
-        case Qt::DecorationRole:
-            if (auto* g = dynamic_cast<TdxDBGridGraphicColumn*>(col)) {
-                const QImage img = g->CellImage(grid_->CellValue(index.row(), c));
-                if (!img.isNull()) return QPixmap::fromImage(img.scaledToHeight(qMax(16, img.height() > 64 ? 64 : img.height())));
-            }
-            return QVariant();
-        case Qt::BackgroundRole: {
-            const QColor color = grid_->CellColor(index.row(), c, false);
-            return color.isValid() ? QVariant(color) : QVariant();
-        }
-        case Qt::TextAlignmentRole:
-            return int((col->Alignment == taRightJustify ? Qt::AlignRight
-                        : col->Alignment == taCenter   ? Qt::AlignHCenter
-                                                       : Qt::AlignLeft) | Qt::AlignVCenter);
-        default: return QVariant();
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
-        const QList<int> cols = visible();
-        if (section >= cols.size()) return QVariant();
-        TdxDBTreeListColumn* col = grid_->Columns(cols[section]);
-        return col->Caption().isEmpty() ? col->FieldName() : col->Caption();
-    }
-    QList<int> visible() const {
-        QList<int> out;
-        for (int i = 0; i < grid_->ColumnCount(); ++i) {
-            TdxDBTreeListColumn* c = grid_->Columns(i);
-            TField* f = c->Field();
-            if (c->Visible() && (!f || f->Visible)) out << i;
-        }
-        return out;
-    }
-
-private:
-    TdxDBGrid* grid_;
-};
-
-class TdxDBGridView : public QWidget {
-public:
-    explicit TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid), model_(grid) {
-        auto* lay = new QVBoxLayout(this);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        groupPanel = new QLabel(this);
-        groupPanel->setAutoFillBackground(true);
-        groupPanel->setMargin(6);
-        bands = new QLabel(this);
-        table = new QTableView(this);
-        table->setModel(&model_);
-        table->verticalHeader()->setVisible(false);
-        table->setSelectionMode(QAbstractItemView::SingleSelection);
-        footer = new QLabel(this);
-        footer->setAutoFillBackground(true);
-        lay->addWidget(groupPanel);
-        lay->addWidget(bands);
-        lay->addWidget(table, 1);
-        lay->addWidget(footer);
-        QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                         [this](const QModelIndex& cur) {
-                             if (!syncing_ && cur.isValid()) grid_->SetFocusedRow(cur.row());
-                         });
-        QObject::connect(table, &QTableView::doubleClicked, this, [this] { grid_->DblClick(); });
-    }
-    void selectCurrent() {
-        syncing_ = true;
-        const int row = grid_->FocusedRow();
-        if (row >= 0) table->selectRow(row);
-        else table->clearSelection();
-        syncing_ = false;
-    }
-    void repaint() {
-        table->viewport()->update();
-        updateFooter();
-    }
-    void updateFooter() {
-        QStringList foot;
-        for (int c : model_.visible()) foot << grid_->FooterText(c);
-        footer->setVisible(grid_->ShowSummaryFooter);
-        footer->setText(foot.join(QStringLiteral(" | ")));
-    }
-    void refresh() {
-        syncing_ = true;
-        model_.reset();
-        const QList<int> cols = model_.visible();
-        for (int i = 0; i < cols.size(); ++i) table->setColumnWidth(i, grid_->Columns(cols[i])->Width());
-        const int row = grid_->FocusedRow();
-        if (row >= 0) table->selectRow(row);
-        syncing_ = false;
-        groupPanel->setVisible(grid_->ShowGroupPanel);
-        groupPanel->setText(dxGroupPanelText());
-        QPalette pal = groupPanel->palette();
-        pal.setColor(QPalette::Window, ToQColor(grid_->GroupPanelColor));
-        pal.setColor(QPalette::WindowText, ToQColor(grid_->GroupPanelFontColor));
-        groupPanel->setPalette(pal);
-        QStringList bandTexts;
-        for (int i = 0; i < grid_->Bands.Count(); ++i)
-            if (grid_->Band(i)->Visible) bandTexts << grid_->Band(i)->Caption;
-        bands->setVisible(grid_->ShowBands);
-        bands->setText(bandTexts.join(QStringLiteral(" | ")));
-        table->setSelectionBehavior(grid_->OptionsView & bit(edgoRowSelect) ? QAbstractItemView::SelectRows
-                                                                            : QAbstractItemView::SelectItems);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->setShowGrid(grid_->ShowGrid);
-        table->horizontalHeader()->setVisible(grid_->ShowHeader);
-        updateFooter();
-    }
-
-    QLabel* groupPanel;
-    QLabel* bands;
-    QTableView* table;
-    QLabel* footer;
-
-private:
-    TdxDBGrid* grid_;
-    TdxDBGridModel model_;
-    bool syncing_ = false;
 };
 
 // --- TdxDBGrid --------------------------------------------------------------------------------------
@@ -231,7 +89,11 @@ JA_DEFINE_CLASS(TdxDBGrid, TCustomControl, [](TClassBuilder<TdxDBGrid>& b) {
     b.Boolean("TabStop", &C::TabStop, &C::SetTabStop, true);
 })
 
-TdxDBGrid::TdxDBGrid(TComponent* owner) : TCustomControl(owner), link_(std::make_unique<TdxGridDataLink>(this)) {
+TdxDBGrid::TdxDBGrid(TComponent* owner)
+    : TCustomControl(owner), link_(std::make_unique<TdxGridDataLink>(this)),
+      records_(std::make_unique<TdxGridRecords>(this)), sorter_(std::make_unique<TdxGridSortFilter>(this)),
+      groups_(std::make_unique<TdxGridGroups>(this, sorter_.get())) {
+    sorter_->setSourceModel(records_.get());
     SetTabStop(true);
     SetParentColor(false);
     SetColor(clWindow);
@@ -248,6 +110,8 @@ TdxDBGrid::~TdxDBGrid() {
     link_->SetDataSource(nullptr);
     // The pack frees a grid's columns with it.
     while (!columns_.isEmpty()) delete columns_.last();
+    // The widget (and its views on the models) goes before the models.
+    if (view_) delete view_;
 }
 
 TDataSource* TdxDBGrid::DataSource() const { return link_->DataSource(); }
@@ -276,11 +140,10 @@ void TdxDBGrid::addColumn(TdxDBTreeListColumn* c) {
 
 void TdxDBGrid::removeColumn(TdxDBTreeListColumn* c) {
     columns_.removeAll(c);
+    sortColumns_.removeAll(c);
+    groupColumns_.removeAll(c);
+    filters_.remove(c);
     if (!destroying_) columnsChanged();
-}
-
-void TdxDBGrid::columnsChanged() {
-    if (view_) view_->refresh();
 }
 
 TdxDBTreeListColumn* TdxDBGrid::ColumnByFieldName(const QString& name) const {
@@ -334,106 +197,10 @@ void TdxDBGrid::Loaded() {
     dataChanged();
 }
 
-void TdxDBGrid::dataChanged() {
-    rowsValid_ = false;
-    if (view_) view_->refresh();
-}
-
-void TdxDBGrid::recordChanged() {
-    if (view_) view_->repaint();
-}
-
-void TdxDBGrid::scrolled() {
-    if (view_) view_->selectCurrent();
-}
-
-void TdxDBGrid::RefreshRows() { dataChanged(); }
-
-int TdxDBGrid::RowCount() const {
-    TDataSet* ds = DataSet();
-    return ds && ds->Active() ? ds->RecordCount() : 0;
-}
-
-const QVariantList& TdxDBGrid::rowValues(int row) const {
-    static const QVariantList empty;
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active()) return empty;
-    if (!rowsValid_) {
-        rows_.clear();
-        const int n = ds->RecordCount();
-        QVariantList values;
-        for (int i = 1; i <= n; ++i) {
-            values.clear();
-            ds->GetRecordValues(i, values);
-            rows_.append(values);
-        }
-        rowsValid_ = true;
-    }
-    if (row < 0 || row >= rows_.size()) return empty;
-    // The record being edited shows its pending values.
-    if (row + 1 == ds->RecNo() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-        static QVariantList current;
-        current.clear();
-        for (TField* f : ds->Fields()) current << f->Value();
-        return current;
-    }
-    return rows_[row];
-}
-
-QVariant TdxDBGrid::CellValue(int row, int column) const {
-    if (column < 0 || column >= columns_.size()) return QVariant();
-    TField* f = columns_[column]->Field();
-    if (!f) return QVariant();
-    return rowValues(row).value(f->Index());
-}
-
-QString TdxDBGrid::CellText(int row, int column) const {
-    if (column < 0 || column >= columns_.size()) return QString();
-    return columns_[column]->CellText(row, CellValue(row, column));
-}
-
-QVariantList TdxDBGrid::FieldValues(const QString& fieldName) const {
-    QVariantList out;
-    TDataSet* ds = DataSet();
-    TField* f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
-    if (!f) return out;
-    const int n = RowCount();
-    for (int i = 0; i < n; ++i) out << rowValues(i).value(f->Index());
-    return out;
-}
-
-QString TdxDBGrid::FooterText(int column) const {
-    if (column < 0 || column >= columns_.size()) return QString();
-    return columns_[column]->FooterText();
-}
-
-QColor TdxDBGrid::CellColor(int row, int column, bool selected) const {
-    QColor color;
-    if (column >= 0 && column < columns_.size()) color = ToQColor(columns_[column]->Color());
-    if (OnCustomDrawCell && column >= 0 && column < columns_.size())
-        OnCustomDrawCell(const_cast<TdxDBGrid*>(this), row, columns_[column], selected, color);
-    return color;
-}
-
-int TdxDBGrid::FocusedRow() const {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
-    return ds->RecNo() - 1;
-}
-
-void TdxDBGrid::SetFocusedRow(int row) {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row < 0 || row >= RowCount()) return;
-    if (ds->RecNo() != row + 1) ds->SetRecNo(row + 1);
-}
-
-void TdxDBGrid::DblClick() {
-    if (OnDblClick) OnDblClick(this);
-}
-
 QWidget* TdxDBGrid::CreateWidget(QWidget* parent) {
     view_ = new TdxDBGridView(this, parent);
     QObject::connect(view_, &QObject::destroyed, [this] { view_ = nullptr; });
+    view_->refresh();
     return view_;
 }
 

@@ -261,6 +261,11 @@ public:
     void SetStateImages(TImageList* images);
     TdxTreeListColumn* FocusedColumn() const;
 
+    // Layout: every column's width, display position and sorting as one
+    // text (kept in the settings), and back; damaged entries are passed over.
+    QString LayoutText() const;
+    void SetLayoutText(const QString& text);
+
     // Text export -----------------------------------------------------------------
     // The captions of the visible columns (display order) joined by tabs, an
     // empty line, then one line per node in tree order with the texts of the

@@ -47,6 +47,12 @@ TdxTreeList::TdxTreeList(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (OnCollapsed) OnCollapsed(this, static_cast<TdxTreeListNode*>(item));
     });
+    // A header click under automatic sorting makes that column the sorted one.
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        if (!autoSort_) return;
+        for (const auto& c : columns_)
+            c->sorted_ = c->Index() != section ? csNone : order == Qt::AscendingOrder ? csUp : csDown;
+    });
 }
 
 TdxTreeList::~TdxTreeList() {
@@ -279,6 +285,39 @@ void TdxTreeList::applySortState() {
     header()->setSortIndicator(column, order);
     setSortingEnabled(true);
     sortItems(column, order);
+}
+
+// ";"-separated entries by column index: width, display position, sorting
+// (0 none, 1 up, 2 down).
+QString TdxTreeList::LayoutText() const {
+    QStringList out;
+    for (const auto& c : columns_)
+        out << QStringLiteral("%1,%2,%3").arg(c->Width()).arg(c->ColIndex()).arg(int(c->Sorted()));
+    return out.join(u';');
+}
+
+void TdxTreeList::SetLayoutText(const QString& text) {
+    const QStringList entries = text.split(u';');
+    QList<std::pair<int, TdxTreeListColumn*>> positions;
+    TdxTreeListColumn* sorted = nullptr;
+    TdxTreeListColumnSort order = csNone;
+    for (int i = 0; i < entries.size() && i < int(columns_.size()); ++i) {
+        const QStringList f = entries[i].split(u',');
+        bool ok[3] = {false, false, false};
+        if (f.size() != 3) continue;
+        const int width = f[0].toInt(&ok[0]), position = f[1].toInt(&ok[1]), sort = f[2].toInt(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2] || width < 0 || width > 10000 || sort < 0 || sort > 2) continue;
+        TdxTreeListColumn* c = columns_[size_t(i)].get();
+        c->SetWidth(width);
+        positions << std::make_pair(position, c);
+        if (sort != csNone && !sorted) sorted = c, order = TdxTreeListColumnSort(sort);
+    }
+    std::stable_sort(positions.begin(), positions.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (const auto& [position, c] : positions) c->SetColIndex(position);
+    if (sorted) {
+        for (const auto& c : columns_) c->sorted_ = csNone;
+        sorted->SetSorted(order);
+    }
 }
 
 void TdxTreeList::SetAutoSort(bool on) {

@@ -24,6 +24,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/SqlMemo.h"
 #include "tests/journal/JournalFixture.h"
 
 class Pages : public JournalSuite {

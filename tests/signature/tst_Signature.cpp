@@ -4,7 +4,7 @@
 // steps run without showing it; the resolution dialog is answered by a timer.
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QTableView>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
 
 #include "platform/core/Settings.h"
@@ -432,7 +432,7 @@ TEST_F(Signatures, WindowListsTheSignaturesWithTheirChecks) {
         if (!d || shown) return;
         shown = true;
         caption = d->windowTitle();
-        auto* table = d->findChild<QTableView*>();
+        auto* table = d->findChild<QAbstractItemView*>();
         if (!table) return;
         QAbstractItemModel* m = table->model();
         rows = m->rowCount();

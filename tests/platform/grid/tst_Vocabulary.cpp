@@ -20,6 +20,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGrid_view.h"
 #include "platform/grid/Vocabulary.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DxEditors.h"
@@ -757,13 +758,12 @@ TEST_F(VocabularyTest, GridShowsRowsTypedCellsAndFooterSummaries) {
     SetDxGroupPanelText(QStringLiteral("Перетащите сюда"));
     grid->Widget();
     grid->RefreshRows();
-    auto labels = grid->Widget()->findChildren<QLabel*>();
-    bool panelShown = false, footerShown = false;
-    for (QLabel* l : labels) {
-        panelShown |= l->text() == QStringLiteral("Перетащите сюда");
-        footerShown |= l->text().contains(QStringLiteral("Итого 42,00"));
-    }
-    EXPECT_TRUE(panelShown);
+    auto* view = static_cast<TdxDBGridView*>(grid->Widget());
+    EXPECT_TRUE(view->groupPanel->isVisibleTo(view));
+    EXPECT_EQ(dxGroupPanelText(), QStringLiteral("Перетащите сюда"));
+    bool footerShown = false;
+    for (const auto& cell : view->footer->cells()) footerShown |= cell.text == QStringLiteral("Итого 42,00");
+    EXPECT_TRUE(view->footer->isVisibleTo(view));
     EXPECT_TRUE(footerShown);
     grid->SetFocusedRow(2);
     EXPECT_EQ(d.ds.RecNo(), 3);

@@ -1,0 +1,356 @@
+// The data grid as a user drives it: header clicks sort (numbers, dates,
+// Cyrillic texts, NULL first), a header dropped on the group panel groups
+// the rows, the automatic filter's drop-down filters them, the footer and
+// band cells stand over their columns, typing searches, cells are edited
+// through the dataset, and the layout goes to a text and back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGrid_view.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+namespace {
+
+// Queued commits and the refused edit's reopening run in later turns of the loop.
+void settle() {
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+struct Rows {
+    MemoryTestDataSet ds{{{"NAME", ftString, 20}, {"N", ftInteger, 0}, {"DT", ftDateTime, 0}, {"KIND", ftString, 10}}};
+    TForm form;
+    TDataSource* source = nullptr;
+    TdxDBGrid* grid = nullptr;
+    TdxDBTreeListColumn *name = nullptr, *n = nullptr, *dt = nullptr, *kind = nullptr;
+
+    Rows() {
+        auto day = [](int d) { return QDateTime(QDate(2024, 1, d), QTime(9, 0)); };
+        ds.AddRow({QStringLiteral("Яковлев"), 10, day(5), QStringLiteral("б")});
+        ds.AddRow({QStringLiteral("Андреев"), 2, day(20), QStringLiteral("а")});
+        ds.AddRow({QStringLiteral("ёлкин"), QVariant(), day(1), QStringLiteral("б")});
+        ds.AddRow({QStringLiteral("Борисов"), 33, QVariant(), QStringLiteral("а")});
+        ds.AddRow({QStringLiteral("Ёлкина"), 7, day(11), QStringLiteral("б")});
+        ds.Open();
+        source = new TDataSource(&form);
+        source->SetDataSet(&ds);
+        form.SetBounds(0, 0, 640, 400);
+        grid = new TdxDBGrid(&form);
+        grid->SetName("Grid");
+        grid->SetParent(&form);
+        grid->SetAlign(alClient);
+        grid->OptionsBehavior |= 1u << edgoAutoSort;
+        name = column("NAME", "Имя");
+        n = column("N", "Число");
+        dt = column("DT", "Дата");
+        kind = column("KIND", "Вид");
+        grid->SetDataSource(source);
+        form.Show();
+        QApplication::processEvents();
+    }
+    TdxDBTreeListColumn* column(const char* field, const char* caption) {
+        auto* c = grid->CreateColumn(TdxDBGridColumn::StaticClass());
+        c->SetFieldName(QString::fromLatin1(field));
+        c->SetCaption(QString::fromUtf8(caption));
+        c->SetWidth(110);
+        return c;
+    }
+    TdxDBGridView* view() const { return static_cast<TdxDBGridView*>(grid->Widget()); }
+    QStringList shown(TdxDBTreeListColumn* c) const {
+        QStringList out;
+        for (int r = 0; r < grid->ShownRowCount(); ++r) out << grid->ShownText(r, c->Index());
+        return out;
+    }
+    void clickHeader(TdxDBTreeListColumn* c, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QHeaderView* h = view()->header;
+        const QPoint p(h->sectionViewportPosition(c->Index()) + 10, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, p);
+    }
+};
+
+TEST(DBGridView, HeaderClicksSortByTypeWithNullFirstAndShiftAddsColumns) {
+    Rows t;
+    EXPECT_EQ(t.shown(t.name), QStringList({"Яковлев", "Андреев", "ёлкин", "Борисов", "Ёлкина"}));
+    t.clickHeader(t.n);
+    EXPECT_EQ(t.shown(t.n), QStringList({"", "2", "7", "10", "33"})) << "numbers as numbers, NULL first";
+    t.clickHeader(t.n);
+    EXPECT_EQ(t.shown(t.n), QStringList({"33", "10", "7", "2", ""}));
+    t.clickHeader(t.dt);
+    EXPECT_EQ(t.shown(t.name), QStringList({"Борисов", "ёлкин", "Яковлев", "Ёлкина", "Андреев"})) << "dates in time order";
+    t.clickHeader(t.name);
+    EXPECT_EQ(t.shown(t.name), QStringList({"Андреев", "Борисов", "ёлкин", "Ёлкина", "Яковлев"}))
+        << "Cyrillic in the Russian order, ё beside е";
+    EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.name}));
+    t.clickHeader(t.kind);
+    t.clickHeader(t.n, Qt::ShiftModifier);
+    EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.kind, t.n}));
+    EXPECT_EQ(t.shown(t.name), QStringList({"Андреев", "Борисов", "ёлкин", "Ёлкина", "Яковлев"}));
+    t.clickHeader(t.n, Qt::ShiftModifier);  // the second key turns round, the first stays
+    EXPECT_EQ(t.shown(t.name), QStringList({"Борисов", "Андреев", "Яковлев", "Ёлкина", "ёлкин"}));
+    // Sorting moves no record: the dataset keeps its order and current record.
+    EXPECT_EQ(t.grid->CellText(0, t.name->Index()), QStringLiteral("Яковлев"));
+}
+
+TEST(DBGridView, WithoutAutomaticSortingHeaderClicksDoNothing) {
+    Rows t;
+    t.grid->OptionsBehavior &= ~(1u << edgoAutoSort);
+    t.clickHeader(t.n);
+    EXPECT_TRUE(t.grid->SortColumns().isEmpty());
+    EXPECT_EQ(t.shown(t.name).first(), QStringLiteral("Яковлев"));
+}
+
+TEST(DBGridView, HeaderDroppedOnGroupPanelGroupsAndDraggedBackUngroups) {
+    Rows t;
+    t.grid->ShowGroupPanel = true;
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    QHeaderView* h = v->header;
+    const QPoint from(h->sectionViewportPosition(t.kind->Index()) + 10, h->height() / 2);
+    const QPoint panel = h->viewport()->mapFrom(v, v->groupPanel->geometry().center());
+    QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(panel), h->viewport()->mapToGlobal(QPointF(panel)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h->viewport(), &move);
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, panel);
+    ASSERT_EQ(t.grid->GroupColumns(), QList<TdxDBTreeListColumn*>({t.kind}));
+    EXPECT_TRUE(h->isSectionHidden(t.kind->Index())) << "a grouped column leaves the header";
+    ASSERT_EQ(t.grid->ShownRowCount(), 2);
+    EXPECT_EQ(t.grid->ShownText(0, 0), QStringLiteral("Вид : а (2)"));
+    EXPECT_EQ(t.grid->ShownText(1, 0), QStringLiteral("Вид : б (3)"));
+    t.grid->SetGroupExpanded(1, true);
+    ASSERT_EQ(t.grid->ShownRowCount(), 5);
+    EXPECT_TRUE(t.grid->ShownRowIsGroup(1));
+    EXPECT_EQ(t.grid->ShownText(2, t.name->Index()), QStringLiteral("Яковлев"));
+    // Counted with the group rows, the zebra of the journal grid sees screen positions.
+    EXPECT_EQ(t.grid->ShownRowRecord(2), 0);
+    // Dragged back out of the panel: ungrouped.
+    const QRect box = v->groupPanel->boxRect(0);
+    QTest::mousePress(v->groupPanel, Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::mouseRelease(v->groupPanel, Qt::LeftButton, Qt::NoModifier, QPoint(box.center().x(), v->groupPanel->height() + 40));
+    EXPECT_TRUE(t.grid->GroupColumns().isEmpty());
+    EXPECT_FALSE(h->isSectionHidden(t.kind->Index()));
+    EXPECT_EQ(t.grid->ShownRowCount(), 5);
+}
+
+TEST(DBGridView, GroupRowsShowTheirSummaryGroupsItems) {
+    Rows t;
+    auto* g = t.grid->AddSummaryGroup();
+    g->DefaultGroup = true;
+    auto* sum = TdxDBGrid::AddSummaryItem(g);
+    sum->SummaryField = "N";
+    sum->SummaryType = cstSum;
+    sum->SummaryFormat = "Σ 0";
+    auto* count = TdxDBGrid::AddSummaryItem(g);
+    count->SummaryField = "NAME";
+    count->SummaryType = cstCount;
+    t.grid->GroupByColumn(t.kind);
+    EXPECT_EQ(t.grid->ShownText(0, 0), QStringLiteral("Вид : а (Σ 35, 2)"));
+    EXPECT_EQ(t.grid->ShownText(1, 0), QStringLiteral("Вид : б (Σ 17, 3)"));
+}
+
+TEST(DBGridView, AutomaticFilterPicksAValueOrBlanksAndTheFooterFollows) {
+    Rows t;
+    t.grid->Filter()->Active = true;
+    t.grid->ShowSummaryFooter = true;
+    t.n->SetSummaryFooterType(cstSum);
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    EXPECT_EQ(t.grid->FilterValues(t.kind), QStringList({"а", "б"}));
+    const QRect button = v->header->filterButtonRect(t.kind->Index());
+    ASSERT_TRUE(button.isValid());
+    QTest::mouseClick(v->header->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    auto* popup = v->findChild<QListWidget*>("FilterPopup");
+    ASSERT_TRUE(popup);
+    const QList<QListWidgetItem*> items = popup->findItems(QStringLiteral("б"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    emit popup->itemClicked(items.first());
+    EXPECT_EQ(t.shown(t.name), QStringList({"Яковлев", "ёлкин", "Ёлкина"}));
+    EXPECT_EQ(t.grid->FooterText(t.n->Index()), "17") << "the footer sums the rows shown";
+    TdxColumnFilter blanks;
+    blanks.kind = TdxColumnFilter::fkBlanks;
+    t.grid->SetColumnFilter(t.n, blanks);
+    EXPECT_EQ(t.shown(t.name), QStringList({"ёлкин"}));
+    t.grid->ClearColumnFilters();
+    EXPECT_EQ(t.grid->ShownRowCount(), 5);
+}
+
+TEST(DBGridView, CustomConditionsCompareInTheFieldsType) {
+    Rows t;
+    struct Case { TdxDBTreeListColumn* Rows::*column; TdxColumnFilter::Operator op; const char* text; QStringList names; };
+    const Case cases[] = {
+        {&Rows::n, TdxColumnFilter::opGreater, "7", {"Яковлев", "Борисов"}},
+        {&Rows::n, TdxColumnFilter::opLessEqual, "7", {"Андреев", "Ёлкина"}},
+        {&Rows::dt, TdxColumnFilter::opLess, "10.01.2024", {"Яковлев", "ёлкин"}},
+        {&Rows::name, TdxColumnFilter::opBeginsWith, "ёлк", {"ёлкин", "Ёлкина"}},
+        {&Rows::name, TdxColumnFilter::opContains, "ев", {"Яковлев", "Андреев"}},
+    };
+    for (const Case& c : cases) {
+        t.grid->ClearColumnFilters();
+        TdxColumnFilter f;
+        f.kind = TdxColumnFilter::fkCondition;
+        f.op = c.op;
+        f.text = QString::fromUtf8(c.text);
+        t.grid->SetColumnFilter(t.*c.column, f);
+        EXPECT_EQ(t.shown(t.name), c.names) << c.text;
+    }
+}
+
+TEST(DBGridView, FooterAndBandCellsStandOverTheirColumns) {
+    Rows t;
+    t.grid->ShowSummaryFooter = true;
+    t.grid->ShowBands = true;
+    t.grid->AddBand()->Caption = QStringLiteral("Кто");
+    t.grid->AddBand()->Caption = QStringLiteral("Что");
+    t.name->SetBandIndex(0);
+    t.kind->SetBandIndex(0);
+    t.n->SetBandIndex(1);
+    t.dt->SetBandIndex(1);
+    t.n->SetSummaryFooterType(cstSum);
+    t.n->SetSummaryFooterFormat("0.00");
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    QHeaderView* h = v->header;
+    // Columns follow their bands: NAME, KIND | N, DT.
+    EXPECT_LT(h->visualIndex(t.kind->Index()), h->visualIndex(t.n->Index()));
+    const auto bands = v->bands->cells();
+    ASSERT_EQ(bands.size(), 2);
+    EXPECT_EQ(bands[0].text, QStringLiteral("Кто"));
+    EXPECT_EQ(bands[0].rect.width(), 220);
+    EXPECT_EQ(bands[1].text, QStringLiteral("Что"));
+    const int origin = v->rowsOrigin();
+    EXPECT_EQ(bands[1].rect.left(), origin + h->sectionViewportPosition(t.n->Index()));
+    bool found = false;
+    for (const auto& cell : v->footer->cells())
+        if (cell.key == t.n->Index()) {
+            found = true;
+            EXPECT_EQ(cell.text, "52,00");
+            EXPECT_EQ(cell.rect.left(), origin + h->sectionViewportPosition(t.n->Index()));
+            EXPECT_EQ(cell.rect.width(), h->sectionSize(t.n->Index()));
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(DBGridView, TypingSearchesTheFocusedColumnFromTheCurrentRow) {
+    Rows t;
+    t.grid->OptionsBehavior |= 1u << edgoAutoSearch;
+    t.grid->OptionsBehavior &= ~(1u << edgoEditing);
+    t.grid->RefreshRows();
+    TdxGridTree* tree = t.view()->tree;
+    tree->setFocus();
+    tree->setCurrentIndex(tree->model()->index(0, t.name->Index()));
+    for (QChar ch : QStringLiteral("бо")) {  // Cyrillic keys, as a Russian keyboard sends them
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(tree, &key);
+    }
+    EXPECT_EQ(t.ds.FieldByName("NAME")->AsString(), QStringLiteral("Борисов"));
+    EXPECT_EQ(t.grid->SearchText(QStringLiteral("ЁЛК"), t.name->Index()), 4) << "from the current row on";
+    EXPECT_EQ(t.grid->SearchText(QStringLiteral("нет такого"), t.name->Index()), -1);
+    EXPECT_EQ(t.ds.FieldByName("NAME")->AsString(), QStringLiteral("Ёлкина"));
+}
+
+TEST(DBGridView, ZebraAndPreviewHandlersGetShownRows) {
+    Rows t;
+    QList<int> cellRows, previewRows;
+    t.grid->OnCustomDrawCell = [&](TComponent*, int row, TdxDBTreeListColumn*, bool, QColor&) { cellRows << row; };
+    t.grid->OnCustomDrawPreviewCell = [&](TComponent*, int row, TdxDBTreeListColumn*, bool, QColor& c) {
+        previewRows << row;
+        c = Qt::yellow;
+    };
+    t.grid->OptionsView |= 1u << edgoPreview;
+    t.grid->PreviewFieldName = "KIND";
+    t.grid->GroupByColumn(t.kind);
+    t.grid->FullExpand();
+    t.grid->Widget()->grab();
+    EXPECT_TRUE(cellRows.contains(1) && cellRows.contains(4));
+    EXPECT_FALSE(cellRows.contains(0)) << "group rows are drawn by the grid";
+    EXPECT_TRUE(previewRows.contains(1));
+    EXPECT_EQ(t.grid->PreviewText(1), QStringLiteral("а"));
+    EXPECT_EQ(t.grid->PreviewColor(1, false), QColor(Qt::yellow));
+}
+
+TEST(DBGridView, RefusedCellEditStaysInTheEditorWithTheErrorShown) {
+    Rows t;
+    t.ds.FieldByName("N")->OnValidate = [](TField* f) {
+        if (f->AsInteger() < 0) throw EDatabaseError(QStringLiteral("Отрицательное число"));
+    };
+    ScopedMessageBoxes boxes;
+    TdxGridTree* tree = t.view()->tree;
+    tree->setFocus();
+    const QModelIndex cell = tree->model()->index(0, t.n->Index());
+    tree->setCurrentIndex(cell);
+    tree->edit(cell);
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "-5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, QStringLiteral("Отрицательное число"));
+    editor = tree->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), "-5");
+    EXPECT_EQ(tree->currentIndex().row(), 0);
+    editor->selectAll();
+    QTest::keyClicks(editor, "12");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(t.ds.State(), dsBrowse);
+    EXPECT_EQ(t.ds.Rows()[0].values[1].toInt(), 12);
+}
+
+TEST(DBGridView, InsertAndConfirmedDeleteFromTheKeyboard) {
+    Rows t;
+    ScopedMessageBoxes boxes;
+    TdxGridTree* tree = t.view()->tree;
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_EQ(t.ds.State(), dsInsert);
+    EXPECT_EQ(t.grid->ShownRowCount(), 6) << "the new record has its row";
+    t.grid->CancelOnExit();
+    EXPECT_EQ(t.ds.State(), dsBrowse) << "an untouched new record goes when the grid is left";
+    EXPECT_EQ(t.grid->ShownRowCount(), 5);
+    boxes->answers = {mrNo, mrYes};
+    QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(t.ds.Rows().size(), 5u);
+    QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(t.ds.Rows().size(), 4u);
+    EXPECT_EQ(boxes->shown.size(), 2u);
+}
+
+TEST(DBGridView, LayoutTextKeepsOrderWidthsAndSorting) {
+    QString layout;
+    {
+        Rows t;
+        t.grid->SetColumnSort(t.n, csDown, false);
+        t.grid->SetColumnSort(t.name, csUp, true);
+        t.dt->SetWidth(170);
+        QHeaderView* h = t.view()->header;
+        h->moveSection(h->visualIndex(t.kind->Index()), 0);
+        layout = t.grid->LayoutText();
+    }
+    Rows t;
+    t.grid->SetLayoutText(layout);
+    EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.n, t.name}));
+    EXPECT_EQ(t.n->Sorted, csDown);
+    EXPECT_EQ(t.dt->Width(), 170);
+    EXPECT_EQ(t.view()->header->visualIndex(t.kind->Index()), 0);
+    EXPECT_EQ(t.shown(t.n).first(), "33");
+    t.grid->SetLayoutText("garbage;;NAME,x,1,1,1;N,80,0,7,0");  // damaged entries are passed over
+    EXPECT_EQ(t.n->Width(), 110);
+}
+
+}  // namespace
