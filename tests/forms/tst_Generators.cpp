@@ -3,14 +3,18 @@
 // options and summaries, and that the generated forms stream and read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QTest>
 #include <QWidget>
 
 #include "forms/Generators.h"
 #include "forms/MagCtrls_grid.h"
 #include "forms/UsUnit.h"
 #include "platform/classes/Filer.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/grid/DBGrid_view.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
@@ -369,4 +373,89 @@ TEST_F(Generators, GeneratedFormsStreamAndReadBack) {
                       back->FindComponent("aStyleController"));
         }
     }
+}
+
+// A generated list form, stored and read back, over journal records: bands
+// above the headers, the footer's sum under its column, rows grouped with
+// their counts, the automatic filter, and header clicks sorting numbers,
+// dates and Cyrillic texts.
+TEST_F(Generators, GeneratedListFormShowsBandsFooterGroupsFilterAndSorts) {
+    db().exec("INSERT INTO coretable (recid, fullpath, datecreate, num, comment, state) VALUES "
+              "(1, 'J`S`', '2024-03-01 10:00', 10, 'Пуск', 1), (2, 'J`S`', '2024-01-15 08:30', 2, 'Авария', 2), "
+              "(3, 'J`S`', '2024-02-10 12:00', 7, 'Ёмкость', 1), (4, 'J`S`', '2024-01-02 09:00', NULL, 'Борт', 2)");
+    db().exec("INSERT INTO jt (recid) VALUES (1), (2), (3), (4)");
+    TFormChoices c;
+    c.Fields = {"num", "comment", "datecreate", "state"};
+    c.AutoFilter = c.Groupings = c.Summaries = true;
+    c.SummaryRows = {{"num", "Итого 0", "1"}};
+    auto generated = gridForm(c);
+    auto* g0 = find<TUGrid>(generated.get(), "UGrid");
+    g0->AddBand()->Caption = QStringLiteral("Запись");
+    g0->AddBand()->Caption = QStringLiteral("Время");
+    g0->ShowBands = true;
+    for (TdxDBTreeListColumn* col : g0->ColumnList())
+        if (col->FieldName() == "datecreate") col->SetBandIndex(1);
+    std::unique_ptr<TComponent> stored = ReadComponent(WriteComponent(generated.get()));
+    auto* f = static_cast<TUForm*>(stored.get());
+    auto* g = find<TUGrid>(f, "UGrid");
+    ASSERT_TRUE(g);
+    dm->OpenUserQuery(sub, "", false, "");
+    f->SetBounds(0, 0, 900, 500);
+    // Bound as the form under test binds it, without the user's field rights.
+    auto* source = new TDataSource(f);
+    source->SetDataSet(dm->GRQuery);
+    g->SetDataSource(source);
+    f->Show();
+    QApplication::processEvents();
+    auto* view = static_cast<TdxDBGridView*>(g->Widget());
+    auto* num = g->ColumnByFieldName("num");
+    auto* comment = g->ColumnByFieldName("comment");
+    auto* date = g->ColumnByFieldName("datecreate");
+    ASSERT_TRUE(num && comment && date);
+    auto shown = [&](TdxDBTreeListColumn* col) {
+        QStringList out;
+        for (int r = 0; r < g->ShownRowCount(); ++r) out << g->ShownText(r, col->Index());
+        return out;
+    };
+
+    const auto bands = view->bands->cells();
+    ASSERT_EQ(bands.size(), 2);
+    EXPECT_EQ(bands[0].text, QStringLiteral("Запись"));
+    EXPECT_EQ(bands[1].text, QStringLiteral("Время"));
+    EXPECT_EQ(bands[1].rect.left(), view->rowsOrigin() + view->header->sectionViewportPosition(date->Index()));
+    bool sum = false;
+    for (const auto& cell : view->footer->cells())
+        if (cell.key == num->Index()) {
+            sum = cell.text == QStringLiteral("Итого 19");
+            EXPECT_EQ(cell.rect.left(), view->rowsOrigin() + view->header->sectionViewportPosition(num->Index()));
+        }
+    EXPECT_TRUE(sum) << "the footer's sum stands under its column";
+
+    auto click = [&](TdxDBTreeListColumn* col) {
+        QHeaderView* h = view->header;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(h->sectionViewportPosition(col->Index()) + 5, h->height() / 2));
+    };
+    click(num);
+    EXPECT_EQ(shown(num), QStringList({"", "2", "7", "10"}));
+    click(date);
+    EXPECT_EQ(shown(comment), QStringList({"Борт", "Авария", "Ёмкость", "Пуск"}));
+    click(comment);
+    EXPECT_EQ(shown(comment), QStringList({"Авария", "Борт", "Ёмкость", "Пуск"}));
+
+    g->GroupByColumn(g->ColumnByFieldName("state"));
+    ASSERT_EQ(g->ShownRowCount(), 2);
+    EXPECT_TRUE(g->ShownRowIsGroup(0));
+    EXPECT_TRUE(g->ShownText(0, 0).endsWith(QStringLiteral(" : 1 (2)"))) << g->ShownText(0, 0).toStdString();
+    EXPECT_TRUE(g->ShownText(1, 0).endsWith(QStringLiteral(" : 2 (2)")));
+    g->UngroupColumn(g->ColumnByFieldName("state"));
+
+    TdxColumnFilter pick;
+    pick.kind = TdxColumnFilter::fkValue;
+    pick.text = QStringLiteral("Пуск");
+    g->SetColumnFilter(comment, pick);
+    EXPECT_EQ(shown(comment), QStringList({"Пуск"}));
+    EXPECT_EQ(g->FooterText(num->Index()), QStringLiteral("Итого 10"));
+    f->Hide();
+    dm->GRQuery->Close();
 }

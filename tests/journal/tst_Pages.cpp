@@ -2,7 +2,11 @@
 // user would (offscreen).
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QHeaderView>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,10 +38,6 @@ protected:
         DropAllTables();
         CreateSchema();
         SettingsStore::SetFileName(dir.filePath("registry.ini"));
-        main = std::make_unique<TfrmJournalMain>();
-        new TEQRefForm(main.get());
-        new TEQNodeForm(main.get());
-        new TPasswordDlg(main.get());
         db().exec("INSERT INTO persons (uid, gid, fio) VALUES (1, 0, 'Иванов'), (2, 3, 'Петров')");
         db().exec("INSERT INTO equipment VALUES ('A`', 'Щит`', 'Щит', 'k1'), ('A`B`', 'Щит`Ячейка`', 'Ячейка', 'k2'), "
                   "('C`', 'Шкаф`', 'Шкаф', ' ')");
@@ -46,6 +46,13 @@ protected:
         RefListCreated = true;
         dm->ConformsTable->Open();
         dm->UsersTable->Open();
+        makeMain();
+    }
+    void makeMain() {
+        main = std::make_unique<TfrmJournalMain>();
+        new TEQRefForm(main.get());
+        new TEQNodeForm(main.get());
+        new TPasswordDlg(main.get());
         EquipTreeCtl = main->EquipTree;
         FillEquipTree(EquipTreeCtl);
         FillEquipTree(EQRefForm->TreeView1);
@@ -70,6 +77,22 @@ protected:
             RefProps->BitBtn1->click();
         });
         main->AddRefButtonClick();
+    }
+    static void settle() {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
+    static QAbstractItemView* rowsOf(TdxDBGrid* grid) { return PageGridWidget(grid)->findChild<QAbstractItemView*>(); }
+    // Types into a cell as the keyboard does and leaves it with a key.
+    static void typeCell(QAbstractItemView* view, int row, int column, const QString& text, int key) {
+        const QModelIndex index = view->model()->index(row, column);
+        view->setCurrentIndex(index);
+        view->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+        ASSERT_TRUE(editor) << row << "," << column;
+        editor->setText(text);
+        editor->setModified(true);
+        QTest::keyClick(editor, Qt::Key(key));
+        settle();
     }
     int tables(const QString& name) {
         return db().scalar(QString("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(name)).toInt();
@@ -290,4 +313,77 @@ TEST_F(Pages, UpdateNamesRewritesDescriptionsFromTheTree) {
     main->SpeedButton13Click();
     EXPECT_EQ(db().column("SELECT trim(fulldescription) FROM equipment ORDER BY fullpath"),
               (QStringList{"Щит`", "Щит`Ячейка`", "Шкаф`"}));
+}
+
+TEST_F(Pages, UsersAndReferenceValuesAreTypedIntoTheirGrids) {
+    ScopedMessageBoxes boxes;
+    QAbstractItemView* users = rowsOf(main->dxDBGrid2);
+    ASSERT_TRUE(users);
+    users->setFocus();
+    QTest::keyClick(users, Qt::Key_Insert);
+    ASSERT_EQ(dm->UsersTable->State(), dsInsert);
+    const int last = users->model()->rowCount() - 1;
+    EXPECT_EQ(last, 2) << "the new user has a row under the others";
+    typeCell(users, last, 0, "3", Qt::Key_Tab);
+    typeCell(users, last, 1, "4", Qt::Key_Tab);
+    typeCell(users, last, 2, "Сидоров", Qt::Key_Return);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(dm->UsersTable->State(), dsBrowse);
+    EXPECT_EQ(db().scalar("SELECT trim(fio) || '/' || gid FROM persons WHERE uid = 3"), "Сидоров/4");
+
+    addBook("Цвета", "colors");
+    QAbstractItemView* book = rowsOf(main->DBGrid2);
+    book->setFocus();
+    QTest::keyClick(book, Qt::Key_Insert);
+    TDataSet* colors = main->DataSource1->DataSet();
+    ASSERT_EQ(colors->State(), dsInsert);
+    // A code that is no number is refused: the cell stays in edit with it.
+    typeCell(book, 0, 0, "abc", Qt::Key_Tab);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    auto* editor = qobject_cast<QLineEdit*>(book->indexWidget(book->model()->index(0, 0)));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "abc");
+    EXPECT_EQ(colors->State(), dsInsert);
+    typeCell(book, 0, 0, "1", Qt::Key_Tab);
+    typeCell(book, 0, 1, "Красный", Qt::Key_Return);
+    EXPECT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(db().scalar("SELECT trim(avalue) FROM colors WHERE acode = 1"), "Красный");
+}
+
+TEST_F(Pages, UsersGridAndEquipmentTreeLayoutsSurviveARestart) {
+    main->show();
+    settle();
+    auto* users = qobject_cast<QTreeView*>(rowsOf(main->dxDBGrid2));
+    ASSERT_TRUE(users);
+    QHeaderView* h = users->header();
+    // Header clicks (the users panel is not in front here, so signalled).
+    emit h->sectionClicked(2);
+    emit h->sectionClicked(2);  // the second click turns the order round
+    EXPECT_EQ(users->model()->index(0, 2).data().toString(), "Петров");
+    h->resizeSection(2, 240);
+    h->moveSection(h->visualIndex(2), 0);
+    main->EquipTreeColumn2->SetWidth(150);
+    main->EquipTreeColumn3->SetColIndex(0);
+    main->EquipTree->header()->setSortIndicator(1, Qt::DescendingOrder);  // as a header click does
+    main->hide();
+    settle();
+
+    EquipTreeCtl = nullptr;
+    main.reset();
+    makeMain();
+    main->show();
+    settle();
+    users = qobject_cast<QTreeView*>(rowsOf(main->dxDBGrid2));
+    h = users->header();
+    EXPECT_EQ(h->sectionSize(2), 240);
+    EXPECT_EQ(h->visualIndex(2), 0);
+    EXPECT_EQ(users->model()->index(0, 2).data().toString(), "Петров");
+    EXPECT_EQ(users->model()->index(1, 2).data().toString(), "Иванов");
+    EXPECT_EQ(main->EquipTreeColumn2->Width(), 150);
+    EXPECT_EQ(main->EquipTreeColumn3->ColIndex(), 0);
+    EXPECT_EQ(main->EquipTreeColumn2->Sorted(), csDown);
+    EXPECT_TRUE(SettingsStore::Read("Software\\Tavrune\\Pelvastor\\UsersList", "Layout").isValid());
+    EXPECT_TRUE(SettingsStore::Read("\\Software\\Tavrune\\Kelmiro\\CurrentVersion\\Fenwarde\\EqTreeEdit", "Layout").isValid());
+    main->hide();
 }
