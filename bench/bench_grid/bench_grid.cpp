@@ -44,16 +44,13 @@ const char* Select =
     "where c.recid > 0 and left(c.fullpath, length($1)) = $1 order by c.recid";
 
 double baseline(const QString& database) {
-    PGconn* conn = bench::connectRaw(database);
+    bench::RawConn conn = bench::connectRaw(database);
     QElapsedTimer t;
     t.start();
     const char* path = "J`";
-    PGresult* r = PQexecParams(conn, Select, 1, nullptr, &path, nullptr, nullptr, 0);
+    bench::RawResult result = bench::queryRaw(conn.get(), Select, Rows, 1, &path);
+    PGresult* r = result.get();
     const int rows = PQntuples(r), cols = PQnfields(r);
-    if (rows != Rows) {
-        std::fprintf(stderr, "libpq read %d rows: %s\n", rows, PQresultErrorMessage(r));
-        std::exit(1);
-    }
     int dateColumn = PQfnumber(r, "datecreate");
     QStandardItemModel model(rows, cols);
     for (int i = 0; i < rows; ++i)
@@ -68,7 +65,7 @@ double baseline(const QString& database) {
             item->setData(value, Qt::DisplayRole);
             model.setItem(i, c, item);
         }
-    PQclear(r);
+    result.reset();
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.setSortLocaleAware(true);
@@ -81,7 +78,6 @@ double baseline(const QString& database) {
     view.viewport()->repaint();
     QApplication::processEvents();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    PQfinish(conn);
     return ms;
 }
 
