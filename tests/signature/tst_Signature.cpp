@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include "platform/core/Settings.h"
@@ -432,15 +433,20 @@ TEST_F(Signatures, WindowListsTheSignaturesWithTheirChecks) {
         if (!d || shown) return;
         shown = true;
         caption = d->windowTitle();
-        auto* table = d->findChild<QAbstractItemView*>();
-        if (!table) return;
-        QAbstractItemModel* m = table->model();
-        rows = m->rowCount();
-        for (int c = 0; c < m->columnCount(); ++c) {
-            headers << m->headerData(c, Qt::Horizontal).toString();
-            cells << m->index(0, c).data().toString();
+        // The rows' view, not its header; the window is closed whatever is found,
+        // so a missing view fails the checks below instead of leaving it open.
+        QAbstractItemView* table = nullptr;
+        for (auto* v : d->findChildren<QAbstractItemView*>())
+            if (!qobject_cast<QHeaderView*>(v)) table = v;
+        if (QAbstractItemModel* m = table ? table->model() : nullptr) {
+            rows = m->rowCount();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                headers << m->headerData(c, Qt::Horizontal).toString();
+                cells << m->index(0, c).data().toString();
+            }
         }
-        button(d, "OK")->click();
+        if (QPushButton* ok = button(d, "OK")) ok->click();
+        else d->reject();
     });
     timer.start();
     w.ShowSignatures(1, kUser);
