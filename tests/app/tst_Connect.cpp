@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,6 +27,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/HistoryEdit.h"
+#include "platform/ui/SqlMemo.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
