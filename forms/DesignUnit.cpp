@@ -363,6 +363,10 @@ void TDesignForm::RTDesigner1InsertQuery(TRTDesigner*, const TClassInfo*& cls) {
 
 void TDesignForm::RTDesigner1AfterInsert(TRTDesigner*, TControl* Control) {
     if (auto* label = dynamic_cast<TLabel*>(Control)) label->SetTransparent(true);
+    // A new text, panel or group box shows its name, as the class library
+    // gives it: with no caption it could not be seen once deselected.
+    if (auto* w = dynamic_cast<TWidgetControl*>(Control); w && w->CaptionFromName() && w->Caption().isEmpty())
+        w->SetCaption(w->Name());
     // The entry is made before a grid takes its name "UGrid", and keeps the old one.
     if (InspectorLink.AddEntry) InspectorLink.AddEntry(Control, QStringLiteral(": "));
     TdxEditStyleController* style =

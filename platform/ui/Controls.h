@@ -109,6 +109,10 @@ public:
     // Caption (or Text): published only by the classes that have one.
     QString Caption() const { return caption_; }
     virtual void SetCaption(const QString& caption);
+    // A control whose caption is its face (a label, panel, group box,
+    // button) is given its name as caption when the designer inserts it, as
+    // the class library does, so a new one is not an invisible blank.
+    virtual bool CaptionFromName() const { return false; }
 
     // The colour and font in effect (the parent's when Parent* is set).
     TColor EffectiveColor() const;

@@ -268,6 +268,7 @@ class TDBText : public TLabel {
     JA_CLASS(TDBText)
 public:
     explicit TDBText(TComponent* owner = nullptr);
+    bool CaptionFromName() const override { return false; }  // shows its field
     QString DataField() const { return binding_.DataField(); }
     void SetDataField(const QString& name) { binding_.SetDataField(name); }
     TDataSource* DataSource() const { return binding_.DataSource(); }

@@ -18,6 +18,7 @@ class TButton : public TWinControl {
     JA_CLASS(TButton)
 public:
     explicit TButton(TComponent* owner = nullptr);
+    bool CaptionFromName() const override { return true; }
     bool Cancel() const { return cancel_; }
     void SetCancel(bool on);
     bool Default() const { return default_; }
@@ -106,6 +107,7 @@ class TLabel : public TGraphicControl {
     JA_CLASS(TLabel)
 public:
     explicit TLabel(TComponent* owner = nullptr);
+    bool CaptionFromName() const override { return true; }
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a) { alignment_ = a; Changed(); }
     bool AutoSize() const { return autoSize_; }
@@ -141,6 +143,7 @@ class TPanel : public TCustomControl {
 public:
     bool AcceptsControls() const override { return true; }
     explicit TPanel(TComponent* owner = nullptr);
+    bool CaptionFromName() const override { return true; }
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a) { alignment_ = a; Changed(); }
     TBevelCut BevelInner() const { return bevelInner_; }
@@ -172,6 +175,7 @@ class TGroupBox : public TCustomControl {
 public:
     bool AcceptsControls() const override { return true; }
     explicit TGroupBox(TComponent* owner = nullptr);
+    bool CaptionFromName() const override { return true; }
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

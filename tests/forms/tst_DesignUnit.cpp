@@ -167,6 +167,12 @@ TEST_F(Designer, EachPaletteButtonInsertsItsClassOnceWithTheDefaults) {
         if (auto* label = dynamic_cast<TLabel*>(made)) {
             EXPECT_TRUE(label->Transparent());
         }
+        // Texts, panels and group boxes show their names; a field label shows its field.
+        if (auto* w = dynamic_cast<TWidgetControl*>(made)) {
+            const bool named = made->ClassName() == "TLabel" || made->ClassName() == "TPanel" ||
+                               made->ClassName() == "TGroupBox";
+            EXPECT_EQ(w->Caption(), named ? made->Name() : QString()) << c.className;
+        }
         if (auto* editor = dynamic_cast<TdxInplaceEdit*>(made)) {
             EXPECT_EQ(editor->StyleController(), style);
         }
