@@ -180,8 +180,9 @@ void ToiForm::OIEdited(TMagOI* Sender, int AbsoluteIndex) {
     TDesignForm* d = designerOf(this);
     TPersistent* inspected = d ? d->Inspected() : EntryComponent(ComboBox1->currentIndex());
     TComponent* target = OwningComponent(ApplyTarget(inspected, AbsoluteIndex));
+    // ApplyProperty marks the form modified itself, and only when something
+    // is inspected.
     designModify(target, [AbsoluteIndex] { ApplyProperty(AbsoluteIndex); });
-    markModified();
 }
 
 void ToiForm::OIDlgButtonClick(TMagOI* Sender, int AbsoluteIndex) {

@@ -288,6 +288,13 @@ TEST_F(JoinedInspector, ARowEditedInTheSimpleTabIsOneStepThatUndoShowsAgain) {
     EXPECT_EQ(surface()->UndoCount(), steps + 1);
     designer->UndoBtnClick();
     EXPECT_EQ(int(style->BorderStyle()), style0);
+
+    // With nothing inspected an edited row changes nothing, the form included.
+    designer->FModified = false;
+    designer->FSelected = nullptr;
+    oiForm->OI->OnEdited(oiForm->OI, border);
+    EXPECT_FALSE(designer->FModified);
+    EXPECT_EQ(surface()->UndoCount(), steps);  // the style step was undone above
 }
 
 TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
