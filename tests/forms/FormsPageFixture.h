@@ -25,14 +25,7 @@ class FormsPageSuite : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
-        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
-        dm->CreateUT("JT");
+        StartWithJournal(true);
         db().exec("ALTER TABLE jt ADD amount INTEGER, ADD note CHAR (20)");
         {
             ScopedMessageBoxes boxes;

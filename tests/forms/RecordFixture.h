@@ -40,12 +40,7 @@ class RecordSuite : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        StartWithJournal(true, NoTable);
         CreateRefList();
         RefListCreated = true;
         RegisterUFormVocabulary();

@@ -45,14 +45,7 @@ class Generators : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
-        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath IN ('J`', 'J`S`')");
-        dm->CreateUT("JT");
+        StartWithJournal(true, RootAndShift);
         db().exec("ALTER TABLE jt ADD f2 CHAR (10), ADD long200 CHAR (200), ADD text100 CHAR (100), "
                   "ADD d DATE, ADD t TIME, ADD flag BOOLEAN, ADD pic BYTEA");
         {

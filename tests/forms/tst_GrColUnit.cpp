@@ -178,13 +178,7 @@ class AutoColumns : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
-        dm->CreateUT("JT");
+        StartWithJournal(false);
         db().exec("ALTER TABLE jt ADD srok TIMESTAMP");
         db().exec("INSERT INTO conforms VALUES ('J`', 'OBJECT', 'Объект', 'Equipment', NULL), "
                   "('J`', 'srok', 'Срок', NULL, NULL)");

@@ -74,12 +74,7 @@ class JournalReport : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        StartWithJournal(true, NoTable);
         CreateRefList();
         RefListCreated = true;
         // 45 records in three runs of STATE, numbered 1..45; two carry history.

@@ -193,13 +193,7 @@ class InspectorFields : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
-        dm->CreateUT("JT");
+        StartWithJournal(false);
         db().exec("ALTER TABLE jt ADD f1 INTEGER");
         db().exec("ALTER TABLE jt ADD f2 CHAR (10)");
         db().exec("ALTER TABLE jt ADD f3 NUMERIC (10, 2)");

@@ -6,6 +6,7 @@
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuery.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 
@@ -32,6 +33,23 @@ protected:
     void CreateSchema() {
         ScopedMessageBoxes boxes;
         CreateDBTables(dm->Server);
+    }
+    // A fresh database with the system tables, the SQL tokens and CONFORMS
+    // open, the root journal "Журнал" (J`) and, with a shift, its
+    // sub-journal "Смена" (J`S`); unless NoTable, JT is made the column
+    // table of the root and, where asked, of the shift.
+    enum TableOf { NoTable, RootOnly, RootAndShift };
+    void StartWithJournal(bool shift, TableOf table = RootOnly) {
+        DropAllTables();
+        CreateSchema();
+        LoadSqlTokens();
+        dm->ConformsTable->Open();
+        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
+        if (shift) dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        if (table == NoTable) return;
+        db().exec(table == RootAndShift ? "UPDATE mags SET exttable = 'JT' WHERE fullpath IN ('J`', 'J`S`')"
+                                        : "UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
+        dm->CreateUT("JT");
     }
     void FreeRefListQuietly() {
         try {

@@ -31,15 +31,8 @@ class Records : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        LoadSqlTokens();
-        dm->ConformsTable->Open();
-        dm->InsertMags("Журнал", "J`", "Журнал`", 0);
-        dm->InsertMags("Смена", "J`S`", "Журнал`Смена`", 1);
+        StartWithJournal(true, RootAndShift);
         dm->InsertMags("Другой", "JX`", "Другой`", 0);
-        db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath IN ('J`', 'J`S`')");
-        dm->CreateUT("JT");
         db().exec("ALTER TABLE jt ADD f1 INTEGER");
         db().exec("ALTER TABLE jt ADD f2 CHAR (10)");
         {
