@@ -417,11 +417,13 @@ public:
     // --- rows as shown: filtered, sorted, grouped -------------------------------------------------
     int ShownRowCount() const;
     bool ShownRowIsGroup(int row) const;
+    bool ShownRowIsFooter(int row) const;
     int ShownRowLevel(int row) const;
-    // The record of a shown row; -1 for a group row.
+    // The record of a shown row; -1 for a group or group footer row.
     int ShownRowRecord(int row) const;
     // A record row's cell text; a group row's text (its column caption,
-    // " : ", its value and, in brackets, its summaries or its record count).
+    // " : ", its value and, in brackets, its summaries or its record count);
+    // a group footer row's cell under the column.
     QString ShownText(int row, int column) const;
     bool GroupExpanded(int row) const;
     void SetGroupExpanded(int row, bool expanded);
@@ -453,6 +455,10 @@ public:
     // The summary texts of a group's records (its summary group's items, or
     // the column's own group summary).
     QStringList GroupSummaryTexts(TdxDBTreeListColumn* groupColumn, const std::vector<int>& records) const;
+    // A group footer's cell under a column (row footers shown): the summary
+    // group's items placed under the column and the column's own group
+    // summary, or else the column's footer summary, over the group's records.
+    QString GroupFooterText(TdxDBTreeListColumn* groupColumn, int column, const std::vector<int>& records) const;
 
     // --- in-cell editing through the dataset --------------------------------------------------------
     bool CanEditColumn(int column) const;
@@ -518,6 +524,12 @@ private:
     void ensureArranged() const;
     const QVariantList& rowValues(int row) const;
     void loadRows() const;
+    // The summary group of a grouped column (its named group, or the default).
+    TdxDBGridSummaryGroup* summaryGroupOf(TdxDBTreeListColumn* groupColumn) const;
+    bool summaryOf(const QString& fieldName, TdxSummaryType type, const QString& format,
+                   const std::vector<int>& records, QString& text) const;
+    QString itemField(const TdxDBGridSummaryItem* item) const;
+    bool columnSummaryLinked(TdxDBTreeListColumn* column, TdxDBGridSummaryGroup* group) const;
 
     QList<TdxDBTreeListColumn*> columns_;
     QList<TdxDBTreeListColumn*> sortColumns_;

@@ -222,6 +222,7 @@ void TdxGridGroups::layoutRows() {
     std::vector<int> top;
     for (int g = 0; g < int(groups_.size()); ++g)
         (groups_[size_t(g)].parent >= 0 ? children[size_t(groups_[size_t(g)].parent)] : top).push_back(g);
+    const bool footers = grid_->ShowRowFooter;
     std::function<void(int)> add = [&](int g) {
         const Group& grp = groups_[size_t(g)];
         const int row = int(rows_.size());
@@ -232,12 +233,13 @@ void TdxGridGroups::layoutRows() {
         }
         if (!children[size_t(g)].empty()) {
             for (int c : children[size_t(g)]) add(c);
-            return;
+        } else {
+            for (int s = grp.first; s < grp.last; ++s) {
+                shownOfSorted_[size_t(s)] = int(rows_.size());
+                rows_.push_back({-1, s});
+            }
         }
-        for (int s = grp.first; s < grp.last; ++s) {
-            shownOfSorted_[size_t(s)] = int(rows_.size());
-            rows_.push_back({-1, s});
-        }
+        if (footers) rows_.push_back({g, -1, true});
     };
     for (int g : top) add(g);
     // The record being inserted stays outside every group, last.
@@ -277,8 +279,14 @@ int TdxGridGroups::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : grid_->ColumnCount();
 }
 
-bool TdxGridGroups::isGroup(int row) const { return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)].group >= 0; }
-int TdxGridGroups::level(int row) const { return isGroup(row) ? groups_[size_t(rows_[size_t(row)].group)].level : 0; }
+bool TdxGridGroups::isGroup(int row) const {
+    return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)].group >= 0 && !rows_[size_t(row)].footer;
+}
+bool TdxGridGroups::isFooter(int row) const { return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)].footer; }
+int TdxGridGroups::level(int row) const {
+    if (row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].group < 0) return 0;
+    return groups_[size_t(rows_[size_t(row)].group)].level;
+}
 bool TdxGridGroups::expanded(int row) const { return isGroup(row) && groups_[size_t(rows_[size_t(row)].group)].expanded; }
 
 int TdxGridGroups::record(int row) const {
@@ -296,14 +304,32 @@ QString TdxGridGroups::groupText(int row) const {
 QString TdxGridGroups::makeGroupText(const Group& g) const {
     const QList<TdxDBTreeListColumn*> columns = grid_->GroupColumns();
     TdxDBTreeListColumn* column = g.level < columns.size() ? columns[g.level] : nullptr;
-    std::vector<int> records;
-    for (int s = g.first; s < g.last; ++s) records.push_back(sorted_->mapToSource(sorted_->index(s, 0)).row());
+    const std::vector<int> records = groupRecords(g);
     const QStringList summaries = grid_->GroupSummaryTexts(column, records);
     QString text = (column ? column->HeaderText() : QString()) + QStringLiteral(" : ") + g.value;
     text += QStringLiteral(" (") +
             (summaries.isEmpty() ? QString::number(records.size()) : summaries.join(grid_->SummarySeparator)) +
             u')';
     return text;
+}
+
+std::vector<int> TdxGridGroups::groupRecords(const Group& g) const {
+    std::vector<int> records;
+    records.reserve(size_t(g.last - g.first));
+    for (int s = g.first; s < g.last; ++s) records.push_back(sorted_->mapToSource(sorted_->index(s, 0)).row());
+    return records;
+}
+
+QString TdxGridGroups::footerText(int row, int column) const {
+    if (!isFooter(row)) return QString();
+    const Group& g = groups_[size_t(rows_[size_t(row)].group)];
+    if (g.footer.isEmpty()) {
+        const QList<TdxDBTreeListColumn*> columns = grid_->GroupColumns();
+        TdxDBTreeListColumn* groupColumn = g.level < columns.size() ? columns[g.level] : nullptr;
+        const std::vector<int> records = groupRecords(g);
+        for (int c = 0; c < grid_->ColumnCount(); ++c) g.footer << grid_->GroupFooterText(groupColumn, c, records);
+    }
+    return g.footer.value(column);
 }
 
 int TdxGridGroups::rowOfRecord(int record) const {
@@ -327,6 +353,15 @@ std::vector<int> TdxGridGroups::visibleRecords() const {
 QVariant TdxGridGroups::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return QVariant();
     const Row& r = rows_[size_t(index.row())];
+    if (r.footer) {
+        switch (role) {
+        case Qt::DisplayRole: return footerText(index.row(), index.column());
+        case GridFooterRole: return true;
+        case GridGroupRole: return false;
+        case GridLevelRole: return groups_[size_t(r.group)].level;
+        default: return QVariant();
+        }
+    }
     if (r.group >= 0) {
         switch (role) {
         case Qt::DisplayRole: return index.column() == 0 ? QVariant(groupText(index.row())) : QVariant();
@@ -347,6 +382,7 @@ QVariant TdxGridGroups::headerData(int section, Qt::Orientation o, int role) con
 Qt::ItemFlags TdxGridGroups::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return Qt::NoItemFlags;
     const Row& r = rows_[size_t(index.row())];
+    if (r.footer) return Qt::ItemIsEnabled;
     if (r.group >= 0) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return sorted_->index(r.sorted, index.column()).flags();
 }

@@ -17,6 +17,7 @@ enum TdxGridRole {
     GridGroupRole,                     // true on a group row
     GridLevelRole,                     // nesting level of a group row
     GridExpandedRole,                  // whether a group row is expanded
+    GridFooterRole,                    // true on a group's footer row
 };
 
 // The loaded records, one row per record in dataset order (plus the record
@@ -66,8 +67,9 @@ private:
 };
 
 // The shown rows: group rows (one per distinct value of each grouped column,
-// nested) and the records of expanded groups, all as one flat list so that a
-// row's position is its position on the screen.
+// nested), the records of expanded groups and, where the grid shows row
+// footers, an expanded group's footer row after its content, all as one flat
+// list so that a row's position is its position on the screen.
 class TdxGridGroups : public QAbstractTableModel {
 public:
     TdxGridGroups(TdxDBGrid* grid, TdxGridSortFilter* sorted);
@@ -82,10 +84,14 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     bool isGroup(int row) const;
+    bool isFooter(int row) const;
+    // Level of a group row or of a group's footer row.
     int level(int row) const;
     bool expanded(int row) const;
-    int record(int row) const;  // -1 for a group row
+    int record(int row) const;  // -1 for a group or footer row
     QString groupText(int row) const;
+    // A footer row's cell: the group's summaries under that column.
+    QString footerText(int row, int column) const;
     // The shown row of a record (the row of its innermost collapsed group
     // when hidden, -1 when filtered out).
     int rowOfRecord(int record) const;
@@ -101,8 +107,10 @@ private:
         QString value;            // the group's value text
         bool expanded = false;
         mutable QString text;     // caption, value and summaries, made once
+        mutable QStringList footer;  // footer cells by column, made once
     };
-    struct Row { int group = -1; int sorted = -1; };
+    struct Row { int group = -1; int sorted = -1; bool footer = false; };
+    std::vector<int> groupRecords(const Group& g) const;
     void layoutRows();
     QString makeGroupText(const Group& g) const;
     TdxDBGrid* grid_;

@@ -200,6 +200,7 @@ void TdxDBGrid::DblClick() {
 
 int TdxDBGrid::ShownRowCount() const { ensureArranged(); return groups_->rowCount(); }
 bool TdxDBGrid::ShownRowIsGroup(int row) const { ensureArranged(); return groups_->isGroup(row); }
+bool TdxDBGrid::ShownRowIsFooter(int row) const { ensureArranged(); return groups_->isFooter(row); }
 int TdxDBGrid::ShownRowLevel(int row) const { ensureArranged(); return groups_->level(row); }
 int TdxDBGrid::ShownRowRecord(int row) const { ensureArranged(); return groups_->record(row); }
 bool TdxDBGrid::GroupExpanded(int row) const { ensureArranged(); return groups_->expanded(row); }
@@ -207,6 +208,7 @@ bool TdxDBGrid::GroupExpanded(int row) const { ensureArranged(); return groups_-
 QString TdxDBGrid::ShownText(int row, int column) const {
     ensureArranged();
     if (groups_->isGroup(row)) return groups_->groupText(row);
+    if (groups_->isFooter(row)) return groups_->footerText(row, column);
     const int record = groups_->record(row);
     return record < 0 ? QString() : CellText(record, column);
 }
@@ -385,44 +387,86 @@ int TdxDBGrid::SearchText(const QString& text, int column) {
     return -1;
 }
 
-QStringList TdxDBGrid::GroupSummaryTexts(TdxDBTreeListColumn* groupColumn, const std::vector<int>& records) const {
-    QStringList out;
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active()) return out;
+TdxDBGridSummaryGroup* TdxDBGrid::summaryGroupOf(TdxDBTreeListColumn* groupColumn) const {
     TdxDBGridSummaryGroup* group = nullptr;
     for (int i = 0; i < SummaryGroups.Count(); ++i) {
         TdxDBGridSummaryGroup* g = SummaryGroup(i);
         if (groupColumn && !groupColumn->SummaryGroupName.isEmpty() &&
-            g->Name.compare(groupColumn->SummaryGroupName, Qt::CaseInsensitive) == 0) {
-            group = g;
-            break;
-        }
+            g->Name.compare(groupColumn->SummaryGroupName, Qt::CaseInsensitive) == 0)
+            return g;
         if (g->DefaultGroup && !group) group = g;
     }
-    auto summary = [&](const QString& fieldName, TdxSummaryType type, const QString& format) {
-        TField* f = ds->FindField(fieldName);
-        if (!f || type == cstNone) return;
-        QVariantList values;
-        for (int r : records) values << rowValues(r).value(f->Index());
-        out << FormatSummary(format, Summarize(type, values));
-    };
+    return group;
+}
+
+bool TdxDBGrid::summaryOf(const QString& fieldName, TdxSummaryType type, const QString& format,
+                          const std::vector<int>& records, QString& text) const {
+    TDataSet* ds = DataSet();
+    TField* f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    if (!f || type == cstNone) return false;
+    QVariantList values;
+    values.reserve(qsizetype(records.size()));
+    for (int r : records) values << rowValues(r).value(f->Index());
+    text = FormatSummary(format, Summarize(type, values));
+    return true;
+}
+
+QString TdxDBGrid::itemField(const TdxDBGridSummaryItem* item) const {
+    if (!item->SummaryField.isEmpty()) return item->SummaryField;
+    for (TdxDBTreeListColumn* c : columns_)
+        if (c->Name().compare(item->ColumnName, Qt::CaseInsensitive) == 0) return c->FieldName();
+    return QString();
+}
+
+bool TdxDBGrid::columnSummaryLinked(TdxDBTreeListColumn* column, TdxDBGridSummaryGroup* group) const {
+    return column->SummaryType != cstNone &&
+           (group ? column->SummaryGroupName.compare(group->Name, Qt::CaseInsensitive) == 0
+                  : column->SummaryGroupName.isEmpty());
+}
+
+QStringList TdxDBGrid::GroupSummaryTexts(TdxDBTreeListColumn* groupColumn, const std::vector<int>& records) const {
+    QStringList out;
+    QString text;
+    TdxDBGridSummaryGroup* group = summaryGroupOf(groupColumn);
     if (group) {
         for (int i = 0; i < group->SummaryItems.Count(); ++i) {
             auto* item = static_cast<TdxDBGridSummaryItem*>(group->SummaryItems.Items(i));
-            QString field = item->SummaryField;
-            if (field.isEmpty())
-                for (TdxDBTreeListColumn* c : columns_)
-                    if (c->Name().compare(item->ColumnName, Qt::CaseInsensitive) == 0) field = c->FieldName();
-            summary(field, item->SummaryType, item->SummaryFormat);
+            if (summaryOf(itemField(item), item->SummaryType, item->SummaryFormat, records, text)) out << text;
         }
     }
-    for (TdxDBTreeListColumn* c : columns_) {
-        if (c->SummaryType == cstNone) continue;
-        const bool linked = group ? c->SummaryGroupName.compare(group->Name, Qt::CaseInsensitive) == 0
-                                  : c->SummaryGroupName.isEmpty();
-        if (linked) summary(c->SummaryField.isEmpty() ? c->FieldName() : c->SummaryField, c->SummaryType, c->SummaryFormat);
-    }
+    for (TdxDBTreeListColumn* c : columns_)
+        if (columnSummaryLinked(c, group) &&
+            summaryOf(c->SummaryField.isEmpty() ? c->FieldName() : c->SummaryField, c->SummaryType, c->SummaryFormat,
+                      records, text))
+            out << text;
     return out;
+}
+
+QString TdxDBGrid::GroupFooterText(TdxDBTreeListColumn* groupColumn, int column, const std::vector<int>& records) const {
+    if (column < 0 || column >= columns_.size()) return QString();
+    TdxDBTreeListColumn* c = columns_[column];
+    TdxDBGridSummaryGroup* group = summaryGroupOf(groupColumn);
+    QStringList out;
+    QString text;
+    // The summary group's items placed under this column, and the column's own
+    // group summary.
+    if (group)
+        for (int i = 0; i < group->SummaryItems.Count(); ++i) {
+            auto* item = static_cast<TdxDBGridSummaryItem*>(group->SummaryItems.Items(i));
+            if (item->ColumnName.compare(c->Name(), Qt::CaseInsensitive) == 0 && !c->Name().isEmpty() &&
+                summaryOf(itemField(item), item->SummaryType, item->SummaryFormat, records, text))
+                out << text;
+        }
+    if (columnSummaryLinked(c, group) &&
+        summaryOf(c->SummaryField.isEmpty() ? c->FieldName() : c->SummaryField, c->SummaryType, c->SummaryFormat,
+                  records, text))
+        out << text;
+    // Without either, the column's footer summary over the group's records.
+    if (out.isEmpty() &&
+        summaryOf(c->SummaryFooterField().isEmpty() ? c->FieldName() : c->SummaryFooterField(), c->SummaryFooterType(),
+                  c->SummaryFooterFormat(), records, text))
+        out << text;
+    return out.join(SummarySeparator);
 }
 
 // --- columns as shown --------------------------------------------------------------------------------------

@@ -172,6 +172,24 @@ void TdxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                           index.data().toString());
         return;
     }
+    if (index.data(GridFooterRole).toBool()) {
+        // A group's footer: its summaries in sunken cells under their columns,
+        // the first shown column starting at the group's indent.
+        QRect r = option.rect;
+        painter->fillRect(r, option.palette.button());
+        if (view_->header->visualIndex(index.column()) == 0)
+            r.setLeft(r.left() + (index.data(GridLevelRole).toInt() + 1) * kGlyph);
+        const QRect cell = r.adjusted(1, 2, -1, -2);
+        const QString text = index.data().toString();
+        if (!text.isEmpty()) {
+            painter->fillRect(cell, option.palette.base());
+            painter->setPen(option.palette.mid().color());
+            painter->drawRect(cell.adjusted(0, 0, -1, -1));
+            painter->setPen(option.palette.text().color());
+            painter->drawText(cell.adjusted(3, 0, -3, 0), alignmentOf(grid_->Columns(index.column())->Alignment), text);
+        }
+        return;
+    }
     QStyleOptionViewItem opt(option);
     opt.rect.setHeight(opt.rect.height() - previewHeight());
     const bool selected = option.state & QStyle::State_Selected;
@@ -183,7 +201,8 @@ void TdxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 QSize TdxGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    if (index.data(GridGroupRole).toBool()) return QSize(s.width(), qMax(s.height(), 20));
+    if (index.data(GridGroupRole).toBool() || index.data(GridFooterRole).toBool())
+        return QSize(s.width(), qMax(s.height(), 20));
     if (grid_->OptionsView & bit(edgoRowAutoHeight)) {
         const int width = qMax(8, view_->header->sectionSize(index.column()) - 8);
         const QRect r = option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
@@ -324,7 +343,7 @@ void TdxGridTree::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTreeView::mouseDoubleClickEvent(event);
-    if (index.isValid()) grid_->DblClick();
+    if (index.isValid() && !grid_->groupsModel()->isFooter(index.row())) grid_->DblClick();
 }
 
 void TdxGridTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -355,7 +374,8 @@ void TdxGridTree::focusOutEvent(QFocusEvent* event) {
 void TdxGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QTreeView::drawRow(painter, option, index);
     const int preview = view_->delegate->previewHeight();
-    if (preview <= 0 || model()->data(index, GridGroupRole).toBool()) return;
+    if (preview <= 0 || model()->data(index, GridGroupRole).toBool() || model()->data(index, GridFooterRole).toBool())
+        return;
     QRect r(option.rect.left(), option.rect.bottom() - preview + 1, option.rect.width(), preview);
     const bool selected = selectionModel()->isRowSelected(index.row(), index.parent());
     QColor color = grid_->PreviewColor(index.row(), selected);
@@ -453,6 +473,42 @@ TdxGridStrip::TdxGridStrip(TdxDBGrid* grid, TdxDBGridView* view, Kind kind)
     : QWidget(view), grid_(grid), view_(view), kind_(kind) {
     setObjectName(kind == Bands ? QStringLiteral("BandRow") : QStringLiteral("Footer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(kind == Bands);
+}
+
+int TdxGridStrip::bandEdgeAt(int x, QRect* cell) const {
+    if (kind_ != Bands) return -1;
+    for (const Cell& c : cells())
+        if (c.key >= 0 && qAbs(x - (c.rect.right() + 1)) <= 3 && grid_->Band(c.key)->Sizing) {
+            if (cell) *cell = c.rect;
+            return c.key;
+        }
+    return -1;
+}
+
+void TdxGridStrip::mousePressEvent(QMouseEvent* event) {
+    QRect cell;
+    const int band = event->button() == Qt::LeftButton ? bandEdgeAt(event->position().toPoint().x(), &cell) : -1;
+    if (band < 0) return QWidget::mousePressEvent(event);
+    sizing_ = band;
+    sizingLeft_ = cell.left();
+}
+
+void TdxGridStrip::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (sizing_ >= 0) {
+        view_->resizeBand(sizing_, x - sizingLeft_);
+        return;
+    }
+    if (bandEdgeAt(x, nullptr) >= 0) setCursor(Qt::SplitHCursor);
+    else unsetCursor();
+}
+
+void TdxGridStrip::mouseReleaseEvent(QMouseEvent* event) {
+    if (sizing_ < 0) return QWidget::mouseReleaseEvent(event);
+    view_->resizeBand(sizing_, event->position().toPoint().x() - sizingLeft_);
+    sizing_ = -1;
+    unsetCursor();
 }
 
 QSize TdxGridStrip::sizeHint() const {
@@ -645,6 +701,24 @@ void TdxDBGridView::repaintRows() {
         for (int i = 0; i < grid_->ColumnCount(); ++i) footerTexts << grid_->FooterText(i);
         footer->update();
     }
+}
+
+void TdxDBGridView::resizeBand(int band, int width) {
+    if (band < 0 || band >= grid_->Bands.Count()) return;
+    int total = 0, last = -1;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || grid_->ColumnBand(grid_->Columns(logical)) != band) continue;
+        total += header->sectionSize(logical);
+        last = logical;
+    }
+    if (last < 0) return;
+    TdxTreeListBand* b = grid_->Band(band);
+    width = qMax(width, b->MinWidth);
+    const int size = header->sectionSize(last);
+    const int next = qMax(grid_->Columns(last)->MinWidth, size + width - total);
+    if (next != size) header->resizeSection(last, next);
+    b->Width = total - size + next;
 }
 
 void TdxDBGridView::toggleGroup(int row) {

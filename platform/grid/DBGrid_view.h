@@ -108,11 +108,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Bands: the right edge of a band that allows sizing drags its width.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The band whose right edge is under x (-1 when none), and its cell.
+    int bandEdgeAt(int x, QRect* cell) const;
     TdxDBGrid* grid_;
     TdxDBGridView* view_;
     Kind kind_;
+    int sizing_ = -1;  // the band being sized
+    int sizingLeft_ = 0;
 };
 
 class TdxDBGridView : public QWidget {
@@ -130,6 +138,9 @@ public:
     void toggleGroup(int row);
     // The left edge of the rows' viewport in this widget's coordinates.
     int rowsOrigin() const;
+    // A band made width pixels wide (at least its minimum): the change goes to
+    // its last shown column.
+    void resizeBand(int band, int width);
     // Called when an edit was refused: reopens the cell with the typed text.
     void editRefused(const QModelIndex& index, const QString& text, const QString& error);
 

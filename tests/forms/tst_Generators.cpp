@@ -441,6 +441,12 @@ TEST_F(Generators, GeneratedListFormShowsBandsFooterGroupsFilterAndSorts) {
     EXPECT_TRUE(g->ShownRowIsGroup(0));
     EXPECT_TRUE(g->ShownText(0, 0).endsWith(QStringLiteral(" : 1 (2)"))) << g->ShownText(0, 0).toStdString();
     EXPECT_TRUE(g->ShownText(1, 0).endsWith(QStringLiteral(" : 2 (2)")));
+    // Expanded, each group ends in its footer row with the group's own sum.
+    g->FullExpand();
+    ASSERT_EQ(g->ShownRowCount(), 8);
+    EXPECT_TRUE(g->ShownRowIsFooter(3));
+    EXPECT_EQ(g->ShownText(3, num->Index()), QStringLiteral("Итого 17"));
+    EXPECT_EQ(g->ShownText(7, num->Index()), QStringLiteral("Итого 2"));
     g->UngroupColumn(g->ColumnByFieldName("state"));
 
     TdxColumnFilter pick;

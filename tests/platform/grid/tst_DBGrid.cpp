@@ -159,6 +159,48 @@ TEST(DBGridView, GroupRowsShowTheirSummaryGroupsItems) {
     EXPECT_EQ(t.grid->ShownText(1, 0), QStringLiteral("Вид : б (Σ 17, 3)"));
 }
 
+TEST(DBGridView, GroupFooterRowsShowEachExpandedGroupsSummariesUnderTheirColumns) {
+    Rows t;
+    t.grid->ShowRowFooter = true;
+    t.n->SetSummaryFooterType(cstSum);
+    auto* g = t.grid->AddSummaryGroup();
+    g->DefaultGroup = true;
+    auto* count = TdxDBGrid::AddSummaryItem(g);
+    count->ColumnName = t.name->Name();
+    count->SummaryField = "NAME";
+    count->SummaryType = cstCount;
+    count->SummaryFormat = "0 чел.";
+    t.grid->GroupByColumn(t.kind);
+    // Collapsed groups have no footer.
+    ASSERT_EQ(t.grid->ShownRowCount(), 2);
+    EXPECT_FALSE(t.grid->ShownRowIsFooter(1));
+    t.grid->FullExpand();
+    // а: Андреев, Борисов; б: Яковлев, ёлкин, Ёлкина (records in their order); each followed by its footer.
+    ASSERT_EQ(t.grid->ShownRowCount(), 9);
+    for (int row : {3, 8}) {
+        EXPECT_TRUE(t.grid->ShownRowIsFooter(row)) << row;
+        EXPECT_FALSE(t.grid->ShownRowIsGroup(row)) << row;
+        EXPECT_EQ(t.grid->ShownRowRecord(row), -1) << row;
+    }
+    EXPECT_EQ(t.grid->ShownText(3, t.name->Index()), QStringLiteral("2 чел."));
+    EXPECT_EQ(t.grid->ShownText(3, t.n->Index()), "35");  // the column's footer summary, per group
+    EXPECT_EQ(t.grid->ShownText(3, t.dt->Index()), "");
+    EXPECT_EQ(t.grid->ShownText(8, t.name->Index()), QStringLiteral("3 чел."));
+    EXPECT_EQ(t.grid->ShownText(8, t.n->Index()), "17");
+    EXPECT_EQ(t.shown(t.name).mid(4, 4),
+              (QStringList{QStringLiteral("Вид : б (3 чел.)"), QStringLiteral("Яковлев"), QStringLiteral("ёлкин"),
+                           QStringLiteral("Ёлкина")}));
+    // A footer row is not a record: the cursor stays where it was.
+    TdxDBGridView* v = t.view();
+    const int before = t.grid->FocusedRow();
+    v->tree->setCurrentIndex(v->tree->model()->index(3, 0));
+    EXPECT_EQ(t.grid->FocusedRow(), before);
+    // Without row footers the groups have none.
+    t.grid->ShowRowFooter = false;
+    t.grid->RefreshRows();
+    EXPECT_EQ(t.grid->ShownRowCount(), 7);
+}
+
 TEST(DBGridView, AutomaticFilterPicksAValueOrBlanksAndTheFooterFollows) {
     Rows t;
     t.grid->Filter()->Active = true;
@@ -241,6 +283,42 @@ TEST(DBGridView, FooterAndBandCellsStandOverTheirColumns) {
             EXPECT_EQ(cell.rect.width(), h->sectionSize(t.n->Index()));
         }
     EXPECT_TRUE(found);
+}
+
+TEST(DBGridView, DraggingABandsRightEdgeSizesItsLastColumn) {
+    Rows t;
+    t.grid->ShowBands = true;
+    t.grid->AddBand()->Caption = QStringLiteral("Кто");
+    t.grid->AddBand()->Caption = QStringLiteral("Что");
+    t.n->SetBandIndex(1);
+    t.dt->SetBandIndex(1);
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    auto drag = [&](int from, int to) {
+        const int y = v->bands->height() / 2;
+        QTest::mousePress(v->bands, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to, y), v->bands->mapToGlobal(QPointF(to, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v->bands, &move);
+        QTest::mouseRelease(v->bands, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+    };
+    // Band "Кто" holds NAME and KIND (220 pixels); its edge moves 40 to the right.
+    const int edge = v->bands->cells()[0].rect.right() + 1;
+    drag(edge, edge + 40);
+    EXPECT_EQ(t.kind->Width(), 150);
+    EXPECT_EQ(t.name->Width(), 110);
+    EXPECT_EQ(t.grid->Band(0)->Width, 260);
+    EXPECT_EQ(v->bands->cells()[0].rect.width(), 260);
+    // Narrower than the last column allows: the column keeps its minimum.
+    drag(edge + 40, edge - 200);
+    EXPECT_EQ(t.kind->Width(), t.kind->MinWidth);
+    EXPECT_EQ(t.grid->Band(0)->Width, 110 + t.kind->MinWidth);
+    // A band that does not allow sizing keeps its width.
+    t.grid->Band(1)->Sizing = false;
+    const int right = v->bands->cells()[1].rect.right() + 1;
+    drag(right, right + 50);
+    EXPECT_EQ(t.dt->Width(), 110);
 }
 
 TEST(DBGridView, TypingSearchesTheFocusedColumnFromTheCurrentRow) {
