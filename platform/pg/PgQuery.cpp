@@ -156,7 +156,7 @@ void TPgDataSet::fillBuffer(TRecordBuffer& buffer, const Row& row) const {
                 v = QVariant();
             }
         }
-        buffer.values[f->Index()] = v;
+        buffer.values[f->Index()] = std::move(v);
     }
     buffer.bookmark = TBookmark{row.id};
     buffer.recordId = row.id;
