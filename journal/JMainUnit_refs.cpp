@@ -124,7 +124,7 @@ void TfrmJournalMain::buildPagesControls() {
     SetPageGridUsers(dxDBGrid2);
     AddPageGridColumn(dxDBGrid2, QStringLiteral("UID"), QStringLiteral("Номер"), 0);
     AddPageGridColumn(dxDBGrid2, QStringLiteral("GID"), QStringLiteral("Группа"), 0);
-    AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 0);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 260);
     SortPageGridColumn(dxDBGrid2, 0);
     usersLay->insertWidget(1, PageGridWidget(dxDBGrid2), 1);
     DBNavigator3 = makeNavigator(owner);

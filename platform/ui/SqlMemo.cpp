@@ -5,7 +5,9 @@
 TSqlMemo::TSqlMemo(QWidget* parent) : QsciScintilla(parent) {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
+    // The editor sizes its styles' fonts in points only (a font given in
+    // pixels comes out at its smallest), so the 13 pixels go as points.
+    font.setPointSizeF(13.0 * 72.0 / qMax(1, logicalDpiY()));
     auto* lexer = new QsciLexerSQL(this);
     lexer->setDefaultFont(font);
     lexer->setFont(font, -1);  // every style in the one font; colours tell the words apart

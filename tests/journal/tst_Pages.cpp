@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,8 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/SqlMemo.h"
+
+#include <Qsci/qscilexersql.h>
 #include "tests/journal/JournalFixture.h"
 
 class Pages : public JournalSuite {
@@ -217,6 +220,13 @@ TEST_F(Pages, CommandsOnAnEmptyUsersTableCreateNoRow) {
 }
 
 TEST_F(Pages, SqlPageOpensOnlyTextsWithLowerCaseSelect) {
+    // Every style of the editor in the 13-pixel font, sized in points as the
+    // editor needs (a size in pixels shows its smallest font).
+    for (int style : {QsciLexerSQL::Default, QsciLexerSQL::Keyword, QsciLexerSQL::Comment}) {
+        const QFont font = main->MemoSQL->lexer()->font(style);
+        EXPECT_GT(font.pointSizeF(), 0) << style;
+        EXPECT_NEAR(QFontInfo(font).pixelSize(), 13, 1) << style;
+    }
     main->MemoSQL->setPlainText("select uid, fio from persons order by uid");
     main->btnExecClick();
     ASSERT_TRUE(dm->Query1->Active());
