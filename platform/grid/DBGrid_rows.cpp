@@ -489,10 +489,15 @@ QList<int> TdxDBGrid::ShownColumnOrder() const {
         if (columns_.contains(c) && !order.contains(c)) order << c;
     for (TdxDBTreeListColumn* c : columns_)
         if (!order.contains(c)) order << c;
-    // Columns follow their bands from left to right.
-    std::stable_sort(order.begin(), order.end(), [this](TdxDBTreeListColumn* a, TdxDBTreeListColumn* b) {
-        return ColumnBand(a) < ColumnBand(b);
-    });
+    // Columns follow their bands from left to right, the bands fixed on the
+    // left before the others and those fixed on the right after them.
+    auto place = [this](TdxDBTreeListColumn* c) {
+        const int band = ColumnBand(c);
+        const TdxBandFixed fixed = band >= 0 ? Band(band)->Fixed : bfNone;
+        return std::pair<int, int>(fixed == bfLeft ? 0 : fixed == bfRight ? 2 : 1, band);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](TdxDBTreeListColumn* a, TdxDBTreeListColumn* b) { return place(a) < place(b); });
     QList<int> out;
     for (TdxDBTreeListColumn* c : order) out << c->Index();
     return out;

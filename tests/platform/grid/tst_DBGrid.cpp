@@ -267,6 +267,18 @@ TEST(DBGridView, FooterAndBandCellsStandOverTheirColumns) {
     QHeaderView* h = v->header;
     // Columns follow their bands: NAME, KIND | N, DT.
     EXPECT_LT(h->visualIndex(t.kind->Index()), h->visualIndex(t.n->Index()));
+    // A band fixed on the left comes first, one fixed on the right last.
+    t.grid->Band(1)->Fixed = bfLeft;
+    t.grid->RefreshRows();
+    EXPECT_EQ(h->visualIndex(t.n->Index()), 0);
+    EXPECT_EQ(h->visualIndex(t.kind->Index()), 3);
+    t.grid->Band(1)->Fixed = bfNone;
+    t.grid->Band(0)->Fixed = bfRight;
+    t.grid->RefreshRows();
+    EXPECT_EQ(h->visualIndex(t.name->Index()), 2);
+    EXPECT_EQ(v->bands->cells()[1].text, QStringLiteral("Кто"));
+    t.grid->Band(0)->Fixed = bfNone;
+    t.grid->RefreshRows();
     const auto bands = v->bands->cells();
     ASSERT_EQ(bands.size(), 2);
     EXPECT_EQ(bands[0].text, QStringLiteral("Кто"));
