@@ -1,5 +1,7 @@
 #include "platform/ui/SqlMemo.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexersql.h>
 
 TSqlMemo::TSqlMemo(QWidget* parent) : QsciScintilla(parent) {
@@ -19,4 +21,11 @@ TSqlMemo::TSqlMemo(QWidget* parent) : QsciScintilla(parent) {
     setAutoIndent(true);
     setMarginWidth(1, 0);
     setWrapMode(QsciScintilla::WrapNone);
+    // The editor's own Ctrl+L (cut the line) would take the window's
+    // "connect/disconnect" key and cut the user's statement instead.
+    const int ctrlL = QKeyCombination(Qt::CTRL | Qt::Key_L).toCombined();
+    for (QsciCommand* c : standardCommands()->commands()) {
+        if (c->key() == ctrlL) c->setKey(0);
+        if (c->alternateKey() == ctrlL) c->setAlternateKey(0);
+    }
 }

@@ -227,6 +227,10 @@ TEST_F(Pages, SqlPageOpensOnlyTextsWithLowerCaseSelect) {
         EXPECT_GT(font.pointSizeF(), 0) << style;
         EXPECT_NEAR(QFontInfo(font).pixelSize(), 13, 1) << style;
     }
+    // Ctrl+L is the window's connection command, not the editor's line cut.
+    main->MemoSQL->setPlainText("select 1");
+    QTest::keyClick(main->MemoSQL, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(main->MemoSQL->toPlainText(), "select 1");
     main->MemoSQL->setPlainText("select uid, fio from persons order by uid");
     main->btnExecClick();
     ASSERT_TRUE(dm->Query1->Active());
