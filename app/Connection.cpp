@@ -14,6 +14,7 @@
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
 #include "journal/MagCommon.h"
+#include "journal/RefCommon.h"
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
 #include "platform/db/DataSet.h"
@@ -181,8 +182,9 @@ void TConnect::LoadDatabase() {
     EquipTreeCtl = frmJournalMain->EquipTree;
     EquipTreeCtl->ClearNodes();
     FillEquipTree(EquipTreeCtl);
-    EQRefForm->TreeView1->ClearNodes();
-    FillEquipTree(EQRefForm->TreeView1);
+    // The picker gets the same nodes as a copy: the same result as a second
+    // fill, without reading and converting every row again.
+    CopyEquipTreeToPicker();
     EnabledButtons(true);
 }
 

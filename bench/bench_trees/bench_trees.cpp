@@ -80,7 +80,7 @@ double ours(const QString& database, int& journals, int& equipment) {
     magTree.FullExpand();
     EquipTreeCtl = &equipTree;
     FillEquipTree(&equipTree);
-    FillEquipTree(&picker);
+    picker.Assign(equipTree);  // as the connection copies it
     const double ms = double(t.nsecsElapsed()) / 1e6;
     journals = magTree.AbsoluteCount();
     equipment = equipTree.AbsoluteCount();

@@ -196,6 +196,13 @@ void TdxTreeList::EndUpdate() {
     }
 }
 
+// Walks both trees side by side (GetNext would look each node up among its
+// siblings again).
+static void copyExpansion(const QTreeWidgetItem* from, QTreeWidgetItem* to) {
+    if (from->isExpanded()) to->setExpanded(true);
+    for (int i = 0; i < from->childCount() && i < to->childCount(); ++i) copyExpansion(from->child(i), to->child(i));
+}
+
 void TdxTreeList::copySubtree(const TdxTreeListNode* from, TdxTreeListNode* to) {
     for (int i = 0; i < from->Count(); ++i) {
         const TdxTreeListNode* src = from->Items(i);
@@ -209,15 +216,20 @@ void TdxTreeList::Assign(const TdxTreeList& source) {
     if (&source == this) return;
     BeginUpdate();
     clear();
+    // Copied outside the view and put in at once: a node added under a node
+    // already in the view costs a model update each.
+    QList<QTreeWidgetItem*> copies;
+    copies.reserve(source.Count());
     for (int i = 0; i < source.Count(); ++i) {
         const TdxTreeListNode* src = source.Items(i);
         auto* copy = new TdxTreeListNode(*src);
-        addTopLevelItem(copy);
         copySubtree(src, copy);
+        copies << copy;
     }
+    addTopLevelItems(copies);
     // Expansion lives in the view, so it is copied once the rows exist.
-    for (auto *s = source.FirstNode(), *d = FirstNode(); s && d; s = s->GetNext(), d = d->GetNext())
-        if (s->isExpanded()) d->setExpanded(true);
+    for (int i = 0; i < source.topLevelItemCount() && i < topLevelItemCount(); ++i)
+        copyExpansion(source.topLevelItem(i), topLevelItem(i));
     EndUpdate();
 }
 

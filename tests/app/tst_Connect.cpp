@@ -156,7 +156,7 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     }
     DM = w.dm.get();
     db().exec("INSERT INTO mags (fullpath, description) VALUES ('A`', 'Цех'), ('A`B`', 'Смена')");
-    db().exec("INSERT INTO equipment VALUES ('E`', 'Щит`', 'Щит', ' ')");
+    db().exec("INSERT INTO equipment VALUES ('E`', 'Щит`', 'Щит', ' '), ('E`Q1`', 'Щит`Выключатель`', 'Выключатель', 'Q')");
 
     QStringList traced;
     auto old = SetTraceSink([&](const QString& l) { traced << l; });
@@ -170,8 +170,16 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     EXPECT_TRUE(DM->Server->Connected());
     EXPECT_EQ(w.main->StatusBar1->text(), "Соединение установлено");
     EXPECT_EQ(w.main->MagTree->AbsoluteCount(), 2);
-    EXPECT_EQ(w.main->EquipTree->AbsoluteCount(), 1);
-    EXPECT_EQ(EQRefForm->TreeView1->AbsoluteCount(), 1);
+    EXPECT_EQ(w.main->EquipTree->AbsoluteCount(), 2);
+    // The picker shows the same nodes with the same pictures and records.
+    ASSERT_EQ(EQRefForm->TreeView1->AbsoluteCount(), 2);
+    for (auto *e = w.main->EquipTree->FirstNode(), *p = EQRefForm->TreeView1->FirstNode(); e && p;
+         e = e->GetNext(), p = p->GetNext()) {
+        EXPECT_EQ(p->Values(0), e->Values(0));
+        EXPECT_EQ(p->Level(), e->Level());
+        EXPECT_EQ(p->ImageIndex(), e->ImageIndex());
+        EXPECT_EQ(p->DataAs<TEQInfo>()->FullPath, e->DataAs<TEQInfo>()->FullPath);
+    }
     EXPECT_TRUE(w.main->N4->isEnabled());
     EXPECT_TRUE(w.main->SpeedButton4->isEnabled());
     EXPECT_FALSE(Connect->btnOpen->isEnabled());
