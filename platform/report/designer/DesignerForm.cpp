@@ -739,12 +739,18 @@ void TfrDesignerForm::NewReport() {
 }
 
 bool TfrDesignerForm::OpenReport(const QString& fileName) {
+    const QStringList disabled = Report->Dictionary()->DisabledDataSets.ToStringList();
     try {
         Report->LoadFromFile(fileName);
     } catch (const EReportError& e) {
         MessageBoxes::Error(e.message());
         return false;
     }
+    // The data sets the host ruled out stay ruled out in a report opened
+    // from a file, whatever that file's own list says.
+    TStringList& now = Report->Dictionary()->DisabledDataSets;
+    for (const QString& d : disabled)
+        if (now.IndexOf(d) < 0) now.Add(d);
     undo_.clear();
     redo_.clear();
     selection_.clear();

@@ -328,6 +328,11 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     EXPECT_TRUE(form->OpenReport(dir.filePath("r.frf")));
     EXPECT_EQ(report.Pages()[0]->Bands().size(), 2);
     EXPECT_FALSE(form->CanUndo());
+    // A file that rules nothing out does not bring the other data sets back.
+    copy.Dictionary()->DisabledDataSets.Clear();
+    copy.SaveToFile(dir.filePath("free.frf"));
+    EXPECT_TRUE(form->OpenReport(dir.filePath("free.frf")));
+    EXPECT_EQ(report.Dictionary()->DisabledDataSets.ToStringList(), QStringList{"T.Other"});
 
     // Closing with changes asks; Cancel keeps the window open.
     form->InsertBand(btPageFooter);
