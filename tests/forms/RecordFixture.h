@@ -52,15 +52,9 @@ protected:
         edit->SetDataField("OBJECT");
         storeForm(form);
         db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`S`', 'pump')");
-        root = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        root->Data = info;
+        root = AddJournalNode(tree, nullptr, "J`");
         root->SetValues(4, QString("ALL=r,w\r\n"));
-        sub = root->AddChild();
-        auto subInfo = std::make_shared<TInfo>();
-        subInfo->FullPath = "J`S`";
-        sub->Data = subInfo;
+        sub = AddJournalNode(tree, root, "J`S`");
         sub->SetValues(4, QString("ALL=r,w\r\n"));
         CurMagNode = sub;
         CurMagPath = "J`S`";

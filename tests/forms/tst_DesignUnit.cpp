@@ -56,11 +56,7 @@ protected:
         db().exec("UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
         dm->CreateUT("JT");
         RegisterUFormVocabulary();
-        node = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        info->ExtTable = "JT";
-        node->Data = info;
+        node = AddJournalNode(tree, nullptr, "J`", "JT");
         CurMagNode = node;
         CurMagPath = "J`";
         CurMagTable = "JT";

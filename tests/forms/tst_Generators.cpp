@@ -73,12 +73,7 @@ protected:
         JournalSuite::TearDown();
     }
     TdxTreeListNode* addNode(TdxTreeListNode* parent, const QString& path) {
-        TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = path;
-        info->ExtTable = "JT";
-        n->Data = info;
-        return n;
+        return AddJournalNode(tree, parent, path, "JT");
     }
     // The wizard's step: the journal's field list in DM.GRQuery.
     void openFields() { dm->OpenUserQuery(sub, "", true, ""); }

@@ -185,11 +185,7 @@ protected:
         dm->ConformsTable->Refresh();
         CreateRefList();
         RefListCreated = true;
-        node = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        info->ExtTable = "JT";
-        node->Data = info;
+        node = AddJournalNode(tree, nullptr, "J`", "JT");
         CurMagNode = node;
         CurMagPath = "J`";
         CurMagTable = "JT";

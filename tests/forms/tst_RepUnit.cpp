@@ -82,10 +82,7 @@ protected:
                   "SELECT g, 'J`S`', 'Объект ' || g, g, (g - 1) / 15 + 1 FROM generate_series(1, 45) g");
         db().exec("INSERT INTO history (idx, recid, kind, comment) VALUES "
                   "(1, 1, 0, 'создана'), (2, 1, 1, 'исправлена'), (3, 2, 0, 'создана')");
-        node = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        node->Data = info;
+        node = AddJournalNode(tree, nullptr, "J`");
         CurMagPath = "J`";
         dm->OpenUserQuery(node, "", false, "");
         RegisterJournalReportFunctions();

@@ -207,11 +207,7 @@ protected:
         CreateRefList();
         RefListCreated = true;
         tree.setColumnCount(1);  // a tree without columns selects nothing
-        node = tree.Add();
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = "J`";
-        info->ExtTable = "JT";
-        node->Data = info;
+        node = AddJournalNode(tree, nullptr, "J`", "JT");
         node->SetSelected(true);
         MagTreeCtl = &tree;
     }

@@ -5,10 +5,23 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
+
+// A journal node in a test's tree with its record: the path and, when given,
+// the column table; a child of parent, or top-level without one.
+inline TdxTreeListNode* AddJournalNode(TdxTreeList& tree, TdxTreeListNode* parent, const QString& path,
+                                       const QString& table = QString()) {
+    TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
+    auto info = std::make_shared<TInfo>();
+    info->FullPath = path;
+    info->ExtTable = table;
+    n->Data = info;
+    return n;
+}
 
 class JournalSuite : public DbSuite {
 protected:

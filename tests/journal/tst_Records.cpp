@@ -11,15 +11,6 @@
 #include "tests/journal/JournalFixture.h"
 
 namespace {
-TdxTreeListNode* addNode(TdxTreeList& tree, TdxTreeListNode* parent, const QString& path, const QString& table) {
-    TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
-    auto info = std::make_shared<TInfo>();
-    info->FullPath = path;
-    info->ExtTable = table;
-    n->Data = info;
-    return n;
-}
-
 QStringList fieldNames(TDataSet* ds) {
     QStringList names;
     for (TField* f : ds->Fields()) names << f->FieldName();
@@ -46,9 +37,9 @@ protected:
         dm->ConformsTable->Refresh();
         CreateRefList();
         RefListCreated = true;
-        root = addNode(tree, nullptr, "J`", "JT");
-        sub = addNode(tree, root, "J`S`", "JT");
-        other = addNode(tree, nullptr, "JX`", "");
+        root = AddJournalNode(tree, nullptr, "J`", "JT");
+        sub = AddJournalNode(tree, root, "J`S`", "JT");
+        other = AddJournalNode(tree, nullptr, "JX`", "");
         select(sub);
     }
     void TearDown() override {
@@ -124,7 +115,7 @@ TEST_F(Records, RowsOfTheSubtreeMatchedExactlyWithTheObjectPrefix) {
     EXPECT_EQ(recids(), QStringList{"2"});
     dm->OpenUserQuery(root, "EQ1`X", false, "");
     EXPECT_EQ(recids(), QStringList{"2"});
-    TdxTreeListNode* ab = addNode(tree, nullptr, "A_B`", "");
+    TdxTreeListNode* ab = AddJournalNode(tree, nullptr, "A_B`", "");
     dm->OpenUserQuery(ab, "", false, "");
     EXPECT_EQ(recids(), (QStringList{"4", "6", "7"}));
     dm->OpenUserQuery(ab, "P_", false, "");
