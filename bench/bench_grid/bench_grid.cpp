@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "forms/MagCtrls_grid.h"
 #include "journal/DMUnit.h"
@@ -31,11 +32,6 @@
 
 namespace {
 constexpr int Rows = 100000;
-
-class Silent : public MessageBoxHandler {
-public:
-    int Show(const MessageRequest&) override { return mrOk; }
-};
 
 const char* Select =
     "select c.recid, c.fullpath, c.datecreate, c.date1, c.date2, c.object, c.comment, c.num, c.state, "
@@ -124,7 +120,7 @@ double ours(TDM& dm, TdxTreeListNode* node, int& groups) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
     const QString database = QStringLiteral("bench_grid_%1").arg(getpid());
     TPgConnection admin;
     bench::configure(admin, QStringLiteral("postgres"));
@@ -135,14 +131,8 @@ int main(int argc, char** argv) {
         int groups = 0;
         {
             TDM dm;
-            bench::configure(*dm.Server, database);
-            dm.Server->Connect();
-            CreateDBTables(dm.Server);
-            dm.ConformsTable->Open();
-            dm.InsertMags(QStringLiteral("Журнал"), QStringLiteral("J`"), QStringLiteral("Журнал`"), 0);
-            dm.CreateUT(QStringLiteral("JT"));
+            bench::CreateJournal(dm, database, true);
             TPgConnection* c = dm.Server;
-            c->ExecSQL(QStringLiteral("update mags set exttable = 'JT'"));
             c->ExecSQL(QStringLiteral("alter table jt add f1 integer, add f2 char (20)"));
             c->ExecSQL(QStringLiteral("insert into coretable select g, 'J`', "
                                       "timestamp '2024-01-01' + ((g * 7919) % $1) * interval '1 minute', "
@@ -154,11 +144,7 @@ int main(int argc, char** argv) {
             c->ExecSQL(QStringLiteral("analyze"));
             dm.ConformsTable->Refresh();
             TdxTreeList tree;
-            TdxTreeListNode* node = tree.Add();
-            auto info = std::make_shared<TInfo>();
-            info->FullPath = QStringLiteral("J`");
-            info->ExtTable = QStringLiteral("JT");
-            node->Data = info;
+            TdxTreeListNode* node = bench::JournalNode(tree, QStringLiteral("JT"));
             for (int i = 0; i < 3; ++i) {
                 raw = std::min(raw, baseline(database));
                 our = std::min(our, ours(dm, node, groups));

@@ -17,18 +17,13 @@
 #include "journal/MagCommon.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
+#include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Rows = 100000;
-
-// Every box answers OK without showing anything.
-class Silent : public MessageBoxHandler {
-public:
-    int Show(const MessageRequest&) override { return mrOk; }
-};
 
 const char* Join =
     "select c.recid, c.fullpath, c.datecreate, c.date1, c.date2, c.object, c.comment, c.num, c.state, "
@@ -80,7 +75,7 @@ double ours(TDM& dm, TdxTreeListNode* node, long long& checksum) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
     const QString database = QStringLiteral("bench_records_%1").arg(getpid());
     TPgConnection admin;
     bench::configure(admin, QStringLiteral("postgres"));
@@ -91,14 +86,8 @@ int main(int argc, char** argv) {
         double raw = 1e18, our = 1e18;
         {
             TDM dm;
-            bench::configure(*dm.Server, database);
-            dm.Server->Connect();
-            CreateDBTables(dm.Server);
-            dm.ConformsTable->Open();
-            dm.InsertMags(QStringLiteral("Журнал"), QStringLiteral("J`"), QStringLiteral("Журнал`"), 0);
-            dm.CreateUT(QStringLiteral("JT"));
+            bench::CreateJournal(dm, database, true);
             TPgConnection* c = dm.Server;
-            c->ExecSQL(QStringLiteral("update mags set exttable = 'JT'"));
             c->ExecSQL(QStringLiteral("alter table jt add f1 integer, add f2 char (20)"));
             dm.AddReference(QStringLiteral("R1"), QStringLiteral("Состояния"));
             c->ExecSQL(QStringLiteral("insert into r1 select g, 'Состояние ' || g from generate_series(0, 9) g"));
@@ -114,11 +103,7 @@ int main(int argc, char** argv) {
             dm.ConformsTable->Refresh();
             dynamic_cast<TDataSet*>(dm.FindComponent(QStringLiteral("RefDSR1")))->Refresh();
             TdxTreeList tree;
-            TdxTreeListNode* node = tree.Add();
-            auto info = std::make_shared<TInfo>();
-            info->FullPath = QStringLiteral("J`");
-            info->ExtTable = QStringLiteral("JT");
-            node->Data = info;
+            TdxTreeListNode* node = bench::JournalNode(tree, QStringLiteral("JT"));
             for (int i = 0; i < 3; ++i) {
                 raw = std::min(raw, rawLibpq(database, sumRaw));
                 our = std::min(our, ours(dm, node, sumOurs));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "forms/RepUnit_funcs.h"
 #include "journal/DMUnit.h"
@@ -31,11 +32,6 @@
 
 namespace {
 constexpr int Rows = 100000;
-
-class Silent : public MessageBoxHandler {
-public:
-    int Show(const MessageRequest&) override { return mrOk; }
-};
 
 TfrBand* band(TfrReport& r, TfrPage* p, const char* name, TfrBandType t, int top, int h, const char* ds = "") {
     auto* b = new TfrBand(&r);
@@ -162,7 +158,7 @@ double ourXlsx(const TfrPreparedReport& r, const QString& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
     const QString database = QStringLiteral("bench_reports_%1").arg(getpid());
     TPgConnection admin;
     bench::configure(admin, QStringLiteral("postgres"));
@@ -174,11 +170,7 @@ int main(int argc, char** argv) {
         int pages = 0;
         {
             TDM dm;
-            bench::configure(*dm.Server, database);
-            dm.Server->Connect();
-            CreateDBTables(dm.Server);
-            dm.ConformsTable->Open();
-            dm.InsertMags(QStringLiteral("Журнал"), QStringLiteral("J`"), QStringLiteral("Журнал`"), 0);
+            bench::CreateJournal(dm, database, false);
             // 100 groups of 1,000 records in recid order.
             dm.Server->ExecSQL(QStringLiteral(
                                    "insert into coretable select g, 'J`', timestamp '2024-01-01' + g * interval '1 minute', "
@@ -187,10 +179,7 @@ int main(int argc, char** argv) {
                                {PgParam{Rows}});
             dm.Server->ExecSQL(QStringLiteral("analyze"));
             TdxTreeList tree;
-            TdxTreeListNode* node = tree.Add();
-            auto info = std::make_shared<TInfo>();
-            info->FullPath = QStringLiteral("J`");
-            node->Data = info;
+            TdxTreeListNode* node = bench::JournalNode(tree, QString());
             CurMagPath = QStringLiteral("J`");
             dm.OpenUserQuery(node, QString(), false, QString());
             RegisterJournalReportFunctions();

@@ -18,6 +18,7 @@
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
+#include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -25,11 +26,6 @@
 namespace {
 constexpr int Journals = 2000;
 constexpr int EquipmentRows = 50050;
-
-class Silent : public MessageBoxHandler {
-public:
-    int Show(const MessageRequest&) override { return mrOk; }
-};
 
 const char* Selects[] = {
     "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind = 'r' and "
@@ -93,7 +89,7 @@ double ours(const QString& database, int& journals, int& equipment) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<Silent>());
+    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
     SetTraceSink([](const QString&) {});
     const QString database = QStringLiteral("bench_trees_%1").arg(getpid());
     TPgConnection admin;
