@@ -168,7 +168,8 @@ QString TPgConnection::CheckIdentifier(const QString& name) {
 
 std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList<PgParam>& params,
                                                  TComponent* component) {
-    if (!d->conn) throw EPgError(kNotConnected, QStringLiteral("08003"));
+    // Never opened or closed by the user: say how to connect.
+    if (!d->conn) throw EPgError(NotConnectedText(), QStringLiteral("08003"));
     // A connection lost earlier whose restoring failed is tried once more
     // now, before the statement has run, so the command goes on as if
     // nothing happened once the server is back.

@@ -213,6 +213,12 @@ TEST_F(PgConnectionTest, ADatasetNeverReopensAClosedConnection) {
     }
     EXPECT_FALSE(conn->Connected());
     EXPECT_FALSE(q.Active());
+    try {
+        conn->ExecSQL("select 1");
+        FAIL() << "a statement ran on the closed connection";
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.message(), NotConnectedText());
+    }
 
     conn->Connect();
     q.Open();
