@@ -38,6 +38,8 @@ TReps::TReps(QWidget* parent) : QWidget(parent), components_(std::make_unique<TC
     Report->SetName(QStringLiteral("Report"));
     Report->Title = QStringLiteral("Отчет");
     Report->PrintIfEmpty = false;
+    Report->Dataset = ReportDataSet;
+    Report->ReportType = rtMultiple;
 
     Designer = new TfrDesigner(owner);
     Designer->SetName(QStringLiteral("Designer"));

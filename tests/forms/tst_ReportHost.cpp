@@ -194,6 +194,9 @@ TEST_F(ReportHost, PreviewOffersTheHostsExportsWithTheSpreadsheetFirstWhileItLiv
             if (f->Default) defaultOnes << f->ClassName();
         EXPECT_EQ(defaultOnes, QStringList{"TfrOLEExcelExport"});
         EXPECT_FALSE(reps.Report->PrintIfEmpty);
+        // Built once per journal record unless a data band walks the records.
+        EXPECT_EQ(reps.Report->Dataset.get(), reps.ReportDataSet);
+        EXPECT_EQ(reps.Report->ReportType, rtMultiple);
         EXPECT_EQ(reps.frCSVExport1->Delimiter, ";");
     }
     EXPECT_EQ(frExportFilters(), defaults);

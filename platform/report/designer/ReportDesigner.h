@@ -1,11 +1,13 @@
 #pragma once
 // The components a report host window places beside its report: the
-// designer (its save event), the data-set links, and the two components
-// that add dialog-page controls and charts to the designer's palette.
+// designer (its save event) and the two components that add dialog-page
+// controls and charts to the designer's palette (the data-set links are
+// the report's own, beside TfrReport).
 #include <QString>
 #include <functional>
 
 #include "platform/classes/Component.h"
+#include "platform/report/model/ReportModel.h"  // TfrDBDataSet
 
 class TfrReport;
 
@@ -25,17 +27,6 @@ public:
     std::function<void()> OnShow;
 };
 TfrDesigner* frActiveDesigner();
-
-// A report's link to a data set of the running program, by the name
-// reports use ("DM.GRQuery"). OpenDataSource false says the program opens
-// the data set itself before a report is designed or built.
-class TfrDBDataSet : public TComponent {
-public:
-    using TComponent::TComponent;
-    QString ClassName() const override { return QStringLiteral("TfrDBDataSet"); }
-    QString DataSet;
-    bool OpenDataSource = true;
-};
 
 // While one of these exists the designer offers dialog pages and their
 // controls; likewise charts.

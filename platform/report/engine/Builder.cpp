@@ -374,10 +374,35 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
     s_->date = QDate::currentDate();
     s_->time = QTime::currentTime();
     compile();
-    for (PageBands& pb : s_->pages) layoutPage(pb.page);
-    s_->out.Empty = !s_->anyData && s_->hasMasterData;
+    TDataSet* main = mainDataSet();
+    if (!main) {
+        for (PageBands& pb : s_->pages) layoutPage(pb.page);
+        s_->out.Empty = !s_->anyData && s_->hasMasterData;
+    } else {
+        // Once per record of the main data set. A data band walking the same
+        // data set leaves it at its end, so such a report is built once.
+        main->First();
+        const bool empty = main->Eof();
+        do {
+            for (Aggregate& a : s_->aggs) a.sum = 0, a.count = 0, a.integral = true, a.min = a.max = QVariant();
+            for (PageBands& pb : s_->pages) layoutPage(pb.page);
+            if (!main->Eof()) main->Next();
+        } while (!main->Eof());
+        // An empty main data set still gets one pass (title and summary),
+        // marked empty as a report with an empty data band is.
+        s_->out.Empty = empty || (!s_->anyData && s_->hasMasterData);
+    }
     fillTotals();
     out = std::move(s_->out);
+}
+
+TDataSet* TfrReportBuilder::mainDataSet() {
+    TfrReport* r = s_->report;
+    if (r->ReportType != rtMultiple || !r->Dataset || r->Dataset->DataSet.isEmpty()) return nullptr;
+    TDataSet* ds = ResolveDataSet(r->Dataset->DataSet);
+    if (!ds)
+        throw EReportError(QStringLiteral("Основной набор данных отчета %1 недоступен").arg(r->Dataset->DataSet));
+    return ds;
 }
 
 void TfrReportBuilder::fillTotals() {

@@ -57,6 +57,7 @@ private:
     void compileBand(Band& b);
     void compileObject(Band& b, TfrView* view);
     [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
+    TDataSet* mainDataSet();
     void layoutPage(TfrPage* page);
     void runMaster();
     void runDetail(Band* master);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/ComponentRef.h"
 #include "platform/classes/Strings.h"
 
 class TfrDataDictionary;
@@ -109,6 +110,21 @@ public:
     int Height = 200;
 };
 
+// A report's link to a data set of the running program, by the name
+// reports use ("DM.GRQuery"). OpenDataSource false says the program opens
+// the data set itself before a report is designed or built.
+class TfrDBDataSet : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString ClassName() const override { return QStringLiteral("TfrDBDataSet"); }
+    QString DataSet;
+    bool OpenDataSource = true;
+};
+
+// Simple: the report is built once. Multiple: it is built once for each
+// record of its main data set.
+enum TfrReportType { rtSimple, rtMultiple };
+
 // The report, root of its stream.
 class TfrReport : public TfrComponent {
     JA_CLASS(TfrReport)
@@ -125,6 +141,10 @@ public:
     bool PrintIfEmpty = true;
     // Not stored: where the report was read from or is saved to.
     QString FileName;
+    // Not stored either, set by the host: the main data set and whether
+    // the whole report is built again for each of its records.
+    TComponentRef<TfrDBDataSet> Dataset;
+    TfrReportType ReportType = rtSimple;
 
     TfrDataDictionary* Dictionary() const { return dictionary_.get(); }
     QList<TfrPage*> Pages() const;

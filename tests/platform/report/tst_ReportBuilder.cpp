@@ -127,6 +127,60 @@ TEST_F(ReportBuilder, EmptyDataSetGivesTitleAndSummaryOnly) {
     EXPECT_EQ(allTexts(r), QStringList({QStringLiteral("Отчет по записям"), QStringLiteral("Всего 0, среднее 0, ..")}));
 }
 
+// A multiple report is built once per record of its main data set; one
+// whose data band walks that same data set comes out as a simple one.
+TEST_F(ReportBuilder, MultipleReportIsBuiltOncePerRecordOfItsMainDataSet) {
+    fillRows(1, 3);
+    TfrDBDataSet link;
+    link.DataSet = QStringLiteral("T.Rows");
+    report.ShowDialogs = false;
+    report.Dataset = &link;
+
+    // A card: title and page footer only, no data band.
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("Title"), btReportTitle, 0, 30), QStringLiteral("CardMemo"),
+              QStringLiteral("Запись [T.Rows.\"NAME\"]"));
+    rpt::memo(rpt::band(p, QStringLiteral("PageFooter"), btPageFooter, 190, 20), QStringLiteral("FooterMemo"),
+              QStringLiteral("[PAGE#] из [TOTALPAGES]"));
+    report.ReportType = rtSimple;   // the main data set is used only by multiple reports
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(report.PreparedReport().PageCount(), 1);
+    report.ReportType = rtMultiple;
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(allTexts(report.PreparedReport()),
+              QStringList({"Запись R1", "1 из 3", "Запись R2", "2 из 3", "Запись R3", "3 из 3"}));
+    EXPECT_FALSE(report.PreparedReport().Empty);
+
+    // The main data set empty: one pass, marked empty.
+    rows.Close();
+    MemoryTestDataSet none{{{"GRP", ftString, 10}, {"NAME", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
+    none.Open();
+    frDataSets().Add(QStringLiteral("T.None"), &none);
+    link.DataSet = QStringLiteral("T.None");
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(report.PreparedReport().PageCount(), 1);
+    EXPECT_TRUE(report.PreparedReport().Empty);
+    frDataSets().Remove(QStringLiteral("T.None"));
+
+    // An unknown main data set is an error, not a silent simple build.
+    link.DataSet = QStringLiteral("T.Missing");
+    EXPECT_THROW(report.PrepareReport(), EReportError);
+}
+
+TEST_F(ReportBuilder, MultipleReportWalkingItsMainDataSetIsBuiltOnce) {
+    fillRows(3, 20);
+    groupedReport();
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const QStringList simple = allTexts(report.PreparedReport());
+    TfrDBDataSet link;
+    link.DataSet = QStringLiteral("T.Rows");
+    report.Dataset = &link;
+    report.ReportType = rtMultiple;
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(allTexts(report.PreparedReport()), simple);
+}
+
 TEST_F(ReportBuilder, BadExpressionsNameObjectAndExpressionAndKeepThePages) {
     fillRows(1, 2);
     groupedReport();
