@@ -210,10 +210,10 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     FindEdit = new QLineEdit(this);
     FindEdit->setPlaceholderText(QStringLiteral("Найти текст"));
     FindEdit->setClearButtonEnabled(true);
-    FindEdit->setMaximumWidth(180);
+    FindEdit->setFixedWidth(FindEdit->fontMetrics().horizontalAdvance(FindEdit->placeholderText()) + 30);
     ToolBar->addWidget(FindEdit);
     actFind = ToolBar->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Найти"));
-    actFind->setToolTip(QStringLiteral("Найти далее"));
+    actFind->setToolTip(QStringLiteral("Найти далее (F3)"));
     ToolBar->addSeparator();
 
     actPrint = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
@@ -244,7 +244,31 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     ExportButton->setMenu(menu);
     ToolBar->addWidget(ExportButton);
     ToolBar->addSeparator();
+    actHelp = ToolBar->addAction(st->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Справка"));
+    actHelp->setToolTip(QStringLiteral("Справка (F1)"));
+    // Icons only, so "Закрыть" still fits the toolbar of the window's width.
+    for (QAction* a : {actFind, actHelp})
+        if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actClose = ToolBar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"));
+    actClose->setToolTip(QStringLiteral("Закрыть (Esc)"));
+    // Keys, as the help lists them.
+    actFirst->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    actPrior->setShortcut(QKeySequence(Qt::Key_PageUp));
+    actNext->setShortcut(QKeySequence(Qt::Key_PageDown));
+    actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    actFind->setShortcut(QKeySequence(Qt::Key_F3));
+    actPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    auto* focusFind = new QAction(this);
+    focusFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(focusFind);
+    connect(focusFind, &QAction::triggered, this, [this] {
+        FindEdit->setFocus();
+        FindEdit->selectAll();
+    });
 
     auto* split = new QSplitter(this);
     PageList = new QListWidget(split);
@@ -253,6 +277,7 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     split->addWidget(PageList);
     split->addWidget(Preview);
     split->setStretchFactor(1, 1);
+    split->setSizes({PageList->maximumWidth(), 1000});
     layout->addWidget(split, 1);
     StatusLabel = new QLabel(this);
     StatusLabel->setContentsMargins(8, 3, 8, 3);
@@ -291,8 +316,22 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
         const QString name = AskFileName(this, QStringLiteral("Открыть отчет"), kPreparedFilter, false);
         if (!name.isEmpty()) LoadReport(name);
     });
+    connect(actHelp, &QAction::triggered, this,
+            [] { MessageBoxes::Show(HelpText(), QStringLiteral("Справка"), MsgIcon::Information, MsgButtons::Ok); });
     connect(actClose, &QAction::triggered, this, &QDialog::reject);
     RefreshPages();
+}
+
+QString TfrPreviewForm::HelpText() {
+    return QStringLiteral(
+        "Предварительный просмотр отчета\r\n\r\n"
+        "Масштаб: выберите в списке или введите число процентов.\r\n"
+        "Страницы: PgUp / PgDn - предыдущая / следующая, Ctrl+Home / Ctrl+End - первая / последняя; "
+        "номер страницы можно ввести или выбрать в списке слева.\r\n"
+        "Поиск: Ctrl+F - поле поиска, Enter или F3 - найти далее.\r\n"
+        "Ctrl+P - печать, Ctrl+O - открыть подготовленный отчет (*.frp), Ctrl+S - сохранить его.\r\n"
+        "Экспорт - сохранить отчет в другом формате.\r\n"
+        "Esc - закрыть окно.");
 }
 
 void TfrPreviewForm::RefreshPages() {

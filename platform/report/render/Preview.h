@@ -76,7 +76,7 @@ public:
     QLabel* StatusLabel;
     QToolBar* ToolBar;
     QToolButton* ExportButton;
-    QAction *actFirst, *actPrior, *actNext, *actLast, *actFind, *actPrint, *actOpen, *actSave, *actClose;
+    QAction *actFirst, *actPrior, *actNext, *actLast, *actFind, *actPrint, *actOpen, *actSave, *actHelp, *actClose;
 
     // Finds the text from the current match on (from the first page when
     // fromStart); shows its page. False when there is no (further) match.
@@ -89,6 +89,8 @@ public:
 
     // Asks for a file name (tests replace it): caption, filter, saving.
     static std::function<QString(QWidget*, const QString&, const QString&, bool)> AskFileName;
+    // What the help button shows: the window's commands and their keys.
+    static QString HelpText();
 
 private:
     void applyZoomText(const QString& text);

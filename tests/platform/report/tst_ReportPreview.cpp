@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
@@ -14,10 +15,12 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "platform/report/render/Preview.h"
 #include "platform/report/render/Printing.h"
+#include "tests/support/ScriptedMessageBox.h"
 
 namespace {
 
@@ -89,6 +92,30 @@ TEST_F(ReportPreview, NavigationAndPageList) {
     EXPECT_EQ(form.Preview->CurrentPage(), 1);
     EXPECT_EQ(form.StatusLabel->text(), QStringLiteral("Страница 2 из 3"));
     EXPECT_EQ(form.PageList->currentRow(), 1);
+}
+
+// The keys the help names do what it says; F1 shows the help.
+TEST_F(ReportPreview, KeysAndHelp) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));   // shortcuts need the active window
+    form.Preview->setFocus();
+    QTest::keyClick(form.Preview, Qt::Key_PageDown);
+    EXPECT_EQ(form.Preview->CurrentPage(), 1);
+    QTest::keyClick(form.Preview, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(form.Preview->CurrentPage(), 2);
+    QTest::keyClick(form.Preview, Qt::Key_PageUp);
+    EXPECT_EQ(form.Preview->CurrentPage(), 1);
+    QTest::keyClick(form.Preview, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(form.Preview->CurrentPage(), 0);
+    QTest::keyClick(form.Preview, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form.FindEdit->hasFocus());
+
+    ScopedMessageBoxes boxes;
+    QTest::keyClick(form.Preview, Qt::Key_F1);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Справка"));
+    EXPECT_EQ(boxes->shown[0].text, TfrPreviewForm::HelpText());
+    EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("PgUp")));
 }
 
 TEST_F(ReportPreview, FindMovesToTheMatchAndStartsOver) {
