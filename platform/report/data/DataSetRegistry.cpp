@@ -116,6 +116,8 @@ void TfrDataSetRegistry::Reread(const QString& name, TDataSet* dataSet) const {
     dataSet->Open();
 }
 
+bool TfrDataSetRegistry::FollowsRecord(const QString& name) const { return d->reread.contains(name.toUpper()); }
+
 TfrDataSetRegistry& frDataSets() {
     static TfrDataSetRegistry registry;
     return registry;

@@ -38,6 +38,8 @@ public:
     // handler it is closed and opened again.
     void SetReread(const QString& name, TfrRereadDetail reread);
     void Reread(const QString& name, TDataSet* dataSet) const;
+    // Whether the data set follows another one's record (has a handler).
+    bool FollowsRecord(const QString& name) const;
 
 private:
     struct Impl;

@@ -385,6 +385,13 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
         const bool empty = main->Eof();
         do {
             for (Aggregate& a : s_->aggs) a.sum = 0, a.count = 0, a.integral = true, a.min = a.max = QVariant();
+            // Data sets that follow a record (the record's history) are read
+            // again for the main data set's record of this pass.
+            for (PageBands& pb : s_->pages)
+                if (Band* b = pb.masterData; b && b->ds && b->ds != main) {
+                    const QString name = frDataSets().NameOf(b->ds);
+                    if (frDataSets().FollowsRecord(name)) frDataSets().Reread(name, b->ds);
+                }
             for (PageBands& pb : s_->pages) layoutPage(pb.page);
             if (!main->Eof()) main->Next();
         } while (!main->Eof());

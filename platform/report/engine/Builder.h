@@ -13,7 +13,8 @@
 // read again for each master record. Aggregates (SUM, AVG, MIN, MAX,
 // COUNT) add up the records of the data band their band belongs to and
 // start again after each footer that shows them. A report whose master
-// data set is empty gets its title and summary only.
+// data set is empty gets its title and summary only. A multiple report is
+// laid out once per record of its main data set.
 #include <QHash>
 #include <QList>
 #include <QString>

@@ -262,6 +262,34 @@ TEST_F(ReportBuilder, DetailIsReadAgainForEachMasterRecord) {
               QStringList({"G1", "- a (1)", "1 шт.", "G2", "- b (1)", "- c (2)", "2 шт."}));
 }
 
+// A card per record with the record's own history: the data set that
+// follows the record is read again for each pass.
+TEST_F(ReportBuilder, MultipleReportReadsAgainWhatFollowsTheRecord) {
+    fillRows(2, 1);
+    detail.AddRow({QStringLiteral("G1"), QStringLiteral("a")});
+    detail.AddRow({QStringLiteral("G2"), QStringLiteral("b")});
+    detail.AddRow({QStringLiteral("G2"), QStringLiteral("c")});
+    frDataSets().SetReread(QStringLiteral("T.Detail"), [&](TDataSet* d) {
+        d->SetFilter(QStringLiteral("GRP = '%1'").arg(rows.FieldByName(QStringLiteral("GRP"))->AsString()));
+        d->SetFiltered(true);
+        d->Close();
+        d->Open();
+    });
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("T"), btReportTitle, 0, 20), QStringLiteral("TM"),
+              QStringLiteral("Карточка [T.Rows.\"GRP\"]"));
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 30, 20, QStringLiteral("T.Detail")),
+              QStringLiteral("MM"), QStringLiteral("- [NOTE]"));
+    TfrDBDataSet link;
+    link.DataSet = QStringLiteral("T.Rows");
+    report.Dataset = &link;
+    report.ReportType = rtMultiple;
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(allTexts(report.PreparedReport()),
+              QStringList({"Карточка G1", "- a", "Карточка G2", "- b", "- c"}));
+}
+
 TEST_F(ReportBuilder, DialogValuesAndVariablesByName) {
     fillRows(1, 1);
     auto* dlg = new TfrDialogPage(&report);
