@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,6 +27,7 @@
 #include "platform/report/model/DialogControls.h"
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
+#include "platform/report/render/PagePainter.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -50,6 +52,33 @@ bool assign(T& target, const T& value) {
     target = value;
     return true;
 }
+
+// A drop-down of the standard colours (with "Нет" where transparent is
+// allowed), showing each as a swatch; the item data is the TColor.
+QComboBox* colorBox(QWidget* parent, TColor current, bool allowNone) {
+    static const std::pair<TColor, const char*> colors[] = {
+        {clBlack, "Черный"},   {clMaroon, "Бордовый"},  {clGreen, "Зеленый"},  {clOlive, "Оливковый"},
+        {clNavy, "Темно-синий"}, {clPurple, "Фиолетовый"}, {clTeal, "Сине-зеленый"}, {clGray, "Серый"},
+        {clSilver, "Светло-серый"}, {clRed, "Красный"}, {clLime, "Салатовый"}, {clYellow, "Желтый"},
+        {clBlue, "Синий"},     {clFuchsia, "Розовый"},  {clAqua, "Голубой"},   {clWhite, "Белый"}};
+    auto* box = new QComboBox(parent);
+    auto add = [box](TColor c, const QString& text) {
+        QPixmap swatch(14, 14);
+        swatch.fill(c == clNone ? QColor(Qt::transparent) : ReportColor(c));
+        box->addItem(QIcon(swatch), text, QVariant::fromValue(qint64(c)));
+    };
+    if (allowNone) add(clNone, QStringLiteral("Нет"));
+    for (const auto& [c, name] : colors) add(c, QString::fromUtf8(name));
+    int at = box->findData(QVariant::fromValue(qint64(current)));
+    if (at < 0) {
+        add(current, ColorToString(current));
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+    return box;
+}
+
+TColor colorOf(const QComboBox* box) { return TColor(box->currentData().toLongLong()); }
 
 QStringList fieldNames(const QString& dataSet) {
     QStringList names;
@@ -268,8 +297,32 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     WordWrap->setChecked(memo->WordWrap);
     Stretched = new QCheckBox(QStringLiteral("Растягивается"), this);
     Stretched->setChecked(memo->Stretched);
-    FrameBox = new QCheckBox(QStringLiteral("Рамка"), this);
-    FrameBox->setChecked(memo->Frame != 0);
+    FrameBox = new QCheckBox(QStringLiteral("Рамка:"), this);
+    FrameBox->setChecked(memo->Frame == frAllSides);
+    FrameLeft = new QCheckBox(QStringLiteral("слева"), this);
+    FrameTop = new QCheckBox(QStringLiteral("сверху"), this);
+    FrameRight = new QCheckBox(QStringLiteral("справа"), this);
+    FrameBottom = new QCheckBox(QStringLiteral("снизу"), this);
+    QCheckBox* sides[] = {FrameLeft, FrameTop, FrameRight, FrameBottom};
+    for (int i = 0; i < 4; ++i) sides[i]->setChecked(memo->Frame & (1u << i));
+    FrameWidth = spin(this, 1, 20, memo->FrameWidth);
+    FrameColor = colorBox(this, memo->FrameColor, false);
+    FontColor = colorBox(this, memo->Font.Color(), false);
+    FillColor = colorBox(this, memo->FillColor, true);
+    connect(FrameBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (syncingFrame_) return;
+        syncingFrame_ = true;
+        for (QCheckBox* c : {FrameLeft, FrameTop, FrameRight, FrameBottom}) c->setChecked(on);
+        syncingFrame_ = false;
+    });
+    for (QCheckBox* c : {FrameLeft, FrameTop, FrameRight, FrameBottom})
+        connect(c, &QCheckBox::toggled, this, [this] {
+            if (syncingFrame_) return;
+            syncingFrame_ = true;
+            FrameBox->setChecked(FrameLeft->isChecked() && FrameTop->isChecked() && FrameRight->isChecked() &&
+                                 FrameBottom->isChecked());
+            syncingFrame_ = false;
+        });
     DisplayFormat = new QLineEdit(memo->DisplayFormat, this);
     DisplayFormat->setPlaceholderText(QStringLiteral("#,##0.00 или dd.mm.yyyy"));
     FontName = new QFontComboBox(this);
@@ -291,10 +344,26 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     size->addWidget(Bold);
     size->addStretch();
     settings->addLayout(size, 1, 3);
+    settings->addWidget(new QLabel(QStringLiteral("Цвет текста"), this), 2, 0);
+    settings->addWidget(FontColor, 2, 1);
+    settings->addWidget(new QLabel(QStringLiteral("Заливка"), this), 2, 2);
+    auto* fill = new QHBoxLayout;
+    fill->addWidget(FillColor);
+    fill->addStretch();
+    settings->addLayout(fill, 2, 3);
+    auto* frame = new QHBoxLayout;
+    for (QCheckBox* c : {FrameBox, FrameLeft, FrameTop, FrameRight, FrameBottom}) frame->addWidget(c);
+    frame->addSpacing(12);
+    frame->addWidget(new QLabel(QStringLiteral("толщина"), this));
+    frame->addWidget(FrameWidth);
+    frame->addWidget(new QLabel(QStringLiteral("цвет"), this));
+    frame->addWidget(FrameColor);
+    frame->addStretch();
+    settings->addLayout(frame, 3, 0, 1, 4);
     auto* checks = new QHBoxLayout;
-    for (QCheckBox* c : {WordWrap, Stretched, FrameBox}) checks->addWidget(c);
+    for (QCheckBox* c : {WordWrap, Stretched}) checks->addWidget(c);
     checks->addStretch();
-    settings->addLayout(checks, 2, 0, 1, 4);
+    settings->addLayout(checks, 4, 0, 1, 4);
     settings->setColumnStretch(3, 1);
 
     auto* lay = new QVBoxLayout(this);
@@ -344,7 +413,18 @@ bool TfrMemoEditorForm::Apply() {
     changed |= assign(memo_->Alignment, TfrHAlign(Alignment->currentIndex()));
     changed |= assign(memo_->WordWrap, WordWrap->isChecked());
     changed |= assign(memo_->Stretched, Stretched->isChecked());
-    changed |= assign(memo_->Frame, FrameBox->isChecked() ? (memo_->Frame ? memo_->Frame : frAllSides) : 0u);
+    unsigned frameSides = 0;
+    const QCheckBox* sides[] = {FrameLeft, FrameTop, FrameRight, FrameBottom};
+    for (int i = 0; i < 4; ++i)
+        if (sides[i]->isChecked()) frameSides |= 1u << i;
+    changed |= assign(memo_->Frame, frameSides);
+    changed |= assign(memo_->FrameWidth, FrameWidth->value());
+    changed |= assign(memo_->FrameColor, colorOf(FrameColor));
+    changed |= assign(memo_->FillColor, colorOf(FillColor));
+    if (memo_->Font.Color() != colorOf(FontColor)) {
+        memo_->Font.SetColor(colorOf(FontColor));
+        changed = true;
+    }
     changed |= assign(memo_->DisplayFormat, DisplayFormat->text());
     const QString fontName = FontName->currentText().trimmed();
     if (!fontName.isEmpty() && fontName != memo_->Font.Name()) {

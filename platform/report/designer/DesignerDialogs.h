@@ -83,7 +83,12 @@ public:
     QComboBox* Alignment;
     QCheckBox* WordWrap;
     QCheckBox* Stretched;
+    // "Рамка" sets or clears all four sides at once.
     QCheckBox* FrameBox;
+    QCheckBox *FrameLeft, *FrameTop, *FrameRight, *FrameBottom;
+    QSpinBox* FrameWidth;
+    // The standard colours; a stored colour outside them is listed too.
+    QComboBox *FontColor, *FillColor, *FrameColor;
     QLineEdit* DisplayFormat;
     QFontComboBox* FontName;
     QSpinBox* FontSize;
@@ -98,6 +103,7 @@ public:
 private:
     TfrReport* report_;
     TfrMemoView* memo_;
+    bool syncingFrame_ = false;
 };
 
 // Data set, group condition, stretching and page break of a band.

@@ -224,16 +224,25 @@ void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
     p.save();
     p.setClipRect(r.adjusted(-1, -1, 2, 2));
     if (auto* m = dynamic_cast<TfrMemoView*>(c)) {
+        // The object's own fill and frame sides as the page shows them; a
+        // dotted outline where it has no frame, so it can be found.
         if (m->FillColor != clNone) p.fillRect(r, ReportColor(m->FillColor));
-        p.setPen(m->Frame ? QPen(Qt::black, m->FrameWidth) : QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        if (m->Frame != frAllSides) {
+            p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        TfrPreparedStyle frame;   // no fill: painted above
+        frame.Frame = quint8(m->Frame);
+        frame.FrameWidth = m->FrameWidth;
+        frame.FrameColor = m->FrameColor;
+        PaintFillAndFrame(p, r, frame);
         QFont f = font();
         f.setFamily(m->Font.Name());
         f.setPixelSize(std::max(6, std::abs(m->Font.Height())));
         f.setBold(m->Font.Style() & 1);
         f.setItalic(m->Font.Style() & 2);
         p.setFont(f);
-        p.setPen(Qt::black);
+        p.setPen(ReportColor(m->Font.Color()));
         int align = m->Alignment == haRight ? Qt::AlignRight : m->Alignment == haCenter ? Qt::AlignHCenter : Qt::AlignLeft;
         align |= m->VAlignment == vaBottom ? Qt::AlignBottom : m->VAlignment == vaCenter ? Qt::AlignVCenter : Qt::AlignTop;
         if (m->WordWrap) align |= Qt::TextWordWrap;

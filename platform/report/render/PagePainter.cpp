@@ -33,7 +33,9 @@ QPen linePen(TColor color, int width) {
     return pen;
 }
 
-void paintFrame(QPainter& p, const QRect& r, const TfrPreparedStyle& s) {
+}  // namespace
+
+void PaintFillAndFrame(QPainter& p, const QRect& r, const TfrPreparedStyle& s) {
     if (s.FillColor != clNone) p.fillRect(r, ReportColor(s.FillColor));
     if (!s.Frame) return;
     p.setPen(linePen(s.FrameColor, s.FrameWidth));
@@ -43,7 +45,6 @@ void paintFrame(QPainter& p, const QRect& r, const TfrPreparedStyle& s) {
     if (s.Frame & 4) p.drawLine(f.topRight() + QPointF(1, 0), f.bottomRight() + QPointF(1, 1));
     if (s.Frame & 8) p.drawLine(f.bottomLeft() + QPointF(0, 1), f.bottomRight() + QPointF(1, 1));
 }
-}  // namespace
 
 QColor ReportColor(TColor color) {
     if (color == clNone) return Qt::transparent;
@@ -97,7 +98,7 @@ void PaintPreparedPage(QPainter& p, const TfrPreparedReport& report, int pageInd
         const TfrPreparedStyle& s = report.Style(o.Style);
         switch (o.Kind) {
         case TfrObjectKind::Text: {
-            paintFrame(p, o.Rect, s);
+            PaintFillAndFrame(p, o.Rect, s);
             if (o.Text.isEmpty()) break;
             if (!highlight.isEmpty() && o.Text.contains(highlight, Qt::CaseInsensitive))
                 p.fillRect(o.Rect, QColor(255, 235, 59, 160));
@@ -125,7 +126,7 @@ void PaintPreparedPage(QPainter& p, const TfrPreparedReport& report, int pageInd
             p.setBrush(Qt::NoBrush);
             break;
         case TfrObjectKind::Picture: {
-            paintFrame(p, o.Rect, s);
+            PaintFillAndFrame(p, o.Rect, s);
             QImage img;
             if (!o.Data.isEmpty() && img.loadFromData(o.Data)) {
                 QSizeF size = img.size().scaled(o.Rect.size(), Qt::KeepAspectRatio);
@@ -136,7 +137,7 @@ void PaintPreparedPage(QPainter& p, const TfrPreparedReport& report, int pageInd
             break;
         }
         case TfrObjectKind::Chart:
-            paintFrame(p, o.Rect, s);
+            PaintFillAndFrame(p, o.Rect, s);
             try {
                 PaintChart(p, o.Rect, TfrChartData::Load(o.Data));
             } catch (const EReportError&) {

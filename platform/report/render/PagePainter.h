@@ -4,6 +4,7 @@
 // inch on the page.
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include "platform/report/prepared/Prepared.h"
@@ -14,6 +15,9 @@ QFont PreparedFont(const TfrPreparedStyle& style);
 // A stored colour (0x00BBGGRR, system colours by index); clNone is
 // transparent.
 QColor ReportColor(TColor color);
+
+// The fill and the frame sides of an object's rectangle.
+void PaintFillAndFrame(QPainter& painter, const QRect& rect, const TfrPreparedStyle& style);
 
 // Height of a text laid out at a width with the style's font and wrapping
 // (words, or anywhere inside a word too long for the line), as the painter

@@ -210,6 +210,30 @@ TEST_F(ReportDesigner, TextEditorSetsTextAndLayoutOfItsObjectOnlyWhenChanged) {
     EXPECT_EQ(memo->Alignment, haRight);
     EXPECT_EQ(memo->Frame, frAllSides);
     EXPECT_FALSE(editor.Apply());
+
+    // Single sides, colours and frame width; a colour outside the list is kept.
+    editor.FrameTop->setChecked(false);
+    editor.FrameLeft->setChecked(false);
+    EXPECT_FALSE(editor.FrameBox->isChecked());
+    editor.FrameWidth->setValue(2);
+    editor.FrameColor->setCurrentIndex(editor.FrameColor->findText("Синий"));
+    editor.FontColor->setCurrentIndex(editor.FontColor->findText("Красный"));
+    editor.FillColor->setCurrentIndex(editor.FillColor->findText("Желтый"));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(memo->Frame, (1u << fsRight) | (1u << fsBottom));
+    EXPECT_EQ(memo->FrameWidth, 2);
+    EXPECT_EQ(memo->FrameColor, clBlue);
+    EXPECT_EQ(memo->Font.Color(), clRed);
+    EXPECT_EQ(memo->FillColor, clYellow);
+    editor.FillColor->setCurrentIndex(editor.FillColor->findText("Нет"));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(memo->FillColor, clNone);
+
+    memo->FillColor = TColor(0x123456);
+    TfrMemoEditorForm again(&report, memo);
+    EXPECT_EQ(again.FillColor->currentText(), ColorToString(TColor(0x123456)));
+    EXPECT_EQ(again.FrameRight->isChecked() && again.FrameBottom->isChecked() && !again.FrameTop->isChecked(), true);
+    EXPECT_FALSE(again.Apply());
 }
 
 TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
