@@ -490,6 +490,13 @@ public:
     bool RowPassesFilter(int row) const;
     bool ColumnShown(TdxDBTreeListColumn* column) const;
     int ColumnBand(TdxDBTreeListColumn* column) const;
+    // The side a column's band is fixed to (bfNone without shown bands).
+    TdxBandFixed ColumnFixed(TdxDBTreeListColumn* column) const;
+    // A column's row within its band, inside the header's rows.
+    int ColumnRow(TdxDBTreeListColumn* column) const;
+    // Lines of the header and of each record: the header's row count where a
+    // shown column sits below the first row, else 1 (one line of cells).
+    int RecordLineCount() const;
     QList<int> ShownColumnOrder() const;
     void ColumnResized(int column, int width);
     // The user moved a header: the columns (by index) in their new order.
@@ -530,6 +537,8 @@ private:
                    const std::vector<int>& records, QString& text) const;
     QString itemField(const TdxDBGridSummaryItem* item) const;
     bool columnSummaryLinked(TdxDBTreeListColumn* column, TdxDBGridSummaryGroup* group) const;
+    // A loaded form's band widths given to the bands' last columns.
+    void applyBandWidths();
 
     QList<TdxDBTreeListColumn*> columns_;
     QList<TdxDBTreeListColumn*> sortColumns_;

@@ -194,6 +194,7 @@ void TdxDBGrid::GetChildren(const std::function<void(TComponent*)>& proc, TCompo
 
 void TdxDBGrid::Loaded() {
     TCustomControl::Loaded();
+    applyBandWidths();
     dataChanged();
 }
 

@@ -503,8 +503,55 @@ QList<int> TdxDBGrid::ShownColumnOrder() const {
     return out;
 }
 
+TdxBandFixed TdxDBGrid::ColumnFixed(TdxDBTreeListColumn* column) const {
+    const int band = ColumnBand(column);
+    return band >= 0 ? Band(band)->Fixed : bfNone;
+}
+
+int TdxDBGrid::ColumnRow(TdxDBTreeListColumn* column) const {
+    return qBound(0, column->RowIndex(), qMax(1, HeaderPanelRowCount) - 1);
+}
+
+int TdxDBGrid::RecordLineCount() const {
+    for (TdxDBTreeListColumn* c : columns_)
+        if (ColumnShown(c) && ColumnRow(c) > 0) return qMax(1, HeaderPanelRowCount);
+    return 1;
+}
+
+void TdxDBGrid::applyBandWidths() {
+    // As a dragged band edge does: the width beyond the other columns goes to
+    // the band's last column. Bands of several rows share their width out
+    // when they are laid out instead.
+    if (RecordLineCount() > 1) return;
+    const QList<int> order = ShownColumnOrder();
+    for (int b = 0; b < Bands.Count(); ++b) {
+        TdxTreeListBand* band = Band(b);
+        if (band->Width <= 0) continue;
+        int others = 0;
+        TdxDBTreeListColumn* last = nullptr;
+        for (int i : order) {
+            TdxDBTreeListColumn* c = columns_[i];
+            if (!ColumnShown(c) || ColumnBand(c) != b) continue;
+            if (last) others += last->width_;
+            last = c;
+        }
+        if (!last) continue;
+        last->width_ = qMax(last->MinWidth, qMax(band->MinWidth, band->Width) - others);
+        band->Width = others + last->width_;
+    }
+}
+
 void TdxDBGrid::ColumnResized(int column, int width) {
-    if (column >= 0 && column < columns_.size()) columns_[column]->width_ = width;
+    if (column < 0 || column >= columns_.size()) return;
+    TdxDBTreeListColumn* resized = columns_[column];
+    resized->width_ = width;
+    // A band whose width was set keeps it equal to its columns'.
+    const int band = ColumnBand(resized);
+    if (band < 0 || Band(band)->Width <= 0 || RecordLineCount() > 1) return;
+    int total = 0;
+    for (TdxDBTreeListColumn* c : columns_)
+        if (ColumnShown(c) && ColumnBand(c) == band) total += c->width_;
+    Band(band)->Width = total;
 }
 
 void TdxDBGrid::ColumnsMoved(const QList<int>& order) {

@@ -22,7 +22,7 @@
 
 namespace {
 constexpr unsigned bit(int n) { return 1u << n; }
-constexpr int kGlyph = 16;  // width of a group row's expand button and of each nesting step
+constexpr int kGlyph = kGridGlyph;
 
 void drawTriangle(QPainter* p, const QRect& r, bool up, const QColor& color) {
     const QPointF c = QRectF(r).center();
@@ -84,61 +84,143 @@ QSize TdxGridHeader::sizeHint() const {
     return s;
 }
 
-QRect TdxGridHeader::filterButtonRect(int logical) const {
-    if (!grid_->HasFilterButton(logical) || isSectionHidden(logical)) return QRect();
-    const int x = sectionViewportPosition(logical) + sectionSize(logical);
-    return QRect(x - 16, 2, 14, height() - 4);
+QRect TdxGridHeader::columnRect(int column) const {
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        if (isSectionHidden(logical)) continue;
+        for (const TdxGridPlace& p : view_->places(logical))
+            if (p.column == column) {
+                const int top = height() * p.line / view_->lines();
+                const int bottom = height() * (p.line + p.lines) / view_->lines();
+                return QRect(view_->sectionX(logical) + p.dx, top, p.width, bottom - top);
+            }
+    }
+    return QRect();
 }
 
-void TdxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logical);
-    painter->restore();
+int TdxGridHeader::columnAt(const QPoint& pos) const {
+    const int section = view_->sectionAtX(pos.x());
+    if (section < 0) return -1;
+    const int x = view_->sectionX(section);
+    for (const TdxGridPlace& p : view_->places(section)) {
+        const int top = height() * p.line / view_->lines();
+        const int bottom = height() * (p.line + p.lines) / view_->lines();
+        if (pos.x() >= x + p.dx && pos.x() < x + p.dx + p.width && pos.y() >= top && pos.y() < bottom) return p.column;
+    }
+    return -1;
+}
+
+QRect TdxGridHeader::filterButtonRect(int column) const {
+    if (!grid_->HasFilterButton(column)) return QRect();
+    const QRect r = columnRect(column);
+    return r.isValid() ? QRect(r.right() - 15, r.top() + 2, 14, r.height() - 4) : QRect();
+}
+
+void TdxGridHeader::paintMarks(QPainter* painter, const QRect& rect, int column) const {
     int right = rect.right() - 2;
-    if (grid_->HasFilterButton(logical)) {
+    if (grid_->HasFilterButton(column)) {
         const QRect button(right - 14, rect.top() + 2, 14, rect.height() - 4);
-        const bool filtered = grid_->ColumnFilter(grid_->Columns(logical)).kind != TdxColumnFilter::fkNone;
+        const bool filtered = grid_->ColumnFilter(grid_->Columns(column)).kind != TdxColumnFilter::fkNone;
         painter->fillRect(button, palette().button());
         painter->setPen(palette().mid().color());
         painter->drawRect(button.adjusted(0, 0, -1, -1));
         drawTriangle(painter, button, false, filtered ? QColor(Qt::blue) : palette().buttonText().color());
         right -= 16;
     }
-    const TdxTreeListColumnSort sorted = grid_->Columns(logical)->Sorted;
-    if (sorted != csNone && grid_->SortColumns().contains(grid_->Columns(logical)))
+    const TdxTreeListColumnSort sorted = grid_->Columns(column)->Sorted;
+    if (sorted != csNone && grid_->SortColumns().contains(grid_->Columns(column)))
         drawTriangle(painter, QRect(right - 12, rect.top(), 12, rect.height()), sorted == csUp,
                      palette().buttonText().color());
 }
 
-void TdxGridHeader::mousePressEvent(QMouseEvent* event) {
-    const int logical = logicalIndexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && logical >= 0 &&
-        filterButtonRect(logical).contains(event->position().toPoint())) {
-        view_->showFilterPopup(logical);
+void TdxGridHeader::paintColumn(QPainter* painter, const QRect& rect, int column) const {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = column;
+    opt.text = grid_->Columns(column)->HeaderText();
+    opt.textAlignment = defaultAlignment();
+    opt.position = QStyleOptionHeader::Middle;
+    opt.state |= QStyle::State_Raised;
+    painter->save();
+    painter->setClipRect(rect);
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+    paintMarks(painter, rect, column);
+}
+
+void TdxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
+    if (view_->lines() > 1) {
+        // A band's columns over its header rows.
+        for (const TdxGridPlace& p : view_->places(logical)) {
+            const int top = rect.height() * p.line / view_->lines();
+            const int bottom = rect.height() * (p.line + p.lines) / view_->lines();
+            paintColumn(painter, QRect(rect.left() + p.dx, rect.top() + top, p.width, bottom - top), p.column);
+        }
         return;
     }
-    pressed_ = event->button() == Qt::LeftButton ? logical : -1;
-    pressPos_ = event->position().toPoint();
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logical);
+    painter->restore();
+    paintMarks(painter, rect, logical);
+}
+
+void TdxGridHeader::paintEvent(QPaintEvent* event) {
+    QHeaderView::paintEvent(event);
+    QList<int> held;
+    for (int v = 0; v < count(); ++v)
+        if (!isSectionHidden(logicalIndex(v)) && view_->sectionHeld(logicalIndex(v))) held << logicalIndex(v);
+    if (held.isEmpty()) return;
+    QPainter painter(viewport());
+    for (int s : held) {
+        const QRect r(view_->sectionX(s), 0, sectionSize(s), viewport()->height());
+        painter.fillRect(r, palette().button());
+        paintSection(&painter, r, s);
+    }
+}
+
+void TdxGridHeader::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const int column = columnAt(pos);
+    if (event->button() == Qt::LeftButton && column >= 0 && filterButtonRect(column).contains(pos)) {
+        view_->showFilterPopup(column);
+        return;
+    }
+    pressed_ = event->button() == Qt::LeftButton ? column : -1;
+    pressPos_ = pos;
+    // A band held in place is neither moved nor sized under the scrolled ones.
+    heldPress_ = event->button() == Qt::LeftButton && view_->sectionHeld(view_->sectionAtX(pos.x()));
+    if (heldPress_) return;
     QHeaderView::mousePressEvent(event);
 }
 
 void TdxGridHeader::mouseReleaseEvent(QMouseEvent* event) {
     const int pressed = pressed_;
+    const bool held = heldPress_;
     pressed_ = -1;
+    heldPress_ = false;
     const QPoint global = event->globalPosition().toPoint();
     if (pressed >= 0 && grid_->ShowGroupPanel && view_->groupPanel->isVisible() &&
         view_->groupPanel->rect().contains(view_->groupPanel->mapFromGlobal(global))) {
-        // A header dropped on the group panel: the move ends where it began.
-        QMouseEvent back(QEvent::MouseButtonRelease, QPointF(pressPos_), mapToGlobal(QPointF(pressPos_)),
-                         event->button(), event->buttons(), event->modifiers());
-        ignoreClick_ = true;
-        QHeaderView::mouseReleaseEvent(&back);
-        ignoreClick_ = false;
+        if (!held) {
+            // A header dropped on the group panel: the move ends where it began.
+            QMouseEvent back(QEvent::MouseButtonRelease, QPointF(pressPos_), mapToGlobal(QPointF(pressPos_)),
+                             event->button(), event->buttons(), event->modifiers());
+            ignoreClick_ = true;
+            QHeaderView::mouseReleaseEvent(&back);
+            ignoreClick_ = false;
+        }
         TdxDBTreeListColumn* column = grid_->Columns(pressed);
         if (!column->DisableGrouping) grid_->GroupByColumn(column);
         return;
     }
+    if (held) {
+        if (pressed >= 0 && columnAt(event->position().toPoint()) == pressed) view_->headerClicked(pressed);
+        return;
+    }
+    clicked_ = pressed;
     QHeaderView::mouseReleaseEvent(event);
+    clicked_ = -1;
 }
 
 // --- delegate ------------------------------------------------------------------------------------------
@@ -172,45 +254,74 @@ void TdxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                           index.data().toString());
         return;
     }
-    if (index.data(GridFooterRole).toBool()) {
-        // A group's footer: its summaries in sunken cells under their columns,
-        // the first shown column starting at the group's indent.
-        QRect r = option.rect;
-        painter->fillRect(r, option.palette.button());
-        if (view_->header->visualIndex(index.column()) == 0)
-            r.setLeft(r.left() + (index.data(GridLevelRole).toInt() + 1) * kGlyph);
-        const QRect cell = r.adjusted(1, 2, -1, -2);
-        const QString text = index.data().toString();
-        if (!text.isEmpty()) {
-            painter->fillRect(cell, option.palette.base());
+    const bool footer = index.data(GridFooterRole).toBool();
+    const int lines = view_->lines();
+    const int body = option.rect.height() - (footer ? 0 : previewHeight());
+    // Inside groups the leftmost cells start at the group's indent.
+    const int indent = index.column() == view_->firstSection() ? view_->groupIndent(index) : 0;
+    if (footer) painter->fillRect(option.rect, option.palette.button());
+    else if (indent > 0) painter->fillRect(QRect(option.rect.left(), option.rect.top(), indent, body), option.palette.button());
+    for (const TdxGridPlace& p : view_->places(index.column())) {
+        const int top = body * p.line / lines;
+        QRect r(option.rect.left() + p.dx, option.rect.top() + top, p.width, body * (p.line + p.lines) / lines - top);
+        if (p.dx == 0) r.setLeft(r.left() + indent);
+        const QModelIndex cell = index.siblingAtColumn(p.column);
+        const Qt::Alignment align = alignmentOf(grid_->Columns(p.column)->Alignment);
+        if (footer) {
+            // A group's footer: its summaries in sunken cells under their columns.
+            const QRect box = r.adjusted(1, 2, -1, -2);
+            const QString text = cell.data().toString();
+            if (text.isEmpty()) continue;
+            painter->fillRect(box, option.palette.base());
             painter->setPen(option.palette.mid().color());
-            painter->drawRect(cell.adjusted(0, 0, -1, -1));
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
             painter->setPen(option.palette.text().color());
-            painter->drawText(cell.adjusted(3, 0, -3, 0), alignmentOf(grid_->Columns(index.column())->Alignment), text);
+            painter->drawText(box.adjusted(3, 0, -3, 0), align, text);
+            continue;
         }
-        return;
+        QStyleOptionViewItem opt(option);
+        opt.rect = r;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor color = grid_->CellColor(index.row(), p.column, selected);
+        if (color.isValid() && !selected) painter->fillRect(r, color);
+        opt.displayAlignment = align;
+        QStyledItemDelegate::paint(painter, opt, cell);
+        if (lines > 1) {
+            // The cells of a record of several lines are ruled apart.
+            painter->save();
+            painter->setPen(option.palette.midlight().color());
+            painter->drawLine(r.topRight(), r.bottomRight());
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+            painter->restore();
+        }
     }
-    QStyleOptionViewItem opt(option);
-    opt.rect.setHeight(opt.rect.height() - previewHeight());
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor color = grid_->CellColor(index.row(), index.column(), selected);
-    if (color.isValid() && !selected) painter->fillRect(opt.rect, color);
-    opt.displayAlignment = alignmentOf(grid_->Columns(index.column())->Alignment);
-    QStyledItemDelegate::paint(painter, opt, index);
 }
+
+int TdxGridDelegate::lineHeight() const { return QFontMetrics(view_->tree->font()).height() + 6; }
 
 QSize TdxGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    if (index.data(GridGroupRole).toBool() || index.data(GridFooterRole).toBool())
-        return QSize(s.width(), qMax(s.height(), 20));
-    if (grid_->OptionsView & bit(edgoRowAutoHeight)) {
-        const int width = qMax(8, view_->header->sectionSize(index.column()) - 8);
+    const int lines = view_->lines();
+    if (index.data(GridGroupRole).toBool()) return QSize(s.width(), qMax(s.height(), 20));
+    if (index.data(GridFooterRole).toBool())
+        return QSize(s.width(), lines > 1 ? lines * lineHeight() + 4 : qMax(s.height(), 20));
+    if (lines > 1) s.setHeight(lines * lineHeight());
+    else if (grid_->OptionsView & bit(edgoRowAutoHeight)) {
+        const int width = qMax(8, view_->header->sectionSize(index.column()) - 8 - view_->groupIndent(index));
         const QRect r = option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
                                                         index.data().toString());
         s.setHeight(qMax(s.height(), r.height() + 4));
     }
     s.setHeight(s.height() + previewHeight());
     return s;
+}
+
+void TdxGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    opt.rect.setHeight(opt.rect.height() - previewHeight());
+    if (index.column() == view_->firstSection()) opt.rect.setLeft(opt.rect.left() + view_->groupIndent(index));
+    QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
 }
 
 QWidget* TdxGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -264,7 +375,7 @@ TdxGridTree::TdxGridTree(TdxDBGrid* grid, TdxDBGridView* view) : QTreeView(view)
 }
 
 void TdxGridTree::search(const QString& text) {
-    const int column = currentIndex().isValid() ? currentIndex().column() : header()->logicalIndex(0);
+    const int column = currentIndex().isValid() ? currentIndex().column() : view_->firstSection();
     if (grid_->SearchText(text, column) < 0) searchText_.chop(1);
 }
 
@@ -373,6 +484,7 @@ void TdxGridTree::focusOutEvent(QFocusEvent* event) {
 
 void TdxGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QTreeView::drawRow(painter, option, index);
+    drawHeldCells(painter, option, index);
     const int preview = view_->delegate->previewHeight();
     if (preview <= 0 || model()->data(index, GridGroupRole).toBool() || model()->data(index, GridFooterRole).toBool())
         return;
@@ -389,6 +501,9 @@ void TdxGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
 void TdxGridTree::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
     if (dx) {
+        // Held bands stay where they are: everything is drawn again.
+        viewport()->update();
+        view_->header->viewport()->update();
         view_->bands->update();
         view_->footer->update();
     }
@@ -513,27 +628,33 @@ void TdxGridStrip::mouseReleaseEvent(QMouseEvent* event) {
 
 QSize TdxGridStrip::sizeHint() const {
     const QFont f = kind_ == Bands ? ToQFont(*grid_->BandFont()) : font();
-    return QSize(200, QFontMetrics(f).height() + 8);
+    const int line = QFontMetrics(f).height() + 8;
+    // The footer has the records' lines.
+    return QSize(200, kind_ == Footer && view_->lines() > 1 ? view_->lines() * (line - 2) : line);
 }
 
 QList<TdxGridStrip::Cell> TdxGridStrip::cells() const {
     QList<Cell> out;
-    QHeaderView* header = view_->header;
     const int origin = view_->rowsOrigin();
+    if (kind_ == Footer) {
+        for (const TdxDBGridView::ColumnCell& c : view_->columnCells(height()))
+            out << Cell{c.column, c.rect.translated(origin, 0), view_->footerTexts.value(c.column)};
+        return out;
+    }
+    // A band over the sections of its columns (or over its one section).
+    QHeaderView* header = view_->header;
+    QList<Cell> held;
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (header->isSectionHidden(logical)) continue;
-        const QRect r(origin + header->sectionViewportPosition(logical), 0, header->sectionSize(logical), height());
-        if (kind_ == Footer) {
-            out << Cell{logical, r, view_->footerTexts.value(logical)};
-            continue;
-        }
+        QList<Cell>& to = view_->sectionHeld(logical) ? held : out;
+        const QRect r(origin + view_->sectionX(logical), 0, header->sectionSize(logical), height());
         const int band = grid_->ColumnBand(grid_->Columns(logical));
-        if (!out.isEmpty() && out.last().key == band && out.last().rect.right() + 1 == r.left())
-            out.last().rect.setRight(r.right());
-        else out << Cell{band, r, band >= 0 ? grid_->Band(band)->Caption : QString()};
+        if (!to.isEmpty() && to.last().key == band && to.last().rect.right() + 1 == r.left())
+            to.last().rect.setRight(r.right());
+        else to << Cell{band, r, band >= 0 ? grid_->Band(band)->Caption : QString()};
     }
-    return out;
+    return out + held;
 }
 
 void TdxGridStrip::paintEvent(QPaintEvent*) {
@@ -555,6 +676,7 @@ void TdxGridStrip::paintEvent(QPaintEvent*) {
             p.drawText(c.rect.adjusted(4, 0, -4, 0), a | Qt::AlignVCenter, c.text);
         } else {
             const QRect cell = c.rect.adjusted(1, 2, -1, -2);
+            p.fillRect(c.rect, palette().button());
             p.fillRect(cell, palette().base());
             p.setPen(palette().mid().color());
             p.drawRect(cell.adjusted(0, 0, -1, -1));
@@ -588,8 +710,16 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
         footer->update();
     };
     QObject::connect(header, &QHeaderView::sectionResized, this, [this, strips](int logical, int, int size) {
+        if (lines_ > 1) {
+            // A section is a band: its columns share the new width.
+            const int band = grid_->ColumnBand(grid_->Columns(logical));
+            if (!tree->syncing && band >= 0) grid_->Band(band)->Width = size;
+            layoutPlaces();
+            tree->viewport()->update();
+        } else if (!tree->syncing) {
+            grid_->ColumnResized(logical, size);
+        }
         strips();
-        if (!tree->syncing) grid_->ColumnResized(logical, size);
         if (grid_->OptionsView & bit(edgoRowAutoHeight)) tree->doItemsLayout();
     });
     QObject::connect(header, &QHeaderView::sectionMoved, this, [this, strips] {
@@ -602,9 +732,7 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
     QObject::connect(header, &QHeaderView::geometriesChanged, this, strips);
     QObject::connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, strips);
     QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
-        if (header->ignoreClick_ || !(grid_->OptionsBehavior & bit(edgoAutoSort))) return;
-        const bool add = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-        grid_->SortByColumn(grid_->Columns(logical), add);
+        if (!header->ignoreClick_) headerClicked(header->clicked_ >= 0 ? header->clicked_ : logical);
     });
     QObject::connect(grid->groupsModel(), &QAbstractItemModel::modelReset, this, [this] {
         // Group rows span every column.
@@ -617,20 +745,37 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
 
 int TdxDBGridView::rowsOrigin() const { return tree->viewport()->mapTo(this, QPoint(0, 0)).x(); }
 
+void TdxDBGridView::headerClicked(int column) {
+    if (column < 0 || column >= grid_->ColumnCount() || !(grid_->OptionsBehavior & bit(edgoAutoSort))) return;
+    const bool add = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    grid_->SortByColumn(grid_->Columns(column), add);
+}
+
 void TdxDBGridView::applyColumns() {
     tree->syncing = true;
+    lines_ = grid_->RecordLineCount();
     const int n = grid_->ColumnCount();
     for (int i = 0; i < n; ++i) {
         TdxDBTreeListColumn* c = grid_->Columns(i);
         header->setSectionHidden(i, !grid_->ColumnShown(c));
         header->resizeSection(i, c->Width());
     }
+    if (lines_ > 1) {
+        // One section per band, as wide as the band; its columns are laid out
+        // inside it over the lines.
+        for (const QList<int>& run : bandRuns()) {
+            for (int k = 1; k < run.size(); ++k) header->setSectionHidden(run[k], true);
+            header->resizeSection(run.first(), bandWidth(run));
+        }
+    }
+    header->setSectionsMovable(lines_ == 1);
     // Columns follow their bands from left to right, and the kept order within.
     const QList<int> order = grid_->ShownColumnOrder();
     for (int v = 0; v < order.size(); ++v) {
         const int from = header->visualIndex(order[v]);
         if (from != v && from >= 0) header->moveSection(from, v);
     }
+    layoutPlaces();
     tree->syncing = false;
 }
 
@@ -652,7 +797,8 @@ void TdxDBGridView::refresh() {
     tree->setWordWrap(grid_->OptionsView & bit(edgoRowAutoHeight));
     const bool editing = grid_->OptionsBehavior & bit(edgoEditing);
     QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
-    if (editing) {
+    // Records of several lines are not edited in their cells.
+    if (editing && lines_ == 1) {
         triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
         if (!(grid_->OptionsBehavior & bit(edgoAutoSearch))) triggers |= QAbstractItemView::AnyKeyPressed;
         if (grid_->OptionsBehavior & bit(edgoImmediateEditor)) triggers |= QAbstractItemView::SelectedClicked;
@@ -666,6 +812,7 @@ void TdxDBGridView::refresh() {
     groupPanel->update();
     bands->setVisible(grid_->ShowBands && grid_->Bands.Count() > 0);
     footer->setVisible(grid_->ShowSummaryFooter);
+    footer->updateGeometry();
     footerTexts.clear();
     if (grid_->ShowSummaryFooter)
         for (int i = 0; i < grid_->ColumnCount(); ++i) footerTexts << grid_->FooterText(i);
@@ -680,7 +827,7 @@ void TdxDBGridView::selectCurrent() {
     const int row = grid_->groupsModel()->rowOfRecord(record >= 0 ? record : grid_->insertingRow());
     if (row >= 0) {
         const QModelIndex cur = tree->currentIndex();
-        int column = cur.isValid() ? cur.column() : header->logicalIndex(0);
+        int column = cur.isValid() && !header->isSectionHidden(cur.column()) ? cur.column() : firstSection();
         if (column < 0) column = 0;
         const QModelIndex index = grid_->groupsModel()->index(row, column);
         tree->selectionModel()->setCurrentIndex(
@@ -705,6 +852,16 @@ void TdxDBGridView::repaintRows() {
 
 void TdxDBGridView::resizeBand(int band, int width) {
     if (band < 0 || band >= grid_->Bands.Count()) return;
+    if (lines_ > 1) {
+        const int section = sectionOfBand(band);
+        if (section < 0) return;
+        width = qMax(width, grid_->Band(band)->MinWidth);
+        tree->syncing = true;
+        header->resizeSection(section, width);
+        tree->syncing = false;
+        grid_->Band(band)->Width = width;
+        return;
+    }
     int total = 0, last = -1;
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
@@ -760,8 +917,9 @@ void TdxDBGridView::showFilterPopup(int column) {
     list->addItems(fixed);
     list->addItems(grid_->FilterValues(c));
     const int rows = qMin(list->count(), qMax(5, grid_->Filter()->DropDownCount));
-    const QPoint at = header->mapToGlobal(QPoint(header->sectionViewportPosition(column), header->height()));
-    list->setGeometry(at.x(), at.y(), qMax(160, header->sectionSize(column)), rows * list->sizeHintForRow(0) + 6);
+    const QRect cell = header->columnRect(column);
+    const QPoint at = header->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    list->setGeometry(at.x(), at.y(), qMax(160, cell.width()), rows * list->sizeHintForRow(0) + 6);
     QObject::connect(list, &QListWidget::itemClicked, this, [this, list, c, fixed](QListWidgetItem* item) {
         const int i = list->row(item);
         const QString text = item->text();

@@ -2,16 +2,23 @@
 // Cyrillic texts, NULL first), a header dropped on the group panel groups
 // the rows, the automatic filter's drop-down filters them, the footer and
 // band cells stand over their columns, typing searches, cells are edited
-// through the dataset, and the layout goes to a text and back.
+// through the dataset, the layout goes to a text and back, bands spread
+// their columns over several header and record lines, bands fixed on a side
+// stay while the rest scrolls, stored band widths are applied, and records
+// inside groups are indented.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
 
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/StreamText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
@@ -441,6 +448,186 @@ TEST(DBGridView, LayoutTextKeepsOrderWidthsAndSorting) {
     EXPECT_EQ(t.shown(t.n).first(), "33");
     t.grid->SetLayoutText("garbage;;NAME,x,1,1,1;N,80,0,7,0");  // damaged entries are passed over
     EXPECT_EQ(t.n->Width(), 110);
+}
+
+TEST(DBGridView, BandsSpreadTheirColumnsOverTheHeaderAndRecordLines) {
+    Rows t;
+    t.grid->ShowBands = true;
+    t.grid->ShowSummaryFooter = true;
+    t.grid->AddBand()->Caption = QStringLiteral("Кто");
+    t.grid->AddBand()->Caption = QStringLiteral("Что");
+    t.grid->HeaderPanelRowCount = 2;
+    t.kind->SetRowIndex(1);  // NAME over KIND in band 0
+    t.n->SetBandIndex(1);
+    t.dt->SetBandIndex(1);    // N beside DT in band 1, taking both lines
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    TdxGridHeader* h = v->header;
+    ASSERT_EQ(v->lines(), 2);
+    const QRect name = h->columnRect(t.name->Index()), kind = h->columnRect(t.kind->Index());
+    const QRect n = h->columnRect(t.n->Index()), dt = h->columnRect(t.dt->Index());
+    EXPECT_EQ(name.top(), 0);
+    EXPECT_EQ(kind.top(), name.bottom() + 1) << "the second row under the first";
+    EXPECT_EQ(kind.left(), name.left());
+    EXPECT_EQ(kind.width(), 110);
+    EXPECT_EQ(name.width(), 110);
+    EXPECT_EQ(n.height(), h->height()) << "a band's only row reaches down over the lines";
+    EXPECT_EQ(n.right() + 1, dt.left());
+    const auto bands = v->bands->cells();
+    ASSERT_EQ(bands.size(), 2);
+    EXPECT_EQ(bands[0].rect.width(), 110);
+    EXPECT_EQ(bands[1].rect.width(), 220);
+    // A record takes the same two lines.
+    const QRect cellName = v->cellRect(0, t.name->Index()), cellKind = v->cellRect(0, t.kind->Index());
+    EXPECT_EQ(cellKind.top(), cellName.bottom() + 1);
+    EXPECT_EQ(cellKind.left(), cellName.left());
+    EXPECT_GT(v->cellRect(1, t.name->Index()).top(), cellKind.bottom());
+    EXPECT_EQ(v->cellRect(0, t.n->Index()).height(), cellName.height() + cellKind.height());
+    EXPECT_EQ(v->cellRect(0, t.n->Index()).left(), bands[1].rect.left() - v->rowsOrigin());
+    for (const auto& cell : v->footer->cells()) {
+        if (cell.key == t.kind->Index()) {
+            EXPECT_GT(cell.rect.top(), 0) << "the footer keeps the lines";
+        }
+    }
+    // A click on the lower caption sorts by its column.
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, kind.center());
+    EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.kind}));
+    // A band's own width is shared out in proportion; dragging its edge sets it.
+    t.grid->Band(1)->Width = 300;
+    t.dt->SetWidth(330);
+    t.grid->RefreshRows();
+    EXPECT_EQ(h->columnRect(t.n->Index()).width(), 75);
+    EXPECT_EQ(h->columnRect(t.dt->Index()).width(), 225);
+    v->resizeBand(0, 150);
+    EXPECT_EQ(t.grid->Band(0)->Width, 150);
+    EXPECT_EQ(h->columnRect(t.kind->Index()).width(), 150);
+    EXPECT_EQ(t.kind->Width(), 110) << "the columns keep their own widths";
+    // A row beyond the header's rows is its last row; one header row is one line.
+    t.kind->SetRowIndex(5);
+    t.grid->RefreshRows();
+    EXPECT_EQ(h->columnRect(t.kind->Index()).top(), h->height() / 2);
+    t.grid->HeaderPanelRowCount = 1;
+    t.grid->RefreshRows();
+    EXPECT_EQ(v->lines(), 1);
+    EXPECT_EQ(h->columnRect(t.kind->Index()).height(), h->height());
+}
+
+TEST(DBGridView, BandsFixedOnASideStayWhileTheOthersScroll) {
+    Rows t;
+    t.grid->ShowBands = true;
+    t.grid->AddBand()->Fixed = bfLeft;
+    t.grid->AddBand();
+    t.grid->AddBand()->Fixed = bfRight;
+    t.n->SetBandIndex(1);
+    t.dt->SetBandIndex(1);
+    t.kind->SetBandIndex(2);
+    for (auto* c : {t.name, t.n, t.dt, t.kind}) c->SetWidth(200);
+    t.grid->RefreshRows();
+    QApplication::processEvents();
+    TdxDBGridView* v = t.view();
+    TdxGridTree* tree = v->tree;
+    const int width = tree->viewport()->width();
+    ASSERT_LT(width, 800);
+    const int rowY = tree->visualRect(tree->model()->index(0, t.name->Index())).center().y();
+    const QImage before = tree->viewport()->grab(QRect(0, 0, 190, rowY * 4)).toImage();
+    EXPECT_FALSE(v->sectionHeld(t.name->Index())) << "nothing held before scrolling";
+    tree->horizontalScrollBar()->setValue(100);
+    QApplication::processEvents();
+    EXPECT_EQ(v->sectionX(t.name->Index()), 0);
+    EXPECT_EQ(v->sectionX(t.n->Index()), 100);
+    EXPECT_EQ(v->sectionX(t.kind->Index()), width - 200);
+    EXPECT_EQ(v->header->columnRect(t.name->Index()).left(), 0);
+    for (const auto& band : v->bands->cells()) {
+        if (band.key == 0) {
+            EXPECT_EQ(band.rect.left(), v->rowsOrigin()) << "the held band stays in place";
+        }
+    }
+    EXPECT_EQ(tree->viewport()->grab(QRect(0, 0, 190, rowY * 4)).toImage(), before)
+        << "the held cells look as they did";
+    // The mouse finds the held cells, in the rows and in the header.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, rowY));
+    EXPECT_EQ(tree->currentIndex().column(), t.name->Index());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(width - 10, rowY));
+    EXPECT_EQ(tree->currentIndex().column(), t.kind->Index());
+    QTest::mouseClick(v->header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, v->header->height() / 2));
+    EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.name}));
+    // A scrolling cell comes out from under the held ones.
+    tree->scrollTo(tree->model()->index(0, t.n->Index()));
+    EXPECT_GE(v->sectionX(t.n->Index()), 200);
+}
+
+TEST(DBGridView, AStoredBandWidthGoesToItsBandsLastColumn) {
+    RegisterClasses({&TForm::StaticClass(), &TdxDBGrid::StaticClass(), &TdxDBGridColumn::StaticClass()});
+    struct Case { int stored, name, kind, band; };
+    // NAME and KIND are 110 wide in band 0; the rest goes to KIND, at least its minimum.
+    for (const Case& c : {Case{300, 110, 190, 300}, Case{50, 110, 20, 130}, Case{0, 110, 110, 0}}) {
+        const QByteArray text = QStringLiteral(R"(object F: TForm
+  object Grid: TdxDBGrid
+    Bands = <
+      item
+        Width = %1
+      end
+      item
+      end>
+    ShowBands = True
+    object ClNAME: TdxDBGridColumn
+      Width = 110
+      FieldName = 'NAME'
+    end
+    object ClN: TdxDBGridColumn
+      Width = 110
+      BandIndex = 1
+      FieldName = 'N'
+    end
+    object ClKIND: TdxDBGridColumn
+      Width = 110
+      FieldName = 'KIND'
+    end
+  end
+end
+)").arg(c.stored).toUtf8();
+        std::unique_ptr<TComponent> form = ReadComponent(ObjectTextToBinary(text));
+        auto* grid = static_cast<TdxDBGrid*>(form->FindComponent("Grid"));
+        ASSERT_TRUE(grid);
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(grid->ColumnByFieldName("NAME")->Width(), c.name);
+        EXPECT_EQ(grid->ColumnByFieldName("KIND")->Width(), c.kind);
+        EXPECT_EQ(grid->Band(0)->Width, c.band);
+        EXPECT_EQ(grid->ColumnByFieldName("N")->Width(), 110);
+    }
+}
+
+TEST(DBGridView, RecordsInsideGroupsStartAtTheirGroupsIndent) {
+    Rows t;
+    TdxGridTree* tree = t.view()->tree;
+    const int first = t.view()->firstSection();
+    QPalette pal = tree->palette();
+    pal.setColor(QPalette::Button, Qt::gray);
+    tree->setPalette(pal);
+    const QColor indentColor(Qt::gray);
+    for (int levels : {1, 2}) {
+        SCOPED_TRACE(levels);
+        t.grid->GroupByColumn(levels == 1 ? t.kind : t.dt);
+        t.grid->FullExpand();
+        QApplication::processEvents();
+        int row = 0;
+        while (t.grid->ShownRowRecord(row) < 0) ++row;
+        const QModelIndex cell = tree->model()->index(row, first);
+        EXPECT_EQ(t.view()->groupIndent(cell), levels * kGridGlyph);
+        const QRect r = tree->visualRect(cell);
+        const QImage shot = tree->viewport()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(r.left() + levels * kGridGlyph - 4, r.center().y()), indentColor);
+        EXPECT_NE(shot.pixelColor(r.left() + levels * kGridGlyph + 2, r.center().y()), indentColor);
+        // The cell editor opens past the indent.
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        QWidget* editor = tree->indexWidget(cell);
+        ASSERT_TRUE(editor);
+        EXPECT_GE(editor->geometry().left(), r.left() + levels * kGridGlyph);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settle();
+    }
 }
 
 }  // namespace
