@@ -464,6 +464,9 @@ bool listNewComponents(TUForm* form) {
 
 void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) {
     updateCommands();
+    const int steps = RTDesigner1->UndoCount();
+    const bool undone = steps < undoSteps_;
+    undoSteps_ = steps;
     // Steps are dropped only while the surface is detached; any other change
     // is a move, size, edit or undo of the form, which the inspector shows.
     if (!RTDesigner1->BaseControl()) return;
@@ -471,6 +474,8 @@ void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) {
     // They were selected before they were listed: the list follows the selection.
     if (listNewComponents(FForm) && FSelected && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FSelected);
     if (InspectorLink.Refresh) InspectorLink.Refresh();
+    // An undo may have put back or taken away the grid's columns, bands and groups.
+    if (undone && GrColumns && GrColumns->isVisible()) GrColumns->Reopen();
 }
 
 // --- commands -----------------------------------------------------------------------------------

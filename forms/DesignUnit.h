@@ -134,6 +134,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    int undoSteps_ = 0;   // the surface's undo steps when last told
     void buildMenus();
     void buildToolBars();
     // Replaces the designed form by one just read (SetDesignedForm's steps).

@@ -24,6 +24,7 @@
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/designer/ObjectInspector.h"
+#include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/Application.h"
@@ -224,6 +225,11 @@ void TGrColumns::markModified() {
     if (DesignForm) DesignForm->FModified = true;
 }
 
+void TGrColumns::gridStep(const std::function<void()>& change) {
+    if (DesignForm && FGrid) DesignForm->RTDesigner1->ModifyComponent(FGrid, change);
+    else change();
+}
+
 // --- opening and closing -------------------------------------------------------------------------
 
 void TGrColumns::Open(TdxDBGrid* Grid, int Page) {
@@ -252,6 +258,12 @@ void TGrColumns::Open(TdxDBGrid* Grid, int Page) {
     for (QPushButton* b : {SpeedButton2, SpeedButton8, Button2, Button4}) b->setEnabled(false);
     show();
     raise();
+}
+
+void TGrColumns::Reopen() {
+    if (FGrid) return Open(FGrid, PageControl1->currentIndex());
+    for (QListWidget* l : {ColumnsList, BandsList, SummaryList, ItemsList}) l->clear();
+    for (QPushButton* b : {SpeedButton2, SpeedButton8, Button2, Button4}) b->setEnabled(false);
 }
 
 void TGrColumns::closeEvent(QCloseEvent* event) {
@@ -385,7 +397,8 @@ void TGrColumns::SpeedButton1Click() {
     if (!FGrid || !ColTypeForm || ColTypeForm->Execute() != QDialog::Accepted) return;
     const TClassInfo* cls = TColTypeForm::ColumnClass(ColTypeForm->dxPickEdit1->currentIndex());
     if (!cls) return;
-    TdxDBTreeListColumn* c = FGrid->CreateColumn(*cls);
+    TdxDBTreeListColumn* c = nullptr;
+    gridStep([&] { c = FGrid->CreateColumn(*cls); });
     listColumn(c, QStringLiteral("Столбец ") + QString::number(c->Index()));
     if (oiForm) oiForm->AddComponentEntry(c, QStringLiteral(":  "));
     valueList(vlColumns) << c->Name();
@@ -397,7 +410,7 @@ void TGrColumns::SpeedButton2Click() {
     TdxDBTreeListColumn* c = ColumnOf(row);
     if (!c) return;
     RemoveFromComponentList(c);
-    delete c;
+    gridStep([c] { delete c; });
     delete ColumnsList->takeItem(row);
     props::ClearRows();
     props::ShowRows();
@@ -418,7 +431,7 @@ void TGrColumns::moveEntry(QListWidget* list, int by, const std::function<bool(i
 void TGrColumns::moveColumn(int by) {
     moveEntry(ColumnsList, by, [this](int from, int to) {
         TdxDBTreeListColumn* c = ColumnOf(from);
-        if (c) c->SetIndex(to);
+        if (c) gridStep([c, to] { c->SetIndex(to); });
         return c != nullptr;
     });
 }
@@ -431,6 +444,11 @@ void TGrColumns::SpeedButton6Click() {
 }
 
 void TGrColumns::ClearColumns(TdxDBGrid* Grid) {
+    if (Grid != FGrid.get()) return removeColumns(Grid);
+    gridStep([this, Grid] { removeColumns(Grid); });
+}
+
+void TGrColumns::removeColumns(TdxDBGrid* Grid) {
     ColumnsList->clear();
     inspectSelectedControl();
     SpeedButton2->setEnabled(false);
@@ -470,19 +488,21 @@ void TGrColumns::SpeedButton3Click() {
         fields.append({name, caption, f->DataType() == ftDateTime});
     }
 
-    ClearColumns(FGrid);
-    for (const FieldColumn& f : fields) {
-        if (f.dateTime) {
-            SetupGridColumn(FGrid->CreateColumn(TdxDateColumnEx::StaticClass()), f.name, f.captionName);
-            SetupGridColumn(FGrid->CreateColumn(TdxTimeColumnEx::StaticClass()), f.name, f.captionName);
-            continue;
+    gridStep([&] {
+        removeColumns(FGrid);
+        for (const FieldColumn& f : fields) {
+            if (f.dateTime) {
+                SetupGridColumn(FGrid->CreateColumn(TdxDateColumnEx::StaticClass()), f.name, f.captionName);
+                SetupGridColumn(FGrid->CreateColumn(TdxTimeColumnEx::StaticClass()), f.name, f.captionName);
+                continue;
+            }
+            const TClassInfo& cls = f.name.startsWith(QLatin1String("E_")) ? TdxEQColumn::StaticClass()
+                                                                          : TdxDBTreeListColumn::StaticClass();
+            TdxDBTreeListColumn* c = FGrid->CreateColumn(cls);
+            SetupGridColumn(c, f.name, f.captionName);
+            if (f.name == QLatin1String("FULLDESCRIPTION")) c->SetIndex(0);
         }
-        const TClassInfo& cls = f.name.startsWith(QLatin1String("E_")) ? TdxEQColumn::StaticClass()
-                                                                      : TdxDBTreeListColumn::StaticClass();
-        TdxDBTreeListColumn* c = FGrid->CreateColumn(cls);
-        SetupGridColumn(c, f.name, f.captionName);
-        if (f.name == QLatin1String("FULLDESCRIPTION")) c->SetIndex(0);
-    }
+    });
     for (TdxDBTreeListColumn* c : FGrid->ColumnList()) {
         listColumn(c, QString::number(c->Index()) + QStringLiteral("  ") + c->Caption());
         if (oiForm) oiForm->AddComponentEntry(c, QStringLiteral(":  "));
@@ -493,7 +513,8 @@ void TGrColumns::SpeedButton3Click() {
 
 void TGrColumns::SpeedButton7Click() {
     if (!FGrid) return;
-    TdxTreeListBand* b = FGrid->AddBand();
+    TdxTreeListBand* b = nullptr;
+    gridStep([&] { b = FGrid->AddBand(); });
     addEntry(BandsList, QStringLiteral("TdxTreeListBand") + QString::number(b->Index()), b);
     markModified();
 }
@@ -503,7 +524,7 @@ void TGrColumns::SpeedButton8Click() {
     TdxTreeListBand* b = BandOf(row);
     if (!b) return;
     inspectSelectedControl();
-    delete b;
+    gridStep([b] { delete b; });
     delete BandsList->takeItem(row);
     props::ClearRows();
     props::ShowRows();
@@ -514,7 +535,7 @@ void TGrColumns::SpeedButton8Click() {
 void TGrColumns::moveBand(int by) {
     moveEntry(BandsList, by, [this](int from, int to) {
         TdxTreeListBand* b = BandOf(from);
-        if (b) b->SetIndex(to);
+        if (b) gridStep([b, to] { b->SetIndex(to); });
         return b != nullptr;
     });
 }
@@ -526,7 +547,8 @@ void TGrColumns::SpeedButton9Click() { moveBand(1); }
 
 void TGrColumns::Button1Click() {
     if (!FGrid) return;
-    TdxDBGridSummaryGroup* g = FGrid->AddSummaryGroup();
+    TdxDBGridSummaryGroup* g = nullptr;
+    gridStep([&] { g = FGrid->AddSummaryGroup(); });
     addEntry(SummaryList, g->Name, g);
     valueList(vlSummaryGroups) << g->Name;
     markModified();
@@ -537,7 +559,7 @@ void TGrColumns::Button2Click() {
     TdxDBGridSummaryGroup* g = GroupOf(row);
     if (!g) return;
     inspectSelectedControl();
-    delete g;
+    gridStep([g] { delete g; });
     delete SummaryList->takeItem(row);
     fillItems(nullptr);
     props::ClearRows();
@@ -549,7 +571,8 @@ void TGrColumns::Button2Click() {
 void TGrColumns::Button3Click() {
     TdxDBGridSummaryGroup* g = GroupOf(SummaryList->currentRow());
     if (!g) return;
-    TdxDBGridSummaryItem* item = TdxDBGrid::AddSummaryItem(g);
+    TdxDBGridSummaryItem* item = nullptr;
+    gridStep([&] { item = TdxDBGrid::AddSummaryItem(g); });
     addEntry(ItemsList, QStringLiteral("SummuryItem") + QString::number(item->Index()), item);
     markModified();
 }
@@ -559,7 +582,7 @@ void TGrColumns::Button4Click() {
     TdxDBGridSummaryItem* item = ItemOf(row);
     if (!item) return;
     inspectSelectedControl();
-    delete item;
+    gridStep([item] { delete item; });
     delete ItemsList->takeItem(row);
     props::ClearRows();
     props::ShowRows();

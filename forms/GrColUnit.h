@@ -37,6 +37,9 @@ public:
     // value lists "Columns" and "SummaryGroups", turns to the page and shows
     // itself.
     void Open(TdxDBGrid* Grid, int Page);
+    // Lists the grid's columns, bands and groups again (after an undo of
+    // the designer), on the page shown; empty when the grid is gone.
+    void Reopen();
     // Removes every column of the grid with its entries.
     void ClearColumns(TdxDBGrid* Grid);
 
@@ -87,6 +90,10 @@ private:
     void fillItems(TdxDBGridSummaryGroup* group);
     void listColumn(TdxDBTreeListColumn* column, const QString& text);
     void markModified();
+    // Runs a change of the grid as one undo step of the designer: its
+    // columns, bands and summary groups go back together.
+    void gridStep(const std::function<void()>& change);
+    void removeColumns(TdxDBGrid* Grid);
 };
 
 extern TGrColumns* GrColumns;

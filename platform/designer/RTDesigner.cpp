@@ -575,6 +575,31 @@ QByteArray TRTDesigner::WriteBaseControl() const {
     return r ? WriteComponent(base_ == r ? r : base_) : QByteArray();
 }
 
+namespace {
+// The components c places that are not controls (a grid's columns): part of
+// c's own state, so an edit of c records them with its properties.
+QList<TComponent*> partsOf(TComponent* c, TComponent* root) {
+    QList<TComponent*> parts;
+    if (c == root) return parts;  // the root's components are steps of their own
+    c->GetChildren([&](TComponent* child) {
+        if (!dynamic_cast<TControl*>(child)) parts << child;
+    }, root);
+    return parts;
+}
+
+std::vector<TStreamObject> partObjects(TComponent* c, TComponent* root) {
+    std::vector<TStreamObject> objects;
+    for (TComponent* part : partsOf(c, root)) objects.push_back(ComponentToObject(part, root));
+    return objects;
+}
+
+QByteArray partBytes(const std::vector<TStreamObject>& parts) {
+    QByteArray bytes;
+    for (const TStreamObject& o : parts) bytes += WriteObjectBinary(o);
+    return bytes;
+}
+}  // namespace
+
 void TRTDesigner::ModifyComponent(TComponent* c, const std::function<void()>& change) {
     TComponent* r = d_->root();
     if (!c || !r || (c != r && c->Owner() != r)) {
@@ -586,12 +611,15 @@ void TRTDesigner::ModifyComponent(TComponent* c, const std::function<void()>& ch
     step.root = c == r;
     step.nameBefore = c->Name();
     step.before = ComponentToObject(c, r).properties;
+    step.partsBefore = partObjects(c, r);
+    const QByteArray partsBefore = partBytes(step.partsBefore);
     try {
         change();
     } catch (...) {
         TDesignUndoStep back = step;
         back.nameAfter = c->Name();
         back.after = ComponentToObject(c, r).properties;
+        back.partsChanged = partBytes(partObjects(c, r)) != partsBefore;
         try {
             d_->undoStep(back);
         } catch (...) {
@@ -600,13 +628,15 @@ void TRTDesigner::ModifyComponent(TComponent* c, const std::function<void()>& ch
     }
     step.nameAfter = c->Name();
     step.after = ComponentToObject(c, r).properties;
+    step.partsChanged = partBytes(partObjects(c, r)) != partsBefore;
+    if (!step.partsChanged) step.partsBefore.clear();
     auto bytes = [](const std::vector<TStreamProperty>& props) {
         TStreamObject o;
         o.className = "X";
         o.properties = props;
         return WriteObjectBinary(o);
     };
-    if (step.nameAfter == step.nameBefore && bytes(step.before) == bytes(step.after)) return;
+    if (step.nameAfter == step.nameBefore && bytes(step.before) == bytes(step.after) && !step.partsChanged) return;
     d_->pushStep(std::move(step));
     d_->updateOverlay();
 }
@@ -748,6 +778,11 @@ void TRTDesignerPrivate::undoStep(TDesignUndoStep& step) {
         TComponent* c = step.root ? r : q->FindByName(step.nameAfter);
         if (!c) break;
         if (step.nameAfter != step.nameBefore) c->SetName(step.nameBefore);
+        // The parts go back first: the properties may name them.
+        if (step.partsChanged) {
+            for (TComponent* part : partsOf(c, r)) delete part;
+            for (const TStreamObject& o : step.partsBefore) ReadChildComponent(o, r, c);
+        }
         QSet<QByteArray> kept;
         for (const TStreamProperty& p : step.before) kept.insert(p.name);
         for (const TStreamProperty& p : step.after)

@@ -36,6 +36,10 @@ struct TDesignUndoStep {
     QString nameBefore, nameAfter;
     bool root = false;
     std::vector<TStreamProperty> before, after;
+    // The parts the component places that are not controls (a grid's
+    // columns), as they were before, when the edit changed them.
+    bool partsChanged = false;
+    std::vector<TStreamObject> partsBefore;
 };
 
 // Paints the handles of the selection and the rubber band above every

@@ -7,9 +7,12 @@
 
 #include "forms/ColumnType.h"
 #include "forms/GrColUnit.h"
+#include "forms/DesignUnit.h"
 #include "forms/MagCtrls_grid.h"
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/classes/Filer.h"
+#include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
@@ -127,6 +130,39 @@ TEST_F(ColumnsEditor, AddsMovesAndDeletesColumns) {
     GrColumns->SpeedButton6Click();
     EXPECT_EQ(grid->ColumnCount(), 0);
     EXPECT_EQ(GrColumns->ColumnsList->count(), 0);
+}
+
+// Each command of the editor is one undo step of the designer; undoing it
+// puts the grid's columns, bands and groups back and lists them again.
+TEST_F(ColumnsEditor, EveryCommandIsOneUndoStepOfTheDesigner) {
+    TRTDesigner* surface = designer->RTDesigner1.get();
+    const QStringList columns = columnNames(grid);
+    const QByteArray start = WriteComponent(form());
+    const int steps = surface->UndoCount();
+    ColTypeForm->RunModal = [](TColTypeForm&) { return int(QDialog::Accepted); };
+
+    GrColumns->SpeedButton1Click();                                 // add
+    GrColumns->ColumnsList->setCurrentRow(0);
+    GrColumns->SpeedButton4Click();                                 // move down
+    click(GrColumns->ColumnsList, 0);
+    GrColumns->SpeedButton2Click();                                 // delete
+    GrColumns->SpeedButton7Click();                                 // band
+    GrColumns->Button1Click();                                      // summary group
+    GrColumns->SummaryList->setCurrentRow(1);
+    GrColumns->Button3Click();                                      // summary item
+    GrColumns->SpeedButton6Click();                                 // remove all
+    EXPECT_EQ(surface->UndoCount(), steps + 7);
+    EXPECT_EQ(grid->ColumnCount(), 0);
+
+    designer->UndoBtnClick();                                       // the columns come back
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    EXPECT_EQ(GrColumns->ColumnsList->count(), 3);
+    while (surface->UndoCount() > steps) designer->UndoBtnClick();
+    EXPECT_EQ(columnNames(grid), columns);
+    EXPECT_EQ(texts(GrColumns->ColumnsList), (QStringList{"0  num", "1  note", "2  state"}));
+    EXPECT_EQ(texts(GrColumns->BandsList), (QStringList{"Главная", "TdxTreeListBand1"}));
+    EXPECT_EQ(texts(GrColumns->SummaryList), QStringList{"UGridSummaryGroup1"});
+    EXPECT_EQ(WriteComponent(form()), start);
 }
 
 TEST_F(ColumnsEditor, BandsAndSummaryGroupsAreStoredWithTheForm) {

@@ -451,4 +451,15 @@ TEST_F(ColumnRows, TypeChangeReplacesTheColumnInPlaceAndTheFormStillStores) {
     for (TdxDBTreeListColumn* c : g->ColumnList()) columns << c->ClassName() + " " + c->Name();
     EXPECT_EQ(columns, (QStringList{"TdxDBTreeListColumn ClNUM", "TdxEQColumn ClDATE1Date",
                                     "TdxTimeColumnEx ClDATE1Time"}));
+
+    // Each change is one undo step of the designer that gives the old column back.
+    designer->UndoBtnClick();
+    designer->UndoBtnClick();
+    columns.clear();
+    for (TdxDBTreeListColumn* c : grid->ColumnList()) columns << c->ClassName() + " " + c->Name();
+    EXPECT_EQ(columns, (QStringList{"TdxDBTreeListColumn ClNUM", "TdxDateColumnEx ClDATE1Date",
+                                    "TdxTimeColumnEx ClDATE1Time"}));
+    EXPECT_EQ(grid->Columns(1)->Caption(), "Дата");
+    EXPECT_EQ(grid->Columns(1)->Width(), 33);
+    EXPECT_EQ(GrColumns->ColumnOf(1), grid->Columns(1));
 }
