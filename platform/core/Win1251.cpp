@@ -61,10 +61,14 @@ QByteArray fromUnicode(QStringView text) {
 }
 
 QString toUnicode(QByteArrayView bytes) {
-    QString out;
-    out.resize(bytes.size());
-    QChar* p = out.data();
-    for (char b : bytes) *p++ = QChar(charOf(static_cast<unsigned char>(b)));
+    // Every value read from the server passes here: one allocation, no
+    // call per byte.
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *p++ = u < 0x80 ? char16_t(u) : kHigh[u - 0x80];
+    }
     return out;
 }
 }  // namespace cp1251

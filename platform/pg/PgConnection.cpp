@@ -64,6 +64,25 @@ bool isPlainRead(const QString& sql) {
         QRegularExpression::CaseInsensitiveOption);
     return lead.match(sql).hasMatch() && !writes.match(sql).hasMatch();
 }
+// Runs a statement as the unnamed prepared statement, described before it
+// runs, with its rows in the binary format when every column's type allows.
+// Answers the first failing step's result, so errors read as with
+// PQexecParams.
+PGresult* executeDescribed(PGconn* conn, const QByteArray& text, int sent, const std::vector<unsigned>& types,
+                           const std::vector<const char*>& values, const std::vector<int>& lengths,
+                           const std::vector<int>& formats) {
+    PGresult* step = PQprepare(conn, "", text.constData(), sent, sent ? types.data() : nullptr);
+    if (!step || PQresultStatus(step) != PGRES_COMMAND_OK) return step;
+    PQclear(step);
+    step = PQdescribePrepared(conn, "");
+    if (!step || PQresultStatus(step) != PGRES_COMMAND_OK) return step;
+    int binary = PQnfields(step) > 0 ? 1 : 0;
+    for (int c = 0; c < PQnfields(step) && binary; ++c)
+        if (!PgResult::BinarySafe(PQftype(step, c))) binary = 0;
+    PQclear(step);
+    return PQexecPrepared(conn, "", sent, sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
+                          sent ? formats.data() : nullptr, binary);
+}
 const QString kHowToReconnect = QStringLiteral(
     "Команда не выполнена. Когда сервер станет доступен, повторите её или подключитесь заново: "
     "\"Соединение\" → \"Установить/завершить соединение\".");
@@ -167,7 +186,7 @@ QString TPgConnection::CheckIdentifier(const QString& name) {
 }
 
 std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList<PgParam>& params,
-                                                 TComponent* component) {
+                                                 TComponent* component, bool binaryRows) {
     // Never opened or closed by the user: say how to connect.
     if (!d->conn) throw EPgError(NotConnectedText(), QStringLiteral("08003"));
     // A connection lost earlier whose restoring failed is tried once more
@@ -205,9 +224,10 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
 
     for (int attempt = 0;; ++attempt) {
         const bool inTransaction = InTransaction();
-        PGresult* raw = PQexecParams(d->get(), text.constData(), sent, sent ? types.data() : nullptr,
-                                     sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
-                                     sent ? formats.data() : nullptr, 0);
+        PGresult* raw = binaryRows ? executeDescribed(d->get(), text, sent, types, values, lengths, formats)
+                                   : PQexecParams(d->get(), text.constData(), sent, sent ? types.data() : nullptr,
+                                                  sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
+                                                  sent ? formats.data() : nullptr, 0);
         auto result = std::make_shared<PgResult>(raw);
         ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)

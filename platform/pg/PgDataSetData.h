@@ -18,7 +18,7 @@ struct TPgDataSet::Row {
     int resultRow = -1;                          // row of the result; -1 for a new row
     std::shared_ptr<QVariantList> values;        // changed values by definition; null: as read
     std::shared_ptr<QVariantList> original;      // the values in the table; null: as read
-    QByteArray ctid;                             // the row's ctid, text form
+    QByteArray ctid;                             // ctid after a write (text form); "": as read
     TUpdateStatus status = usUnmodified;
 };
 

@@ -74,7 +74,7 @@ QString TPgDataSet::WritableTable() const { return {}; }
 
 void TPgDataSet::InternalInitFieldDefs() {
     if (d->open) return;  // an open dataset's definitions are current
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this);
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
     d->result.reset();
     readResult(result, -1);
     d->rows.clear();
@@ -110,7 +110,6 @@ void TPgDataSet::readResult(std::shared_ptr<PgResult> result, int) {
         Row row;
         row.id = r;
         row.resultRow = r;
-        if (d->ctidColumn >= 0) row.ctid = QByteArray(result->RawValue(r, d->ctidColumn));
         d->rows.push_back(std::move(row));
     }
     d->nextId = result->Rows();
@@ -119,7 +118,7 @@ void TPgDataSet::readResult(std::shared_ptr<PgResult> result, int) {
 }
 
 void TPgDataSet::InternalOpen() {
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this);
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
     readResult(result, -1);
     d->open = true;
 }
@@ -135,6 +134,11 @@ void TPgDataSet::InternalClose() {
 bool TPgDataSet::IsCursorOpen() const { return d->open; }
 void TPgDataSet::InternalFirst() { d->cur = -1; }
 void TPgDataSet::InternalLast() { d->cur = int(d->rows.size()); }
+
+QByteArray TPgDataSet::rowCtid(const Row& row) const {
+    if (!row.ctid.isEmpty() || row.resultRow < 0 || d->ctidColumn < 0 || !d->result) return row.ctid;
+    return d->result->TidText(row.resultRow, d->ctidColumn);
+}
 
 QVariant TPgDataSet::rowValue(const Row& row, int column) const {
     if (row.values) return row.values->value(column);
@@ -224,16 +228,19 @@ void TPgDataSet::InternalSetRecNo(int recNo) {
 }
 
 void TPgDataSet::InternalRefresh() {
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this);
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
     // A row read again keeps its bookmark (found by its ctid); every other
     // row gets a new one, so no old bookmark names a different row.
     QHash<QByteArray, qint64> byCtid;
     for (const Row& r : d->rows)
-        if (!r.ctid.isEmpty()) byCtid.insert(r.ctid, r.id);
+        if (QByteArray ctid = rowCtid(r); !ctid.isEmpty()) byCtid.insert(ctid, r.id);
     const qint64 first = d->nextId;
     readResult(result, -1);
     qint64 next = first;
-    for (Row& r : d->rows) r.id = r.ctid.isEmpty() ? next++ : byCtid.value(r.ctid, -1);
+    for (Row& r : d->rows) {
+        const QByteArray ctid = rowCtid(r);
+        r.id = ctid.isEmpty() ? next++ : byCtid.value(ctid, -1);
+    }
     for (Row& r : d->rows)
         if (r.id < 0) r.id = next++;
     d->nextId = next;

@@ -130,6 +130,9 @@ private:
     struct Data;
     void readResult(std::shared_ptr<PgResult> result, int ctidColumn);
     QVariant rowValue(const Row& row, int column) const;
+    // The row's ctid (text form): as last written, else as read; "" for a
+    // row not in the table yet.
+    QByteArray rowCtid(const Row& row) const;
     void fillBuffer(TRecordBuffer& buffer, const Row& row) const;
     void writeRow(Row& row, bool inserting);
     void deleteRow(Row& row);

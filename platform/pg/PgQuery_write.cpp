@@ -86,7 +86,8 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
         if (r->Rows() != 1) rowGone();
         row.ctid = QByteArray(r->RawValue(0, 0));
     } else {
-        if (row.ctid.isEmpty() && KeyFields.trimmed().isEmpty()) rowGone();
+        const QByteArray ctid = rowCtid(row);
+        if (ctid.isEmpty() && KeyFields.trimmed().isEmpty()) rowGone();
         for (int i = 0; i < d->tableColumns.size(); ++i) {
             if (d->tableColumns[i].isEmpty()) continue;
             QVariant old = row.original ? row.original->value(i)
@@ -99,7 +100,7 @@ void TPgDataSet::writeRow(Row& row, bool inserting) {
         if (!parts.isEmpty()) {
             QString where = keyCondition(row, params);
             if (where.isEmpty()) {
-                params << PgParam{QString::fromLatin1(row.ctid)};
+                params << PgParam{QString::fromLatin1(ctid)};
                 where = QStringLiteral("ctid = $%1::tid").arg(params.size());
             }
             QString sql = QStringLiteral("update %1 set %2 where %3 returning ctid")
@@ -118,8 +119,9 @@ void TPgDataSet::deleteRow(Row& row) {
     QList<PgParam> params;
     QString where = keyCondition(row, params);
     if (where.isEmpty()) {
-        if (row.ctid.isEmpty()) rowGone();
-        params << PgParam{QString::fromLatin1(row.ctid)};
+        const QByteArray ctid = rowCtid(row);
+        if (ctid.isEmpty()) rowGone();
+        params << PgParam{QString::fromLatin1(ctid)};
         where = QStringLiteral("ctid = $1::tid");
     }
     auto r = checkConnection()->Execute(QStringLiteral("delete from %1 where %2").arg(WritableTable(), where),

@@ -4,14 +4,21 @@
 #include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
+#include <QtEndian>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <limits>
 #include <unistd.h>
 
 #include "platform/core/Win1251.h"
+#include "platform/pg/PgConnection.h"
 
 namespace {
 // Type oids of the built-in types we map (pg_type.h).
@@ -20,7 +27,7 @@ enum : unsigned {
     INT4OID = 23, TEXTOID = 25, OIDOID = 26, JSONOID = 114, XMLOID = 142, FLOAT4OID = 700,
     FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMEOID = 1083,
     TIMESTAMPOID = 1114, TIMESTAMPTZOID = 1184, TIMETZOID = 1266, BITOID = 1560,
-    VARBITOID = 1562, NUMERICOID = 1700, UUIDOID = 2950, JSONBOID = 3802
+    VARBITOID = 1562, NUMERICOID = 1700, UUIDOID = 2950, JSONBOID = 3802, TIDOID = 27
 };
 
 int hexDigit(char c) {
@@ -125,6 +132,133 @@ bool plainNumber(const char* data, const char* end, T& value) {
     return ec == std::errc() && ptr == end;
 }
 
+
+// --- binary format -------------------------------------------------------------------------
+
+[[noreturn]] void malformed(unsigned typeOid, int length) {
+    throw EPgError(QStringLiteral("Malformed binary value of type %1 (%2 bytes) from the server").arg(typeOid).arg(length));
+}
+
+template <typename T>
+T bigEndian(const char* p) { return qFromBigEndian<T>(p); }
+
+// Dates and timestamps count from 2000-01-01 (Julian day 2451545).
+constexpr qint64 EpochJulianDay = 2451545;
+constexpr qint64 MicrosPerDay = Q_INT64_C(86400000000);
+
+// The ISO text the server writes for a date outside the years 1..9999 the
+// text form is read as a date for ("10000-01-01", "0044-03-15 BC"); such
+// values stay texts, so they must be the server's texts exactly.
+int appendIsoDate(char* out, const QDate& d, bool* bc) {
+    int y = d.year();
+    *bc = y < 0;  // year -1 is 1 BC
+    if (y < 0) y = -y;
+    return std::snprintf(out, 32, "%04d-%02d-%02d", y, d.month(), d.day());
+}
+
+QByteArray tidText(const char* data, int length) {
+    if (length != 6) malformed(TIDOID, length);
+    return "(" + QByteArray::number(bigEndian<quint32>(data)) + "," + QByteArray::number(bigEndian<quint16>(data + 4)) +
+           ")";
+}
+
+QTime timeOfDay(qint64 micros) {
+    const int ms = int(micros / 1000);
+    return QTime::fromMSecsSinceStartOfDay(ms);
+}
+
+QVariant binaryDate(const char* data, int length) {
+    if (length != 4) malformed(DATEOID, length);
+    const qint32 days = bigEndian<qint32>(data);
+    if (days == std::numeric_limits<qint32>::max()) return QStringLiteral("infinity");
+    if (days == std::numeric_limits<qint32>::min()) return QStringLiteral("-infinity");
+    const QDate d = QDate::fromJulianDay(EpochJulianDay + days);
+    if (d.year() >= 1 && d.year() <= 9999) return d;
+    char buf[48];
+    bool bc = false;
+    int n = appendIsoDate(buf, d, &bc);
+    if (bc) n += std::snprintf(buf + n, sizeof buf - size_t(n), " BC");
+    return text(buf, n);
+}
+
+QVariant binaryTimestamp(const char* data, int length) {
+    if (length != 8) malformed(TIMESTAMPOID, length);
+    const qint64 micros = bigEndian<qint64>(data);
+    if (micros == std::numeric_limits<qint64>::max()) return QStringLiteral("infinity");
+    if (micros == std::numeric_limits<qint64>::min()) return QStringLiteral("-infinity");
+    qint64 days = micros / MicrosPerDay, tod = micros % MicrosPerDay;
+    if (tod < 0) { tod += MicrosPerDay; --days; }
+    const QDate d = QDate::fromJulianDay(EpochJulianDay + days);
+    if (d.year() >= 1 && d.year() <= 9999) return QDateTime(d, timeOfDay(tod));
+    char buf[80];
+    bool bc = false;
+    int n = appendIsoDate(buf, d, &bc);
+    const qint64 secs = tod / 1000000;
+    n += std::snprintf(buf + n, sizeof buf - size_t(n), " %02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60),
+                       int(secs % 60));
+    if (int frac = int(tod % 1000000)) {
+        int digits = 6;
+        while (frac % 10 == 0) { frac /= 10; --digits; }
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%0*d", digits, frac);
+    }
+    if (bc) n += std::snprintf(buf + n, sizeof buf - size_t(n), " BC");
+    return text(buf, n);
+}
+
+// The numeric's decimal text as the server writes it (all dscale digits
+// after the point), then read as the text is.
+QVariant binaryNumeric(const char* data, int length, bool trimFixedChar) {
+    if (length < 8) malformed(NUMERICOID, length);
+    const int ndigits = bigEndian<qint16>(data), weight = bigEndian<qint16>(data + 2);
+    const quint16 sign = bigEndian<quint16>(data + 4);
+    const int dscale = bigEndian<quint16>(data + 6);
+    if (ndigits < 0 || length != 8 + 2 * ndigits || dscale > 0x3fff) malformed(NUMERICOID, length);
+    switch (sign) {
+    case 0xC000: return PgResult::ConvertValue(NUMERICOID, "NaN", 3, trimFixedChar);
+    case 0xD000: return PgResult::ConvertValue(NUMERICOID, "Infinity", 8, trimFixedChar);
+    case 0xF000: return PgResult::ConvertValue(NUMERICOID, "-Infinity", 9, trimFixedChar);
+    case 0x0000: case 0x4000: break;
+    default: malformed(NUMERICOID, length);
+    }
+    auto digit = [&](int i) -> int {
+        if (i < 0 || i >= ndigits) return 0;
+        const int v = bigEndian<qint16>(data + 8 + 2 * i);
+        if (v < 0 || v > 9999) malformed(NUMERICOID, length);
+        return v;
+    };
+    const size_t need = 8 + 4 * size_t(std::max(weight + 1, 1)) + size_t(dscale);
+    char stack[128];
+    std::unique_ptr<char[]> heap;
+    char* out = need <= sizeof stack ? stack : (heap = std::make_unique<char[]>(need)).get();
+    char* p = out;
+    if (sign == 0x4000) *p++ = '-';
+    int d = 0;
+    if (weight < 0) {
+        *p++ = '0';
+        d = weight + 1;
+    } else {
+        // The first group without its leading zeros, the others four digits each.
+        p = std::to_chars(p, out + need, digit(0)).ptr;
+        for (d = 1; d <= weight; ++d) {
+            const int v = digit(d);
+            p[0] = char('0' + v / 1000); p[1] = char('0' + v / 100 % 10);
+            p[2] = char('0' + v / 10 % 10); p[3] = char('0' + v % 10);
+            p += 4;
+        }
+    }
+    if (dscale > 0) {
+        *p++ = '.';
+        char* const end = p + dscale;
+        for (; p < end; ++d) {
+            const int v = digit(d);
+            const char four[4] = {char('0' + v / 1000), char('0' + v / 100 % 10), char('0' + v / 10 % 10),
+                                  char('0' + v % 10)};
+            for (int k = 0; k < 4 && p < end; ++k) *p++ = four[k];
+        }
+    }
+    return PgResult::ConvertValue(NUMERICOID, out, int(p - out), trimFixedChar);
+}
+
 #ifdef __GLIBC__
 // Timestamps become local-time values. With TZ unset the C library checks
 // /etc/localtime again (a file-system call) at every conversion, which
@@ -137,6 +271,9 @@ bool plainNumber(const char* data, const char* end, T& value) {
 }();
 #endif
 }  // namespace
+
+PgResult::PgResult(pg_result* result)
+    : res_(result), binary_(result && PQnfields(result) > 0 && PQbinaryTuples(result)) {}
 
 PgResult::~PgResult() {
     if (res_) PQclear(res_);
@@ -163,8 +300,68 @@ int PgResult::AffectedRows() const {
 
 QVariant PgResult::Value(int row, int column, bool trimFixedChar) const {
     if (PQgetisnull(res_, row, column)) return {};
-    return ConvertValue(PQftype(res_, column), PQgetvalue(res_, row, column),
-                        PQgetlength(res_, row, column), trimFixedChar);
+    const unsigned type = PQftype(res_, column);
+    const char* data = PQgetvalue(res_, row, column);
+    const int length = PQgetlength(res_, row, column);
+    return binary_ ? ConvertBinaryValue(type, data, length, trimFixedChar)
+                   : ConvertValue(type, data, length, trimFixedChar);
+}
+
+QByteArray PgResult::TidText(int row, int column) const {
+    const char* data = PQgetvalue(res_, row, column);
+    const int length = PQgetlength(res_, row, column);
+    return binary_ ? tidText(data, length) : QByteArray(data, length);
+}
+
+bool PgResult::BinarySafe(unsigned typeOid) {
+    switch (typeOid) {
+    case BOOLOID: case INT2OID: case INT4OID: case INT8OID: case OIDOID: case FLOAT8OID: case NUMERICOID:
+    case TEXTOID: case VARCHAROID: case BPCHAROID: case NAMEOID: case BYTEAOID:
+    case DATEOID: case TIMEOID: case TIMESTAMPOID: case TIDOID:
+        return true;
+    default:
+        // float4 (its text is the shortest float text, read back as a
+        // double), zoned and other types keep the text form.
+        return false;
+    }
+}
+
+QVariant PgResult::ConvertBinaryValue(unsigned typeOid, const char* data, int length, bool trimFixedChar) {
+    auto need = [&](int n) { if (length != n) malformed(typeOid, length); };
+    switch (typeOid) {
+    case BOOLOID: need(1); return data[0] != 0;
+    case INT2OID: need(2); return int(bigEndian<qint16>(data));
+    case INT4OID: need(4); return int(bigEndian<qint32>(data));
+    case INT8OID: need(8); return qlonglong(bigEndian<qint64>(data));
+    case OIDOID: need(4); return qlonglong(bigEndian<quint32>(data));
+    case FLOAT8OID: {
+        need(8);
+        const quint64 bits = bigEndian<quint64>(data);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isnan(v)) return std::numeric_limits<double>::quiet_NaN();  // as "NaN" reads
+        return v;
+    }
+    case NUMERICOID: return binaryNumeric(data, length, trimFixedChar);
+    case TEXTOID: case VARCHAROID: case BPCHAROID: case NAMEOID:
+        return ConvertValue(typeOid, data, length, trimFixedChar);  // the same bytes as the text form
+    case BYTEAOID: return QByteArray(data, length);
+    case DATEOID: return binaryDate(data, length);
+    case TIMEOID: {
+        need(8);
+        const qint64 micros = bigEndian<qint64>(data);
+        if (micros < 0 || micros > MicrosPerDay) malformed(typeOid, length);
+        if (micros == MicrosPerDay) return QTime(23, 59, 59, 999);  // "24:00:00"
+        return timeOfDay(micros);
+    }
+    case TIMESTAMPOID: return binaryTimestamp(data, length);
+    case TIDOID: {
+        const QByteArray t = tidText(data, length);
+        return ConvertValue(typeOid, t.constData(), int(t.size()), trimFixedChar);
+    }
+    default:
+        malformed(typeOid, length);
+    }
 }
 
 QVariant PgResult::ConvertValue(unsigned typeOid, const char* data, int length, bool trimFixedChar) {

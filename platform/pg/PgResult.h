@@ -1,7 +1,8 @@
 #pragma once
-// A statement's result rows, owned (PQclear on destruction). Values are read
-// in libpq's text format and converted by column type; text is code page
-// 1251 on the wire and QString here.
+// A statement's result rows, owned (PQclear on destruction). Values come in
+// libpq's text format, or in its binary format where the statement asked for
+// it (see BinarySafe), and are converted by column type to the same values
+// either way; text is code page 1251 on the wire and QString here.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -12,7 +13,7 @@ struct pg_result;
 
 class PgResult {
 public:
-    explicit PgResult(pg_result* result) : res_(result) {}
+    explicit PgResult(pg_result* result);
     ~PgResult();
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
@@ -26,8 +27,12 @@ public:
     unsigned ColumnTable(int column) const;   // source table oid, 0 when none
     int ColumnTableColumn(int column) const;  // attribute number, 0 when none
     bool IsNull(int row, int column) const;
+    // The bytes as the server sent them (text or binary, see Binary).
     const char* RawValue(int row, int column) const;
     int RawLength(int row, int column) const;
+    bool Binary() const { return binary_; }
+    // A tid column's value in its text form "(block,item)", either format.
+    QByteArray TidText(int row, int column) const;
     // The value converted by column type (see ConvertValue).
     QVariant Value(int row, int column, bool trimFixedChar = true) const;
     // Rows affected by an INSERT/UPDATE/DELETE.
@@ -42,7 +47,15 @@ public:
     // Text-format value of a type oid to QVariant (char values without their
     // trailing blanks, bytea hex decoded, times to the millisecond).
     static QVariant ConvertValue(unsigned typeOid, const char* data, int length, bool trimFixedChar = true);
+    // Binary-format value of a type BinarySafe accepts to exactly the value
+    // ConvertValue makes of the same value's text. Throws EPgError on a
+    // value of the wrong length.
+    static QVariant ConvertBinaryValue(unsigned typeOid, const char* data, int length, bool trimFixedChar = true);
+    // Types whose binary form converts to the same value as their text
+    // (numbers but float4, texts, bytea, date, time, timestamp, tid).
+    static bool BinarySafe(unsigned typeOid);
 
 private:
     pg_result* res_;
+    bool binary_ = false;
 };

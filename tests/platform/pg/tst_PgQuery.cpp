@@ -3,11 +3,17 @@
 // cached updates.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "platform/db/DataSource.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/pg/PgResult.h"
 #include "tests/platform/pg/PgTestConnection.h"
+#include "tests/support/QtPrint.h"
 
 namespace {
 
@@ -133,6 +139,69 @@ TEST_F(PgQueryTest, SpecialCharactersAreStoredAndMatchedAsThemselves) {
     all->Open();
     EXPECT_TRUE(all->Locate("v", value, 0));
     EXPECT_EQ(all->RecNo(), 1);
+}
+
+// Datasets read their rows in the binary format where every column allows;
+// each value must be exactly the one the text form gives, edge values
+// (NULL, padding, precision, BC and far dates, infinities, times around a
+// daylight-saving change) included.
+TEST_F(PgQueryTest, BinaryRowsReadAsTheSameValuesAsText) {
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const char* values[] = {
+        "true", "false", "null::bool", "(-32768)::int2", "32767::int2", "(-2147483648)::int4", "0::int4",
+        "(-9223372036854775808)::int8", "9223372036854775807::int8", "4294967295::oid", "null::int4",
+        "0.1::float8", "(-0)::float8", "1e308::float8", "5e-324::float8", "(1/3.0)::float8", "'NaN'::float8",
+        "'Infinity'::float8", "'-Infinity'::float8", "null::float8",
+        "0::numeric", "0.00::numeric", "(-12345.678)::numeric", "0.0001::numeric", "100000000::numeric",
+        "1e-20::numeric", "123456789012345678901234567890.123456789::numeric", "1.25::numeric(12,2)",
+        "9999.9999::numeric", "(-0.5)::numeric(12,4)", "1e400::numeric", "'NaN'::numeric", "'Infinity'::numeric",
+        "'-Infinity'::numeric", "null::numeric",
+        "''::text", "'Журнал учёта'::text", "E'a\\tb '::text", "'abc'::varchar(10)", "'ab'::char(5)",
+        "''::char(3)", "'K'::char(20)", "'pg_class'::name", "null::text",
+        "''::bytea", "'\\x00ff41'::bytea", "decode(repeat('ab', 1000), 'hex')", "null::bytea",
+        "'2024-02-29'::date", "'0001-01-01'::date", "'9999-12-31'::date", "'10000-01-01'::date",
+        "'0044-03-15 BC'::date", "'0001-12-31 BC'::date", "'1970-01-01'::date", "'1999-12-31'::date",
+        "'2000-01-01'::date", "'infinity'::date", "'-infinity'::date", "null::date",
+        "'00:00:00'::time", "'23:59:59.999999'::time", "'24:00:00'::time", "'12:34:56.789'::time", "null::time",
+        "'2000-01-01 00:00:00'::timestamp", "'1999-12-31 23:59:59.999999'::timestamp",
+        "'1969-12-31 23:59:59.5'::timestamp", "'2024-01-01 00:00:01.5'::timestamp",
+        "'2024-03-31 02:30:00'::timestamp", "'2024-03-31 01:59:59.999'::timestamp",
+        "'2024-10-27 02:30:00'::timestamp", "'2024-10-27 03:00:00'::timestamp",
+        "'0001-01-01 00:00:00'::timestamp", "'9999-12-31 23:59:59.999999'::timestamp",
+        "'10000-01-01 00:00:00'::timestamp", "'0044-03-15 12:00:00.25 BC'::timestamp",
+        "'294276-12-31 23:59:59.999999'::timestamp", "'infinity'::timestamp", "'-infinity'::timestamp",
+        "null::timestamp", "'(0,1)'::tid", "'(4294967295,65535)'::tid"};
+    for (const char* value : values) {
+        const QString sql = QStringLiteral("select %1").arg(QString::fromUtf8(value));
+        auto text = conn->Execute(sql);
+        auto binary = conn->Execute(sql, {}, nullptr, true);
+        ASSERT_FALSE(text->Binary());
+        ASSERT_TRUE(binary->Binary()) << value;
+        for (bool trim : {true, false}) {
+            const QVariant t = text->Value(0, 0, trim), b = binary->Value(0, 0, trim);
+            EXPECT_EQ(b.typeId(), t.typeId()) << value;
+            EXPECT_EQ(b.isNull(), t.isNull()) << value;
+            if (t.typeId() == QMetaType::Double && std::isnan(t.toDouble()))
+                EXPECT_TRUE(std::isnan(b.toDouble())) << value;
+            else if (t.typeId() == QMetaType::Double)
+                EXPECT_EQ(std::memcmp(b.constData(), t.constData(), sizeof(double)), 0) << value;  // -0 too
+            else
+                EXPECT_EQ(b, t) << value;
+            if (t.typeId() == QMetaType::QDateTime) {
+                EXPECT_EQ(b.toDateTime().timeSpec(), t.toDateTime().timeSpec()) << value;
+                EXPECT_EQ(b.toDateTime().offsetFromUtc(), t.toDateTime().offsetFromUtc()) << value;
+            }
+        }
+    }
+    // A column of a type whose binary form reads differently keeps the whole
+    // result in the text form.
+    auto mixed = conn->Execute(QStringLiteral("select 1::int4, 0.1::float4, now()"), {}, nullptr, true);
+    EXPECT_FALSE(mixed->Binary());
+    EXPECT_EQ(mixed->Value(0, 1).toDouble(), 0.1);
+    if (oldZone.isNull()) qunsetenv("TZ"); else qputenv("TZ", oldZone);
+    tzset();
 }
 
 TEST_F(PgQueryTest, FieldNamesAreTheServersAndLookupIgnoresCase) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgResult.h"
 #include "tests/support/QtPrint.h"
 
@@ -101,6 +102,23 @@ TEST(PgResult, TruncatedTextsNeverReadPastTheirLength) {
             QVariant v = PgResult::ConvertValue(oid, copy.constData(), n);
             (void)v;
         }
+    }
+}
+
+TEST(PgResult, MalformedBinaryValuesAreRefused) {
+    const std::pair<unsigned, QByteArray> values[] = {
+        {16, ""}, {23, QByteArray(3, '\0')}, {20, QByteArray(7, '\0')}, {701, QByteArray(4, '\0')},
+        {1082, QByteArray(2, '\0')}, {1114, QByteArray(9, '\0')}, {27, QByteArray(5, '\0')},
+        {1083, QByteArray("\x7f\0\0\0\0\0\0\0", 8)},                   // past the end of a day
+        {1700, QByteArray(7, '\0')},
+        {1700, QByteArray("\0\x01\0\0\0\0\0\0", 8)},                   // a digit announced, none sent
+        {1700, QByteArray("\0\x01\0\0\0\0\0\0\x27\x10", 10)},        // a digit of 10000
+        {1700, QByteArray("\0\0\0\0\x12\x34\0\0", 8)},                 // no such sign
+        {1560, QByteArray(1, '\1')}};                                          // not a binary-read type
+    for (const auto& [oid, bytes] : values) {
+        const QByteArray copy = bytes;  // a heap buffer of exactly its size
+        EXPECT_THROW(PgResult::ConvertBinaryValue(oid, copy.constData(), int(copy.size())), EPgError)
+            << oid << " " << bytes.toHex().toStdString();
     }
 }
 
