@@ -132,6 +132,15 @@ bool TdxDBGridView::sectionHeld(int logical) const {
     return logical >= 0 && sectionX(logical) != header->sectionViewportPosition(logical);
 }
 
+QList<int> TdxDBGridView::heldNow() const {
+    QList<int> held;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical) && sectionHeld(logical)) held << logical;
+    }
+    return held;
+}
+
 int TdxDBGridView::sectionAtX(int x) const {
     QList<int> left, right;
     heldSections(&left, &right);
@@ -159,11 +168,8 @@ QList<TdxDBGridView::ColumnCell> TdxDBGridView::columnCells(int height) const {
         const int x = sectionX(logical);
         // Held sections last, so that they are drawn over what scrolls beneath.
         QList<ColumnCell>& to = sectionHeld(logical) ? held : out;
-        for (const TdxGridPlace& p : places(logical)) {
-            const int top = height * p.line / lines_;
-            const int bottom = height * (p.line + p.lines) / lines_;
-            to << ColumnCell{p.column, QRect(x + p.dx, top, p.width, bottom - top)};
-        }
+        for (const TdxGridPlace& p : places(logical))
+            to << ColumnCell{p.column, p.in(QRect(x, 0, header->sectionSize(logical), height), lines_)};
     }
     return out + held;
 }
@@ -176,10 +182,7 @@ QRect TdxDBGridView::cellRect(int shownRow, int column) const {
             if (p.column != column) continue;
             const QRect row = tree->visualRect(grid_->groupsModel()->index(shownRow, logical));
             if (!row.isValid()) return QRect();
-            const int body = row.height() - delegate->previewHeight();
-            const int top = body * p.line / lines_;
-            const int bottom = body * (p.line + p.lines) / lines_;
-            return QRect(row.left() + p.dx, row.top() + top, p.width, bottom - top);
+            return p.in(row.adjusted(0, 0, 0, -delegate->previewHeight()), lines_);
         }
     }
     return QRect();
@@ -224,23 +227,9 @@ void TdxGridTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void TdxGridTree::drawHeldCells(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QList<int> held;
-    for (int v = 0; v < header()->count(); ++v) {
-        const int logical = header()->logicalIndex(v);
-        if (!header()->isSectionHidden(logical) && view_->sectionHeld(logical)) held << logical;
-    }
+    const QList<int> held = view_->heldNow();
     if (held.isEmpty()) return;
     const bool rowSelected = selectionBehavior() == SelectRows && selectionModel()->isRowSelected(index.row(), index.parent());
-    if (grid_->groupsModel()->isGroup(index.row())) {
-        // A group row stays whole across the rows' width.
-        QStyleOptionViewItem opt(option);
-        opt.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
-        const QModelIndex cell = index.siblingAtColumn(0);
-        if (rowSelected || selectionModel()->isSelected(cell)) opt.state |= QStyle::State_Selected;
-        else opt.state &= ~QStyle::State_Selected;
-        itemDelegate()->paint(painter, opt, cell);
-        return;
-    }
     const bool footer = grid_->groupsModel()->isFooter(index.row());
     const int body = option.rect.height() - (footer ? 0 : view_->delegate->previewHeight());
     for (int s : held) {

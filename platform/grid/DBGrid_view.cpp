@@ -89,11 +89,8 @@ QRect TdxGridHeader::columnRect(int column) const {
         const int logical = logicalIndex(v);
         if (isSectionHidden(logical)) continue;
         for (const TdxGridPlace& p : view_->places(logical))
-            if (p.column == column) {
-                const int top = height() * p.line / view_->lines();
-                const int bottom = height() * (p.line + p.lines) / view_->lines();
-                return QRect(view_->sectionX(logical) + p.dx, top, p.width, bottom - top);
-            }
+            if (p.column == column)
+                return p.in(QRect(view_->sectionX(logical), 0, sectionSize(logical), height()), view_->lines());
     }
     return QRect();
 }
@@ -102,11 +99,8 @@ int TdxGridHeader::columnAt(const QPoint& pos) const {
     const int section = view_->sectionAtX(pos.x());
     if (section < 0) return -1;
     const int x = view_->sectionX(section);
-    for (const TdxGridPlace& p : view_->places(section)) {
-        const int top = height() * p.line / view_->lines();
-        const int bottom = height() * (p.line + p.lines) / view_->lines();
-        if (pos.x() >= x + p.dx && pos.x() < x + p.dx + p.width && pos.y() >= top && pos.y() < bottom) return p.column;
-    }
+    for (const TdxGridPlace& p : view_->places(section))
+        if (p.in(QRect(x, 0, sectionSize(section), height()), view_->lines()).contains(pos)) return p.column;
     return -1;
 }
 
@@ -152,11 +146,8 @@ void TdxGridHeader::paintColumn(QPainter* painter, const QRect& rect, int column
 void TdxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
     if (view_->lines() > 1) {
         // A band's columns over its header rows.
-        for (const TdxGridPlace& p : view_->places(logical)) {
-            const int top = rect.height() * p.line / view_->lines();
-            const int bottom = rect.height() * (p.line + p.lines) / view_->lines();
-            paintColumn(painter, QRect(rect.left() + p.dx, rect.top() + top, p.width, bottom - top), p.column);
-        }
+        for (const TdxGridPlace& p : view_->places(logical))
+            paintColumn(painter, p.in(rect, view_->lines()), p.column);
         return;
     }
     painter->save();
@@ -167,9 +158,7 @@ void TdxGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
 
 void TdxGridHeader::paintEvent(QPaintEvent* event) {
     QHeaderView::paintEvent(event);
-    QList<int> held;
-    for (int v = 0; v < count(); ++v)
-        if (!isSectionHidden(logicalIndex(v)) && view_->sectionHeld(logicalIndex(v))) held << logicalIndex(v);
+    const QList<int> held = view_->heldNow();
     if (held.isEmpty()) return;
     QPainter painter(viewport());
     for (int s : held) {
@@ -192,6 +181,16 @@ void TdxGridHeader::mousePressEvent(QMouseEvent* event) {
     heldPress_ = event->button() == Qt::LeftButton && view_->sectionHeld(view_->sectionAtX(pos.x()));
     if (heldPress_) return;
     QHeaderView::mousePressEvent(event);
+}
+
+void TdxGridHeader::mouseMoveEvent(QMouseEvent* event) {
+    // Over a held band no edge of a section scrolled beneath it is offered.
+    if (heldPress_ || (event->buttons() == Qt::NoButton &&
+                       view_->sectionHeld(view_->sectionAtX(event->position().toPoint().x())))) {
+        unsetCursor();
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
 }
 
 void TdxGridHeader::mouseReleaseEvent(QMouseEvent* event) {
@@ -262,8 +261,7 @@ void TdxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (footer) painter->fillRect(option.rect, option.palette.button());
     else if (indent > 0) painter->fillRect(QRect(option.rect.left(), option.rect.top(), indent, body), option.palette.button());
     for (const TdxGridPlace& p : view_->places(index.column())) {
-        const int top = body * p.line / lines;
-        QRect r(option.rect.left() + p.dx, option.rect.top() + top, p.width, body * (p.line + p.lines) / lines - top);
+        QRect r = p.in(QRect(option.rect.left(), option.rect.top(), option.rect.width(), body), lines);
         if (p.dx == 0) r.setLeft(r.left() + indent);
         const QModelIndex cell = index.siblingAtColumn(p.column);
         const Qt::Alignment align = alignmentOf(grid_->Columns(p.column)->Alignment);
@@ -483,6 +481,19 @@ void TdxGridTree::focusOutEvent(QFocusEvent* event) {
 }
 
 void TdxGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (grid_->groupsModel()->isGroup(index.row())) {
+        // A group row spans the rows' width and does not scroll sideways, so
+        // its caption and expand button stay in sight.
+        QStyleOptionViewItem opt(option);
+        opt.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
+        const QModelIndex cell = index.siblingAtColumn(0);
+        if (selectionModel()->isSelected(cell) || selectionModel()->isRowSelected(index.row(), index.parent()))
+            opt.state |= QStyle::State_Selected;
+        else opt.state &= ~QStyle::State_Selected;
+        if (cell == currentIndex() && hasFocus()) opt.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(painter, opt, cell);
+        return;
+    }
     QTreeView::drawRow(painter, option, index);
     drawHeldCells(painter, option, index);
     const int preview = view_->delegate->previewHeight();

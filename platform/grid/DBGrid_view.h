@@ -32,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -154,6 +155,11 @@ struct TdxGridPlace {
     int column;
     int dx, width;     // from the section's left edge
     int line, lines;   // first line and lines taken
+    // This place's box in a section's box of `total` lines.
+    QRect in(const QRect& section, int total) const {
+        const int top = section.height() * line / total, bottom = section.height() * (line + lines) / total;
+        return QRect(section.left() + dx, section.top() + top, width, bottom - top);
+    }
 };
 
 class TdxDBGridView : public QWidget {
@@ -191,6 +197,8 @@ public:
     int sectionAtX(int x) const;
     // Whether a section is held in place now (the rows are scrolled away from it).
     bool sectionHeld(int logical) const;
+    // The sections held in place now, in the order shown.
+    QList<int> heldNow() const;
     // Widths of the held areas on the left and right (0 when none is held).
     int heldLeft() const { return heldWidth(false); }
     int heldRight() const { return heldWidth(true); }

@@ -522,21 +522,21 @@ TEST(DBGridView, BandsFixedOnASideStayWhileTheOthersScroll) {
     t.n->SetBandIndex(1);
     t.dt->SetBandIndex(1);
     t.kind->SetBandIndex(2);
-    for (auto* c : {t.name, t.n, t.dt, t.kind}) c->SetWidth(200);
+    for (auto* c : {t.name, t.n, t.dt, t.kind}) c->SetWidth(250);
     t.grid->RefreshRows();
     QApplication::processEvents();
     TdxDBGridView* v = t.view();
     TdxGridTree* tree = v->tree;
     const int width = tree->viewport()->width();
-    ASSERT_LT(width, 800);
+    ASSERT_LT(width, 750);
     const int rowY = tree->visualRect(tree->model()->index(0, t.name->Index())).center().y();
     const QImage before = tree->viewport()->grab(QRect(0, 0, 190, rowY * 4)).toImage();
     EXPECT_FALSE(v->sectionHeld(t.name->Index())) << "nothing held before scrolling";
     tree->horizontalScrollBar()->setValue(100);
     QApplication::processEvents();
     EXPECT_EQ(v->sectionX(t.name->Index()), 0);
-    EXPECT_EQ(v->sectionX(t.n->Index()), 100);
-    EXPECT_EQ(v->sectionX(t.kind->Index()), width - 200);
+    EXPECT_EQ(v->sectionX(t.n->Index()), 150);
+    EXPECT_EQ(v->sectionX(t.kind->Index()), width - 250);
     EXPECT_EQ(v->header->columnRect(t.name->Index()).left(), 0);
     for (const auto& band : v->bands->cells()) {
         if (band.key == 0) {
@@ -554,7 +554,18 @@ TEST(DBGridView, BandsFixedOnASideStayWhileTheOthersScroll) {
     EXPECT_EQ(t.grid->SortColumns(), QList<TdxDBTreeListColumn*>({t.name}));
     // A scrolling cell comes out from under the held ones.
     tree->scrollTo(tree->model()->index(0, t.n->Index()));
-    EXPECT_GE(v->sectionX(t.n->Index()), 200);
+    EXPECT_GE(v->sectionX(t.n->Index()), 250);
+    // Group rows stay whole: a group's expand box is where it is drawn.
+    t.grid->GroupByColumn(t.kind);
+    tree->horizontalScrollBar()->setValue(100);
+    ASSERT_TRUE(v->sectionHeld(t.name->Index()));
+    const QRect group = tree->visualRect(tree->model()->index(0, 0));
+    EXPECT_EQ(group.left(), 0);
+    EXPECT_EQ(tree->viewport()->grab().toImage().pixel(7, group.center().y()), tree->palette().dark().color().rgb())
+        << "the expand box's bar";
+    EXPECT_FALSE(t.grid->GroupExpanded(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(kGridGlyph / 2, group.center().y()));
+    EXPECT_TRUE(t.grid->GroupExpanded(0));
 }
 
 TEST(DBGridView, AStoredBandWidthGoesToItsBandsLastColumn) {
