@@ -372,7 +372,7 @@ int TDataSet::MoveBy(int distance) {
     TRecordBuffer& buf = scratch_;
     while (moved < steps) {
         // Read into the spare buffer as into a fresh one, reusing its storage.
-        for (QVariant& v : buf.values) v = QVariant();
+        for (QVariant& v : buf.values) v.clear();
         buf.bookmark = TBookmark{};
         buf.bookmarkFlag = bfCurrent;
         buf.recordId = -1;

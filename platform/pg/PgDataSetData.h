@@ -26,7 +26,12 @@ struct TPgDataSet::Data {
     std::shared_ptr<PgResult> result;
     int ctidColumn = -1;
     std::vector<int> defColumn;                  // field definition -> result column
+    // Until a row is added, removed or changed, `rows` is not made: row i
+    // is then result row i as read, with bookmark i. A large result needs
+    // no record per row that way; MakeRows() makes them when one changes.
     std::vector<Row> rows;
+    bool rowsMade = true;
+    int rowsAsRead = 0;                          // the row count while not made
     std::vector<Row> deleted;                    // cached deletes not yet written
     qint64 nextId = 0;
     int cur = -1;
@@ -35,4 +40,29 @@ struct TPgDataSet::Data {
     // column is not one of the table's).
     bool columnsResolved = false;
     QStringList tableColumns;
+
+    int RowCount() const { return rowsMade ? int(rows.size()) : rowsAsRead; }
+    // A copy of row i (read-only use).
+    Row RowAt(int i) const {
+        if (rowsMade) return rows.at(size_t(i));
+        Row row;
+        row.id = i;
+        row.resultRow = i;
+        return row;
+    }
+    // The rows, made for changing.
+    std::vector<Row>& MakeRows() {
+        if (!rowsMade) {
+            rows.resize(size_t(rowsAsRead));
+            for (int i = 0; i < rowsAsRead; ++i) rows[size_t(i)].id = rows[size_t(i)].resultRow = i;
+            rowsMade = true;
+            rowsAsRead = 0;
+        }
+        return rows;
+    }
+    void ClearRows() {
+        rows.clear();
+        rowsMade = true;
+        rowsAsRead = 0;
+    }
 };

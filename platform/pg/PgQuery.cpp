@@ -77,7 +77,7 @@ void TPgDataSet::InternalInitFieldDefs() {
     auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
     d->result.reset();
     readResult(result, -1);
-    d->rows.clear();
+    d->ClearRows();
     d->result.reset();
 }
 
@@ -104,14 +104,9 @@ void TPgDataSet::readResult(std::shared_ptr<PgResult> result, int) {
     }
     d->result = result;
     d->rows.clear();
+    d->rowsMade = false;
+    d->rowsAsRead = result->Rows();
     d->deleted.clear();
-    d->rows.reserve(size_t(result->Rows()));
-    for (int r = 0; r < result->Rows(); ++r) {
-        Row row;
-        row.id = r;
-        row.resultRow = r;
-        d->rows.push_back(std::move(row));
-    }
     d->nextId = result->Rows();
     d->cur = -1;
     d->columnsResolved = false;
@@ -126,31 +121,37 @@ void TPgDataSet::InternalOpen() {
 void TPgDataSet::InternalClose() {
     d->open = false;
     d->result.reset();
-    d->rows.clear();
+    d->ClearRows();
     d->deleted.clear();
     d->cur = -1;
 }
 
 bool TPgDataSet::IsCursorOpen() const { return d->open; }
 void TPgDataSet::InternalFirst() { d->cur = -1; }
-void TPgDataSet::InternalLast() { d->cur = int(d->rows.size()); }
+void TPgDataSet::InternalLast() { d->cur = d->RowCount(); }
 
 QByteArray TPgDataSet::rowCtid(const Row& row) const {
     if (!row.ctid.isEmpty() || row.resultRow < 0 || d->ctidColumn < 0 || !d->result) return row.ctid;
     return d->result->TidText(row.resultRow, d->ctidColumn);
 }
 
-QVariant TPgDataSet::rowValue(const Row& row, int column) const {
-    if (row.values) return row.values->value(column);
-    if (row.resultRow < 0 || !d->result) return {};
-    return d->result->Value(row.resultRow, d->defColumn[size_t(column)], TrimFixedChar);
+QVariant TPgDataSet::rowValue(int index, int column) const {
+    int resultRow = index;
+    if (d->rowsMade) {
+        const Row& row = d->rows[size_t(index)];
+        if (row.values) return row.values->value(column);
+        resultRow = row.resultRow;
+    }
+    if (resultRow < 0 || !d->result) return {};
+    return d->result->Value(resultRow, d->defColumn[size_t(column)], TrimFixedChar);
 }
 
-void TPgDataSet::fillBuffer(TRecordBuffer& buffer, const Row& row) const {
+void TPgDataSet::fillBuffer(TRecordBuffer& buffer, int index) const {
+    QVariant* out = buffer.values.data();
     for (TField* f : Fields()) {
         int no = f->FieldNo();
         if (no <= 0) continue;
-        QVariant v = rowValue(row, no - 1);
+        QVariant v = rowValue(index, no - 1);
         // A persistent field of another type than the column gets the value
         // in its own type.
         if (!v.isNull() && f->DataType() != FieldDefs()[no - 1].DataType) {
@@ -160,15 +161,16 @@ void TPgDataSet::fillBuffer(TRecordBuffer& buffer, const Row& row) const {
                 v = QVariant();
             }
         }
-        buffer.values[f->Index()] = std::move(v);
+        out[f->Index()].swap(v);
     }
-    buffer.bookmark = TBookmark{row.id};
-    buffer.recordId = row.id;
+    const qint64 id = d->rowsMade ? d->rows[size_t(index)].id : index;
+    buffer.bookmark = TBookmark{id};
+    buffer.recordId = id;
     buffer.bookmarkFlag = bfCurrent;
 }
 
 TGetResult TPgDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-    const int n = int(d->rows.size());
+    const int n = d->RowCount();
     switch (mode) {
     case gmNext:
         if (d->cur + 1 >= n) { d->cur = n; return grEOF; }
@@ -182,11 +184,12 @@ TGetResult TPgDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
         if (d->cur < 0 || d->cur >= n) return grError;
         break;
     }
-    fillBuffer(buffer, d->rows[size_t(d->cur)]);
+    fillBuffer(buffer, d->cur);
     return grOK;
 }
 
 int TPgDataSet::indexOfBookmark(qint64 id) const {
+    if (!d->rowsMade) return id >= 0 && id < d->rowsAsRead ? int(id) : -1;
     // Rows keep the order of their numbers until rows are inserted.
     if (id >= 0 && id < qint64(d->rows.size()) && d->rows[size_t(id)].id == id) return int(id);
     for (size_t i = 0; i < d->rows.size(); ++i)
@@ -210,7 +213,7 @@ int TPgDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
 
 int TPgDataSet::GetRecordCount() const {
     if (Filtered()) return CountRecords();
-    return int(d->rows.size());
+    return d->RowCount();
 }
 
 int TPgDataSet::GetRecNo() const {
@@ -224,7 +227,7 @@ void TPgDataSet::InternalSetRecNo(int recNo) {
         TDataSet::InternalSetRecNo(recNo);
         return;
     }
-    if (recNo >= 1 && recNo <= int(d->rows.size())) d->cur = recNo - 1;
+    if (recNo >= 1 && recNo <= d->RowCount()) d->cur = recNo - 1;
 }
 
 void TPgDataSet::InternalRefresh() {
@@ -232,12 +235,14 @@ void TPgDataSet::InternalRefresh() {
     // A row read again keeps its bookmark (found by its ctid); every other
     // row gets a new one, so no old bookmark names a different row.
     QHash<QByteArray, qint64> byCtid;
-    for (const Row& r : d->rows)
+    for (int i = 0; i < d->RowCount(); ++i) {
+        const Row r = d->RowAt(i);
         if (QByteArray ctid = rowCtid(r); !ctid.isEmpty()) byCtid.insert(ctid, r.id);
+    }
     const qint64 first = d->nextId;
     readResult(result, -1);
     qint64 next = first;
-    for (Row& r : d->rows) {
+    for (Row& r : d->MakeRows()) {
         const QByteArray ctid = rowCtid(r);
         r.id = ctid.isEmpty() ? next++ : byCtid.value(ctid, -1);
     }
@@ -254,7 +259,7 @@ QVariant TPgDataSet::GetOldFieldValue(const TField* field) const {
     if (field->FieldNo() <= 0 || State() == dsInsert) return TDataSet::GetOldFieldValue(field);
     int i = indexOfBookmark(ActiveBuffer().bookmark.value);
     if (i < 0) return TDataSet::GetOldFieldValue(field);
-    const Row& row = d->rows[size_t(i)];
+    const Row row = d->RowAt(i);
     if (row.status == usInserted) return {};
     // The value as read (or as last written), whatever the cache holds.
     QVariant v = row.original ? row.original->value(field->FieldNo() - 1)

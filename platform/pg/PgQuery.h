@@ -129,11 +129,12 @@ private:
     struct Row;
     struct Data;
     void readResult(std::shared_ptr<PgResult> result, int ctidColumn);
-    QVariant rowValue(const Row& row, int column) const;
+    // Value of field definition `column` in row `index` (see RowAt).
+    QVariant rowValue(int index, int column) const;
     // The row's ctid (text form): as last written, else as read; "" for a
     // row not in the table yet.
     QByteArray rowCtid(const Row& row) const;
-    void fillBuffer(TRecordBuffer& buffer, const Row& row) const;
+    void fillBuffer(TRecordBuffer& buffer, int index) const;
     void writeRow(Row& row, bool inserting);
     void deleteRow(Row& row);
     // "where" condition naming the row by KeyFields (empty when unset).

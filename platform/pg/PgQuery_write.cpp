@@ -137,8 +137,7 @@ void TPgDataSet::InternalPost(TRecordBuffer& buffer, bool inserting, bool append
     if (inserting) {
         for (int i = 0; i < ndefs; ++i) values << QVariant();
     } else {
-        const Row& row = d->rows.at(size_t(d->cur));
-        for (int i = 0; i < ndefs; ++i) values << rowValue(row, i);
+        for (int i = 0; i < ndefs; ++i) values << rowValue(d->cur, i);
     }
     for (TField* f : Fields()) {
         int no = f->FieldNo();
@@ -157,12 +156,13 @@ void TPgDataSet::InternalPost(TRecordBuffer& buffer, bool inserting, bool append
             writeRow(row, true);
             row.status = usUnmodified;
         }
-        int n = int(d->rows.size());
+        std::vector<Row>& rows = d->MakeRows();
+        int n = int(rows.size());
         int pos = (append || d->cur < 0 || d->cur >= n) ? n : d->cur;
-        d->rows.insert(d->rows.begin() + pos, std::move(row));
+        rows.insert(rows.begin() + pos, std::move(row));
         d->cur = pos;
     } else {
-        Row& row = d->rows.at(size_t(d->cur));
+        Row& row = d->MakeRows().at(size_t(d->cur));
         if (!cachedUpdates_) {
             Row copy = row;
             copy.values = std::make_shared<QVariantList>(values);
@@ -176,15 +176,16 @@ void TPgDataSet::InternalPost(TRecordBuffer& buffer, bool inserting, bool append
 }
 
 void TPgDataSet::InternalDelete() {
-    Row row = d->rows.at(size_t(d->cur));
+    std::vector<Row>& rows = d->MakeRows();
+    Row row = rows.at(size_t(d->cur));
     if (!cachedUpdates_) {
         deleteRow(row);
     } else if (row.status != usInserted) {
         row.status = usDeleted;
         d->deleted.push_back(row);
     }
-    d->rows.erase(d->rows.begin() + d->cur);
-    if (d->cur >= int(d->rows.size())) d->cur = int(d->rows.size()) - 1;
+    rows.erase(rows.begin() + d->cur);
+    if (d->cur >= int(rows.size())) d->cur = int(rows.size()) - 1;
 }
 
 bool TPgDataSet::UpdatesPending() const {
@@ -196,7 +197,7 @@ TUpdateStatus TPgDataSet::UpdateStatus() const {
     if (!Active()) return usUnmodified;
     if (State() == dsInsert) return usInserted;
     int i = indexOfBookmark(ActiveBuffer().bookmark.value);
-    return i < 0 ? usUnmodified : d->rows[size_t(i)].status;
+    return i < 0 || !d->rowsMade ? usUnmodified : d->rows[size_t(i)].status;
 }
 
 void TPgDataSet::ApplyUpdates() {
@@ -207,7 +208,7 @@ void TPgDataSet::ApplyUpdates() {
     if (!UpdatesPending()) return;
     // Written on copies inside one transaction; the cache takes the new row
     // identities only once everything is committed.
-    std::vector<Row> rows = d->rows;
+    std::vector<Row> rows = d->MakeRows();
     std::vector<Row> deleted = d->deleted;
     {
         TPgTransaction tx(checkConnection());
@@ -225,7 +226,7 @@ void TPgDataSet::ApplyUpdates() {
 }
 
 void TPgDataSet::CommitUpdates() {
-    for (Row& r : d->rows) {
+    for (Row& r : d->rows) {  // none while the rows are not made
         if (r.status == usUnmodified) continue;
         if (r.values) r.original = std::make_shared<QVariantList>(*r.values);
         r.status = usUnmodified;
@@ -237,7 +238,7 @@ void TPgDataSet::CancelUpdates() {
     if (!Active()) return;
     if (State() == dsEdit || State() == dsInsert) Cancel();
     std::vector<Row> rows;
-    for (Row& r : d->rows) {
+    for (Row& r : d->MakeRows()) {
         if (r.status == usInserted) continue;
         if (r.status == usModified) {
             r.values = r.original;  // null: as read

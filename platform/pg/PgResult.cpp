@@ -145,6 +145,9 @@ T bigEndian(const char* p) { return qFromBigEndian<T>(p); }
 // Dates and timestamps count from 2000-01-01 (Julian day 2451545).
 constexpr qint64 EpochJulianDay = 2451545;
 constexpr qint64 MicrosPerDay = Q_INT64_C(86400000000);
+// Julian days of 0001-01-01 and 9999-12-31: the dates whose text is read
+// as a date.
+constexpr qint64 FirstPlainDay = 1721426, LastPlainDay = 5373484;
 
 // The ISO text the server writes for a date outside the years 1..9999 the
 // text form is read as a date for ("10000-01-01", "0044-03-15 BC"); such
@@ -172,8 +175,9 @@ QVariant binaryDate(const char* data, int length) {
     const qint32 days = bigEndian<qint32>(data);
     if (days == std::numeric_limits<qint32>::max()) return QStringLiteral("infinity");
     if (days == std::numeric_limits<qint32>::min()) return QStringLiteral("-infinity");
-    const QDate d = QDate::fromJulianDay(EpochJulianDay + days);
-    if (d.year() >= 1 && d.year() <= 9999) return d;
+    const qint64 jd = EpochJulianDay + days;
+    const QDate d = QDate::fromJulianDay(jd);
+    if (jd >= FirstPlainDay && jd <= LastPlainDay) return d;
     char buf[48];
     bool bc = false;
     int n = appendIsoDate(buf, d, &bc);
@@ -188,8 +192,9 @@ QVariant binaryTimestamp(const char* data, int length) {
     if (micros == std::numeric_limits<qint64>::min()) return QStringLiteral("-infinity");
     qint64 days = micros / MicrosPerDay, tod = micros % MicrosPerDay;
     if (tod < 0) { tod += MicrosPerDay; --days; }
-    const QDate d = QDate::fromJulianDay(EpochJulianDay + days);
-    if (d.year() >= 1 && d.year() <= 9999) return QDateTime(d, timeOfDay(tod));
+    const qint64 jd = EpochJulianDay + days;
+    const QDate d = QDate::fromJulianDay(jd);
+    if (jd >= FirstPlainDay && jd <= LastPlainDay) return QDateTime(d, timeOfDay(tod));
     char buf[80];
     bool bc = false;
     int n = appendIsoDate(buf, d, &bc);
