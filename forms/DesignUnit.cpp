@@ -471,8 +471,10 @@ void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) {
     // is a move, size, edit or undo of the form, which the inspector shows.
     if (!RTDesigner1->BaseControl()) return;
     FModified = true;
-    // They were selected before they were listed: the list follows the selection.
-    if (listNewComponents(FForm) && FSelected && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(FSelected);
+    // They were selected before they were listed: the list follows what is
+    // inspected (a grid column chosen in the columns editor, else the selection).
+    TComponent* shown = FSelColumn ? static_cast<TComponent*>(FSelColumn.get()) : FSelected.get();
+    if (listNewComponents(FForm) && shown && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(shown);
     if (InspectorLink.Refresh) InspectorLink.Refresh();
     // An undo may have put back or taken away the grid's columns, bands and groups.
     if (undone && GrColumns && GrColumns->isVisible()) GrColumns->Reopen();

@@ -49,6 +49,19 @@ QStringList& valueList(int index) {
     return oiForm ? oiForm->OI->FValueLists->GetPickColumn(index)->Items : none;
 }
 
+// A column's entry in the inspector's list, once, after the others. The
+// designer lists a component new to the form as soon as the step that made
+// it is recorded, so an entry it has already made moves to the end; the
+// list keeps the entry it shows.
+void listInInspector(TComponent* column) {
+    if (!oiForm) return;
+    QComboBox* box = oiForm->ComboBox1;
+    TComponent* current = oiForm->EntryComponent(box->currentIndex());
+    if (const int i = oiForm->IndexOfComponent(column); i >= 0) box->removeItem(i);
+    oiForm->AddComponentEntry(column, QStringLiteral(":  "));
+    box->setCurrentIndex(oiForm->IndexOfComponent(current));
+}
+
 void setExtendedObject(TPersistent* object) {
     if (oiForm) oiForm->DreamOI->SetObject(object);
 }
@@ -400,7 +413,7 @@ void TGrColumns::SpeedButton1Click() {
     TdxDBTreeListColumn* c = nullptr;
     gridStep([&] { c = FGrid->CreateColumn(*cls); });
     listColumn(c, QStringLiteral("Столбец ") + QString::number(c->Index()));
-    if (oiForm) oiForm->AddComponentEntry(c, QStringLiteral(":  "));
+    listInInspector(c);
     valueList(vlColumns) << c->Name();
     markModified();
 }
@@ -505,7 +518,7 @@ void TGrColumns::SpeedButton3Click() {
     });
     for (TdxDBTreeListColumn* c : FGrid->ColumnList()) {
         listColumn(c, QString::number(c->Index()) + QStringLiteral("  ") + c->Caption());
-        if (oiForm) oiForm->AddComponentEntry(c, QStringLiteral(":  "));
+        listInInspector(c);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QFontDialog>
 #include <QPointer>
 #include <QScrollBar>
@@ -12,7 +13,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "forms/ColumnType.h"
 #include "forms/DesignUnit.h"
+#include "forms/GrColUnit.h"
+#include "forms/PropsEdit.h"
 #include "forms/UsUnit.h"
 #include "forms/magOI.h"
 #include "forms/oiUnit.h"
@@ -324,6 +328,36 @@ TEST_F(JoinedInspector, ADialogRowOfTheSimpleTabIsOneStep) {
     EXPECT_EQ(surface()->UndoCount(), steps + 1);
     designer->UndoBtnClick();
     EXPECT_EQ(label->Font()->Size(), size);
+}
+
+// The columns editor makes its columns as steps of the designer, which lists
+// components new to the form: each column is listed once, and the list stays
+// on the column whose rows are shown.
+TEST_F(JoinedInspector, AColumnAddedInTheColumnsEditorIsListedOnce) {
+    auto entriesOf = [](TComponent* c) {
+        int n = 0;
+        for (int i = 0; i < oiForm->ComboBox1->count(); ++i) n += oiForm->EntryComponent(i) == c;
+        return n;
+    };
+    ShowGridEditor(grid, 0);
+    GrColumns->ColumnsList->setCurrentRow(0);
+    GrColumns->ColumnsListClick();
+    ASSERT_EQ(current(), column);
+    ColTypeForm->RunModal = [](TColTypeForm&) { return int(QDialog::Accepted); };
+    GrColumns->SpeedButton1Click();
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    TdxDBTreeListColumn* added = grid->Columns(1);
+    EXPECT_EQ(entriesOf(added), 1);
+    EXPECT_EQ(oiForm->EntryComponent(oiForm->ComboBox1->count() - 1), added);
+    EXPECT_EQ(current(), column);
+    EXPECT_EQ(designer->FSelColumn.get(), column);
+    EXPECT_GE(simpleRow(QStringLiteral("Ширина столбца")), 0);
+
+    // Undone, the column leaves the list; done again by a new add, it is listed once.
+    designer->UndoBtnClick();
+    EXPECT_EQ(grid->ColumnCount(), 1);
+    GrColumns->SpeedButton1Click();
+    EXPECT_EQ(entriesOf(grid->Columns(1)), 1);
 }
 
 TEST_F(JoinedInspector, TheInspectorGoesWithTheDesigner) {
