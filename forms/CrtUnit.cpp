@@ -378,19 +378,28 @@ void TCrtForm::RadioGroup1Click() {
 }
 
 void TCrtForm::nxtButtonClick() {
-    TdxTreeListNode* node = journalOrClose();
-    if (!node) return;
     if (Kind() == 2) {
+        // A report is made for the journal selected in the main window now,
+        // whose forms list shows it and under whose path it is saved; the
+        // wizard's own journal only when nothing is selected there.
+        TdxTreeListNode* node = frmJournalMain ? frmJournalMain->SelectedMag() : nullptr;
+        if (!node) node = journalOrClose();
+        if (!node) return;
         if (!DesignNewReport) {
             MessageBoxes::Information(kReportsNotAvailable);
             return;
         }
-        DM->OpenUserQuery(node, QString(), false, QString());
-        DesignNewReport(node);
+        {
+            JournalScope scope(node);
+            DM->OpenUserQuery(node, QString(), false, QString());
+            DesignNewReport(node);
+        }
         hide();
         if (frmJournalMain) frmJournalMain->FillFormsList(frmJournalMain->SelectedMag());
         return;
     }
+    TdxTreeListNode* node = journalOrClose();
+    if (!node) return;
     clearChoice();
     colFieldName2->Items.clear();
     ReadFields();

@@ -229,6 +229,25 @@ TEST_F(CrtWizard, KeepsTheJournalItWasOpenedForWhateverIsSelectedLater) {
     EXPECT_EQ(CurMagPath, "K`");
 }
 
+TEST_F(CrtWizard, ReportIsMadeForTheJournalSelectedInTheMainWindowAtTheClick) {
+    ScopedMessageBoxes boxes;
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (1, 'J`')");
+    open(sub);
+    select(root);  // the report goes to the journal whose forms list is shown
+    wizard->RadioGroup1Items->button(2)->click();
+    QString path;
+    int records = -1;
+    whenModal([&](QDialog* d) {
+        path = CurMagPath;
+        records = dm->GRQuery->RecordCount();
+        d->close();
+    });
+    wizard->nxtButton->click();
+    EXPECT_EQ(path, "J`");
+    EXPECT_EQ(records, 1);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
 TEST_F(CrtWizard, ListFormWithASummaryIsGeneratedForTheDesignerStoredAndListed) {
     ScopedMessageBoxes boxes;
     TdxTreeListNode* designedFor = nullptr;
