@@ -2,11 +2,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -153,6 +155,13 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addWidget(PageControl1);
     resize(360, 380);
+    // Until a placement is stored: beside the inspector at the right edge of
+    // the screen, clear of the designer's menu and palettes.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int right = oiForm ? oiForm->x() - 8 : area.right();
+        move(qMax(area.left(), right - width()), area.top() + 96);
+    }
 
     FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("TGrColumns"));
 
