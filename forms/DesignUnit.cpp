@@ -539,6 +539,7 @@ void TDesignForm::SaveUserForm() {
         throw;
     }
     FModified = false;
+    stored_ = true;
 }
 
 void TDesignForm::SaveTBClick() {
@@ -621,5 +622,11 @@ void TDesignForm::closeEvent(QCloseEvent* e) {
 void TDesignForm::FormClose() {
     if (FForm) FForm->Hide();
     if (InspectorLink.Hide) InspectorLink.Hide();
-    if (frmJournalMain) frmJournalMain->show();
+    if (frmJournalMain) {
+        // A form stored with "Сохранить" before an unquestioned close is
+        // listed too, not only one stored by the close question.
+        if (stored_)
+            if (TdxTreeListNode* node = journalNode()) frmJournalMain->FillFormsList(node);
+        frmJournalMain->show();
+    }
 }

@@ -135,6 +135,7 @@ protected:
 
 private:
     int undoSteps_ = 0;   // the surface's undo steps when last told
+    bool stored_ = false;  // the form was stored while the designer was open
     void buildMenus();
     void buildToolBars();
     // Replaces the designed form by one just read (SetDesignedForm's steps).

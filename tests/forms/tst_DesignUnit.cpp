@@ -22,6 +22,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/forms/FormsPageFixture.h"
 #include "tests/journal/JournalFixture.h"
 
 namespace {
@@ -374,4 +375,27 @@ TEST_F(Designer, TheDesignedFormsOwnCloseDoesNothingAndEscShowsTheFormsRows) {
     EXPECT_EQ(surface()->SelectedCount(), 0);
     EXPECT_EQ(designer->FSelected.get(), form());
     EXPECT_EQ(chosen, form());
+}
+
+class DesignerOverTheMainWindow : public FormsPageSuite {};
+
+// A form stored with "Сохранить" is listed on the main window's forms page
+// once the designer closes, though the close asks nothing.
+TEST_F(DesignerOverTheMainWindow, AFormStoredWithSaveIsListedWhenTheDesignerCloses) {
+    ScopedMessageBoxes boxes;
+    select(root);
+    const QString listed = QStringLiteral("Журнал - ") + FormTypeNames[1];
+    ASSERT_EQ(formsRow(listed), -1);
+    CurFormType = 1;
+    OpenDesignerWindow(std::make_unique<TUForm>(), root, false);
+    QPointer<TDesignForm> designer = DesignForm;
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(w->isHidden());
+    designer->SaveTBClick();
+    EXPECT_TRUE(designer->close());
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_GE(formsRow(listed), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(designer.isNull());
 }
