@@ -554,6 +554,7 @@ private:
     mutable int inserting_ = -1;
     bool destroying_ = false;
     bool arranging_ = false;
+    bool navigating_ = false;  // the grid itself is moving the dataset to a record
     std::unique_ptr<TdxGridRecords> records_;
     std::unique_ptr<TdxGridSortFilter> sorter_;
     std::unique_ptr<TdxGridGroups> groups_;

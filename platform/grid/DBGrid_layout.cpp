@@ -128,6 +128,12 @@ int TdxDBGridView::sectionX(int logical) const {
     return header->sectionViewportPosition(logical);
 }
 
+bool TdxDBGridView::sectionHoldable(int logical) const {
+    QList<int> left, right;
+    heldSections(&left, &right);
+    return left.contains(logical) || right.contains(logical);
+}
+
 bool TdxDBGridView::sectionHeld(int logical) const {
     return logical >= 0 && sectionX(logical) != header->sectionViewportPosition(logical);
 }
@@ -213,8 +219,14 @@ QRect TdxGridTree::visualRect(const QModelIndex& index) const {
 }
 
 void TdxGridTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int kept = horizontalScrollBar()->value();
     QTreeView::scrollTo(index, hint);
-    if (!index.isValid() || view_->sectionHeld(index.column())) return;
+    if (!index.isValid()) return;
+    // A held cell is in sight wherever the rest is scrolled, and so is a group row.
+    if (view_->sectionHoldable(index.column()) || grid_->groupsModel()->isGroup(index.row())) {
+        horizontalScrollBar()->setValue(kept);
+        return;
+    }
     // A scrolling cell is brought out from under the held bands.
     const int left = view_->heldLeft(), right = view_->heldRight();
     if (left + right == 0) return;

@@ -135,6 +135,7 @@ QColor TdxDBGrid::PreviewColor(int shownRow, bool selected) const {
 
 void TdxDBGrid::dataChanged() {
     if (destroying_) return;
+    if (navigating_) return scrolled();
     rowsValid_ = false;
     arrange();
 }
@@ -188,8 +189,13 @@ int TdxDBGrid::FocusedRow() const {
 void TdxDBGrid::SetFocusedRow(int row) {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || row < 0 || row >= int(rows_.size())) return;
-    if (ds->State() == dsInsert) ds->CheckBrowseMode();
-    if (ds->RecNo() != row + 1) ds->SetRecNo(row + 1);
+    if (ds->State() == dsInsert || ds->State() == dsEdit) ds->CheckBrowseMode();
+    if (ds->RecNo() == row + 1) return;
+    // Moving to another record changes no data: the rows stay as arranged
+    // (and the current cell where it is) instead of being read again.
+    navigating_ = true;
+    struct Done { bool& f; ~Done() { f = false; } } done{navigating_};
+    ds->SetRecNo(row + 1);
 }
 
 void TdxDBGrid::DblClick() {

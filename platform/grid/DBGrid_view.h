@@ -195,8 +195,10 @@ public:
     int sectionX(int logical) const;
     // The section drawn at a viewport x (held sections first), -1 when none.
     int sectionAtX(int x) const;
-    // Whether a section is held in place now (the rows are scrolled away from it).
+    // Whether a section is held in place now (the rows are scrolled away from
+    // it), and whether it is one that stays when the rows scroll.
     bool sectionHeld(int logical) const;
+    bool sectionHoldable(int logical) const;
     // The sections held in place now, in the order shown.
     QList<int> heldNow() const;
     // Widths of the held areas on the left and right (0 when none is held).

@@ -546,8 +546,10 @@ TEST(DBGridView, BandsFixedOnASideStayWhileTheOthersScroll) {
     EXPECT_EQ(tree->viewport()->grab(QRect(0, 0, 190, rowY * 4)).toImage(), before)
         << "the held cells look as they did";
     // The mouse finds the held cells, in the rows and in the header.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, rowY));
-    EXPECT_EQ(tree->currentIndex().column(), t.name->Index());
+    const int nextY = tree->visualRect(tree->model()->index(1, t.name->Index())).center().y();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, nextY));
+    EXPECT_EQ(tree->currentIndex(), tree->model()->index(1, t.name->Index()));
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), 100) << "a held cell made current scrolls nothing";
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(width - 10, rowY));
     EXPECT_EQ(tree->currentIndex().column(), t.kind->Index());
     QTest::mouseClick(v->header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, v->header->height() / 2));
