@@ -6,6 +6,7 @@
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValue.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/ImageList.h"
 
@@ -215,8 +216,15 @@ void FillEquipTree(TdxTreeList* tree) {
         r->Code = code->AsString();
         TdxTreeListNode* parent = FindPathOwner(last, r->FullPath);
         auto* parentInfo = parent ? parent->DataAs<TEQInfo>() : nullptr;
-        r->FullDescription = (parentInfo ? parentInfo->FullDescription : QString()) + desc + u'`';
-        if (!fd->IsNull() && fd->AsString().isEmpty()) {
+        // Built in one allocation: this runs once per equipment row.
+        QString full;
+        full.reserve((parentInfo ? parentInfo->FullDescription.size() : 0) + desc.size() + 1);
+        if (parentInfo) full += parentInfo->FullDescription;
+        full += desc;
+        full += u'`';
+        r->FullDescription = std::move(full);
+        const QVariant stored = fd->Value();
+        if (!stored.isNull() && dbvalue::ToText(stored, fd->DataType()).isEmpty()) {
             ds->Edit();
             fd->SetAsString(r->FullDescription);
             ds->Post();

@@ -154,7 +154,7 @@ void TPgDataSet::fillBuffer(TRecordBuffer& buffer, int index) const {
         QVariant v = rowValue(index, no - 1);
         // A persistent field of another type than the column gets the value
         // in its own type.
-        if (!v.isNull() && f->DataType() != FieldDefs()[no - 1].DataType) {
+        if (f->DataType() != FieldDefs()[no - 1].DataType && !v.isNull()) {
             try {
                 v = f->ConvertValue(v);
             } catch (const EDatabaseError&) {
