@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -318,6 +320,10 @@ void TCrtForm::ShowFor(TdxTreeListNode* node) {
     pinnedTree_ = node ? node->Owner() : nullptr;
     pinnedPath_ = NodeFullPath(node);
     Pages->setCurrentWidget(FirstPanel);
+    // The wizard opens in the middle of the screen, not over the main window.
+    if (!isVisible())
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();

@@ -3,6 +3,8 @@
 // their summaries, and the journal it keeps for the whole use.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -50,9 +52,13 @@ protected:
 
 TEST_F(CrtWizard, PagesAndButtonCaptionsFollowTheChosenKind) {
     ScopedMessageBoxes boxes;
+    wizard->move(0, 0);  // wherever it was left, it opens in the middle of the screen
     open(sub);
     EXPECT_TRUE(wizard->isVisible());
     EXPECT_EQ(wizard->windowTitle(), "Создание форм/отчетов");
+    EXPECT_EQ(wizard->size(), QSize(456, 303));
+    const QPoint screenMiddle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((wizard->geometry().center() - screenMiddle).manhattanLength(), 8);
     EXPECT_EQ(CurrentJournalNode, sub);
     EXPECT_EQ(page(), wizard->FirstPanel);
     EXPECT_EQ(wizard->Kind(), 0);
