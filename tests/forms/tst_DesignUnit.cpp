@@ -280,6 +280,7 @@ TEST_F(Designer, StoredHiddenAndOpenedAgainTheSameBytes) {
     TUForm* before = form();
     designer->OpenTBClick();
     EXPECT_NE(form(), before);
+    EXPECT_FALSE(designer->FModified);  // left as it was
     EXPECT_EQ(surface()->BaseControl(), form());
     form()->Hide();
     EXPECT_EQ(surface()->WriteBaseControl(), bytes);
@@ -310,8 +311,10 @@ TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
     EXPECT_TRUE(text.contains("Visible = True"));  // the file holds it shown
 
     const QByteArray bytes = surface()->WriteBaseControl();
+    designer->FModified = true;
     designer->itmLoadFromFileClick();
     EXPECT_EQ(surface()->WriteBaseControl(), bytes);
+    EXPECT_TRUE(designer->FModified);  // left as it was
 
     // Damaged text, an unknown class, an empty stored form: nothing changes.
     TUForm* kept = form();
