@@ -4,12 +4,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -49,6 +51,14 @@ QToolButton* flatButton(QWidget* parent, const QString& hint, QStyle::StandardPi
     b->setAutoRaise(true);
     b->setToolTip(hint);
     b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+// A flat button that shows its caption beside its picture.
+QToolButton* captionButton(QWidget* parent, const QString& caption, QStyle::StandardPixmap icon) {
+    QToolButton* b = flatButton(parent, caption, icon);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
 }
 
@@ -97,6 +107,9 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmJournalMain"));
     setWindowTitle(QStringLiteral("Настройка оперативных журналов"));
     resize(804, 593);
+    // Centred on the screen until a stored placement says otherwise.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     DataSource1 = new TDataSource(ownComponents());
     ImageList1 = treeImages(ownComponents(), this, 3);
@@ -231,19 +244,23 @@ void TfrmJournalMain::buildStructurePanel() {
 
     auto* tablePage = new QWidget(PageControl2);
     auto* tableLay = new QVBoxLayout(tablePage);
-    auto* tableRow = new QHBoxLayout;
-    tableRow->addWidget(new QLabel(QStringLiteral("Таблица расширения:"), tablePage));
-    tblEdit = new QLineEdit(tablePage);
-    bitbtn1 = new QPushButton(QStringLiteral("Создать"), tablePage);
-    bitbtn3 = new QPushButton(QStringLiteral("Удалить"), tablePage);
+    auto* gbTable = new QGroupBox(QStringLiteral("Таблица"), tablePage);
+    auto* tableRow = new QHBoxLayout(gbTable);
+    tableRow->addWidget(new QLabel(QStringLiteral("Имя  таблицы"), gbTable));
+    tblEdit = new QLineEdit(gbTable);
+    bitbtn1 = new QPushButton(QStringLiteral("Создать"), gbTable);
+    bitbtn3 = new QPushButton(QStringLiteral("Удалить"), gbTable);
     tableRow->addWidget(tblEdit);
     tableRow->addWidget(bitbtn1);
     tableRow->addWidget(bitbtn3);
-    StringGrid1 = new TStringGrid(tablePage);
+    auto* gbColumns = new QGroupBox(QStringLiteral("Поля"), tablePage);
+    auto* columnsLay = new QVBoxLayout(gbColumns);
+    StringGrid1 = new TStringGrid(gbColumns);
     StringGrid1->SetColCount(3);
-    tableLay->addLayout(tableRow);
-    tableLay->addWidget(StringGrid1);
-    buildFieldsPage(tablePage);
+    columnsLay->addWidget(StringGrid1);
+    tableLay->addWidget(gbTable);
+    tableLay->addWidget(gbColumns, 1);
+    buildFieldsPage(gbColumns);
     PageControl2->addTab(tablePage, QStringLiteral("Таблица расширения"));
     // The column table page's commands come with their own page.
     bitbtn1->setEnabled(false);
@@ -263,16 +280,23 @@ void TfrmJournalMain::buildReferencesPanel() {
     PageControl3 = new QTabWidget(pnlReferences);
     pnlReferences->layout()->addWidget(PageControl3);
 
-    auto* common = new QWidget(PageControl3);
-    auto* commonLay = new QVBoxLayout(common);
+    // The books with their buttons above, the opened book below a splitter.
+    auto* common = new QSplitter(Qt::Vertical, PageControl3);
+    auto* GroupBox5 = new QWidget(common);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    auto* commonLay = new QVBoxLayout(GroupBox5);
     auto* refButtons = new QHBoxLayout;
-    AddRefButton = flatButton(common, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    DelRefButton = flatButton(common, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    RenameRefButton = flatButton(common, QStringLiteral("Переименовать"), QStyle::SP_FileDialogDetailedView);
+    AddRefButton = flatButton(GroupBox5, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    DelRefButton = flatButton(GroupBox5, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    RenameRefButton = flatButton(GroupBox5, QStringLiteral("Переименовать"), QStyle::SP_FileDialogDetailedView);
     for (QToolButton* b : {AddRefButton, DelRefButton, RenameRefButton}) refButtons->addWidget(b);
     refButtons->addStretch();
     commonLay->addLayout(refButtons);
-    commonLay->addStretch();
+    common->addWidget(GroupBox5);
+    auto* opened = new QWidget(common);
+    opened->setObjectName(QStringLiteral("OpenedBook"));
+    new QVBoxLayout(opened);
+    common->addWidget(opened);
     PageControl3->addTab(common, QStringLiteral("Общие"));
 
     auto* equip = new QWidget(PageControl3);
@@ -295,10 +319,11 @@ void TfrmJournalMain::buildReferencesPanel() {
     auto* eqButtons = new QHBoxLayout;
     SpeedButton4 = flatButton(equip, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
     SpeedButton7 = flatButton(equip, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    SpeedButton13 = flatButton(equip, QStringLiteral("Обновить имена"), QStyle::SP_BrowserReload);
+    SpeedButton13 = captionButton(equip, QStringLiteral("Обновить имена"), QStyle::SP_BrowserReload);
     SpeedButton15 = flatButton(equip, QStringLiteral("Вставить"), QStyle::SP_DialogApplyButton);
     SpeedButton8 = flatButton(equip, QStringLiteral("Копировать"), QStyle::SP_FileLinkIcon);
-    btnPrintEqList = flatButton(equip, QStringLiteral("Записать выделенные строки в файл"), QStyle::SP_DialogSaveButton);
+    btnPrintEqList =
+        captionButton(equip, QStringLiteral("Записать выделенные строки в файл"), QStyle::SP_DialogSaveButton);
     for (QToolButton* b : {SpeedButton4, SpeedButton7, SpeedButton13, SpeedButton15, SpeedButton8, btnPrintEqList})
         eqButtons->addWidget(b);
     eqButtons->addStretch();
@@ -309,15 +334,24 @@ void TfrmJournalMain::buildReferencesPanel() {
 
 void TfrmJournalMain::buildSqlAndUsersPanels() {
     pnlSQLEditor = makePanel(QStringLiteral("  SQL Редактор"));
+    // A strip with the run button (the navigator joins it), then the text
+    // above the result with a splitter between them.
+    auto* sqlStrip = new QHBoxLayout;
+    sqlStrip->setObjectName(QStringLiteral("sqlStrip"));
     SpeedButton3 = flatButton(pnlSQLEditor, QStringLiteral("Выполнить"), QStyle::SP_MediaPlay);
-    pnlSQLEditor->layout()->addWidget(SpeedButton3);
-    MemoSQL = new TSqlMemo(pnlSQLEditor);
-    pnlSQLEditor->layout()->addWidget(MemoSQL);
+    sqlStrip->addWidget(SpeedButton3);
+    sqlStrip->addStretch();
+    static_cast<QVBoxLayout*>(pnlSQLEditor->layout())->addLayout(sqlStrip);
+    auto* sqlSplit = new QSplitter(Qt::Vertical, pnlSQLEditor);
+    sqlSplit->setObjectName(QStringLiteral("sqlSplit"));
+    MemoSQL = new TSqlMemo(sqlSplit);
+    sqlSplit->addWidget(MemoSQL);
+    static_cast<QVBoxLayout*>(pnlSQLEditor->layout())->addWidget(sqlSplit, 1);
 
     pnlUsers = makePanel(QStringLiteral("  Список пользователей"));
     auto* userButtons = new QHBoxLayout;
-    SpeedButton17 = flatButton(pnlUsers, QStringLiteral("Сменить пароль"), QStyle::SP_DialogResetButton);
-    SpeedButton18 = flatButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_MessageBoxWarning);
+    SpeedButton17 = captionButton(pnlUsers, QStringLiteral("Сменить пароль"), QStyle::SP_DialogResetButton);
+    SpeedButton18 = captionButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_MessageBoxWarning);
     userButtons->addWidget(SpeedButton17);
     userButtons->addWidget(SpeedButton18);
     userButtons->addStretch();
@@ -546,7 +580,8 @@ void TfrmJournalMain::N26Click() {
     Props->Edit1->setText(node->Values(0).toString());
     Props->Edit2->setText(info ? info->FullPath : QString());
     Props->Edit3->setText(info ? info->ExtTable : QString());
-    Props->Label3->setText(QStringLiteral("Таблица  \rрасширения"));
+    // Two lines, as the carriage return breaks the caption.
+    Props->Label3->setText(QStringLiteral("Таблица  \nрасширения"));
     Props->exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,15 +54,17 @@ void TfrmJournalMain::buildPagesControls() {
     TComponent* owner = pagesComponents_.get();
 
     // References tab "Общие": the books, the buttons, the opened book.
-    auto* common = AddRefButton->parentWidget();
-    auto* commonLay = static_cast<QVBoxLayout*>(common->layout());
-    delete commonLay->takeAt(commonLay->count() - 1);  // the placeholder stretch
+    auto* books = AddRefButton->parentWidget();
+    auto* commonLay = static_cast<QVBoxLayout*>(books->layout());
     DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"), false);
     AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
     AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
     commonLay->insertWidget(0, PageGridWidget(DBGrid3), 1);
+    auto* opened = books->parentWidget()->findChild<QWidget*>(QStringLiteral("OpenedBook"));
+    auto* openedLay = static_cast<QVBoxLayout*>(opened->layout());
+    openedLay->setContentsMargins(0, 0, 0, 0);
     auto* strip = new QHBoxLayout;
-    Label2 = new QLabel(QStringLiteral("Открыт справочник   "), common);
+    Label2 = new QLabel(QStringLiteral("Открыт справочник   "), opened);
     Label2->setStyleSheet(QStringLiteral("background: yellow"));
     Label2->hide();
     DBNavigator1 = makeNavigator(owner);
@@ -69,10 +72,10 @@ void TfrmJournalMain::buildPagesControls() {
     strip->addWidget(Label2);
     strip->addStretch();
     strip->addWidget(DBNavigator1->Widget());
-    commonLay->addLayout(strip);
+    openedLay->addLayout(strip);
     DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"), true);
     SetPageGridSource(DBGrid2, DataSource1);
-    commonLay->addWidget(PageGridWidget(DBGrid2), 1);
+    openedLay->addWidget(PageGridWidget(DBGrid2), 1);
     OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
     QObject::connect(AddRefButton, &QToolButton::clicked, this, [this] { AddRefButtonClick(); });
     QObject::connect(DelRefButton, &QToolButton::clicked, this, [this] { DelRefButtonClick(); });
@@ -110,11 +113,14 @@ void TfrmJournalMain::buildPagesControls() {
     };
 
     // SQL editor: navigator beside the run button, result grid below.
-    auto* sqlLay = static_cast<QVBoxLayout*>(pnlSQLEditor->layout());
     DBNavigator2 = makeNavigator(owner);
-    sqlLay->insertWidget(sqlLay->indexOf(MemoSQL), DBNavigator2->Widget());
+    if (auto* strip = pnlSQLEditor->findChild<QHBoxLayout*>(QStringLiteral("sqlStrip")))
+        strip->insertWidget(1, DBNavigator2->Widget(), 0, Qt::AlignVCenter);
     dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"), false);
-    sqlLay->addWidget(PageGridWidget(dxDBGrid1), 1);
+    if (auto* split = qobject_cast<QSplitter*>(MemoSQL->parentWidget())) {
+        split->addWidget(PageGridWidget(dxDBGrid1));
+        split->setStretchFactor(1, 1);
+    }
     QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] { btnExecClick(); });
 
     // Users: the grid above the buttons, the navigator beside them.

@@ -193,6 +193,8 @@ TProps::TProps(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
         e->setReadOnly(true);
         e->setStyleSheet(QStringLiteral("background: palette(midlight)"));
+        // A whole journal name (20 characters) is seen without scrolling.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(22, u'Ж')));
     }
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setDefault(true);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include "journal/AddField.h"
 #include "journal/JMainUnit.h"
+#include "journal/NodeForm.h"
 #include "platform/core/Settings.h"
 #include "platform/db/DBTypes.h"
 #include "platform/grid/TreeList.h"
@@ -453,4 +455,72 @@ TEST_F(FieldsPage, AvailableFieldsShowSettingsAndOwnRights) {
     EXPECT_EQ(w->StringGrid3->Cells(6, 8), "(есть)");
     EXPECT_EQ(w->StringGrid3->Cells(3, 8), "Икс");
     EXPECT_EQ(w->StringGrid3->Cells(6, 7), "");
+}
+
+TEST_F(FieldsPage, DeletingAJournalTakesItsSubtreeAndOnlyARootDropsTheTable) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    boxes->clear();
+    // A sub-journal goes alone; the root's table, shown on its page, stays.
+    select(s);
+    w->ToolButton4Click();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Удалить журнал \"Под\" ?");
+    EXPECT_EQ(boxes->shown[0].caption, "Удаление");
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM mags ORDER BY 1"), (QStringList{"A`", "B`"}));
+    EXPECT_TRUE(dm->TableExist("T1"));
+    EXPECT_EQ(a->Count(), 0);
+    EXPECT_TRUE(w->tblEdit->text().isEmpty());
+    EXPECT_FALSE(w->StringGrid1->isEnabled());
+    EXPECT_EQ(w->StringGrid1->RowCount(), 2);
+
+    // Cancelled, nothing goes; confirmed, the root takes its table along.
+    boxes->clear();
+    boxes->answers << mrCancel;
+    select(a);
+    w->ToolButton4Click();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM mags"), "2");
+    select(a);
+    w->ToolButton4Click();
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM mags"), QStringList{"B`"});
+    EXPECT_FALSE(dm->TableExist("T1"));
+    EXPECT_EQ(w->MagTree->Count(), 1);
+    // With nothing selected the command does nothing.
+    boxes->clear();
+    w->MagTree->ClearSelection();
+    w->ToolButton4Click();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FieldsPage, ColumnTablePageGroupsTheNameAndTheColumns) {
+    auto* table = qobject_cast<QGroupBox*>(w->tblEdit->parentWidget());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->title(), "Таблица");
+    EXPECT_EQ(w->bitbtn1->parentWidget(), table);
+    EXPECT_EQ(w->bitbtn3->parentWidget(), table);
+    QStringList labels;
+    for (QLabel* l : table->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_EQ(labels, QStringList{"Имя  таблицы"});
+    auto* columns = qobject_cast<QGroupBox*>(w->StringGrid1->parentWidget());
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->title(), "Поля");
+    EXPECT_EQ(w->AddFldBtn->parentWidget(), columns);
+    EXPECT_EQ(w->delFldBtn->parentWidget(), columns);
+}
+
+TEST_F(FieldsPage, PropertiesShowTheJournalsNamePathAndTable) {
+    create(a, "T1");
+    new TProps(w.get());
+    select(s);
+    QStringList shown;
+    bool nameFits = false;
+    QTimer::singleShot(0, [&] {
+        shown = QStringList{Props->Edit1->text(), Props->Edit2->text(), Props->Edit3->text(), Props->Label3->text()};
+        nameFits = Props->Edit1->width() > Props->Edit1->fontMetrics().horizontalAdvance(QString(20, u'Ж'));
+        Props->BitBtn1->click();
+    });
+    w->N26Click();
+    EXPECT_EQ(shown, (QStringList{"Под", "A`S`", "T1", "Таблица  \nрасширения"}));
+    EXPECT_TRUE(nameFits);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTest>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +33,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/SqlMemo.h"
 
 #include <Qsci/qscilexersql.h>
@@ -400,4 +405,36 @@ TEST_F(Pages, UsersGridAndEquipmentTreeLayoutsSurviveARestart) {
     EXPECT_TRUE(SettingsStore::Read("Software\\Tavrune\\Pelvastor\\UsersList", "Layout").isValid());
     EXPECT_TRUE(SettingsStore::Read("\\Software\\Tavrune\\Kelmiro\\CurrentVersion\\Fenwarde\\EqTreeEdit", "Layout").isValid());
     main->hide();
+}
+
+TEST_F(Pages, WindowAndPagesAreLaidOutAsDesigned) {
+    // Centred on the screen at its design size.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(main->size(), QSize(804, 593));
+    EXPECT_LE((main->geometry().center() - screen.center()).manhattanLength(), 2);
+
+    // The books above the opened book, a splitter between them.
+    auto* books = qobject_cast<QSplitter*>(PageGridWidget(main->DBGrid3)->parentWidget()->parentWidget());
+    ASSERT_TRUE(books);
+    EXPECT_EQ(books->orientation(), Qt::Vertical);
+    EXPECT_TRUE(books->isAncestorOf(main->AddRefButton));
+    EXPECT_TRUE(books->widget(1)->isAncestorOf(PageGridWidget(main->DBGrid2)));
+    EXPECT_TRUE(books->widget(1)->isAncestorOf(main->Label2));
+
+    // SQL: the run button and the navigator in one strip, the text above the
+    // result with a splitter between them.
+    auto* strip = main->pnlSQLEditor->findChild<QHBoxLayout*>("sqlStrip");
+    ASSERT_TRUE(strip);
+    EXPECT_GE(strip->indexOf(main->SpeedButton3), 0);
+    EXPECT_GE(strip->indexOf(main->DBNavigator2->Widget()), 0);
+    auto* sql = qobject_cast<QSplitter*>(main->MemoSQL->parentWidget());
+    ASSERT_TRUE(sql);
+    EXPECT_EQ(sql->orientation(), Qt::Vertical);
+    EXPECT_EQ(sql->indexOf(PageGridWidget(main->dxDBGrid1)), 1);
+
+    // Buttons named by their captions show them.
+    for (QToolButton* b : {main->SpeedButton17, main->SpeedButton18, main->SpeedButton13, main->btnPrintEqList}) {
+        EXPECT_EQ(b->text(), b->toolTip());
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->text().toStdString();
+    }
 }
