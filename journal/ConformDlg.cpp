@@ -35,6 +35,8 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     RusName = new QLineEdit(this);
     RusName->setMaxLength(kRusNameLength);
     RefEdit = new QComboBox(this);
+    // A book's table name and description are read whole.
+    RefEdit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     NumEdit = new QSpinBox(this);
     NumEdit->setRange(0, std::numeric_limits<int>::max());
     // An empty editor is the value 0: no numbering.

@@ -173,7 +173,12 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
                               [this] { return EquipTreeColumn1->ColIndex(); },
                               [this](const QVariant& v) { EquipTreeColumn1->SetColIndex(v.toInt()); });
     FormStorage1->AddProperty(QStringLiteral("gbFormsList.Height"), [this] { return gbFormsList->height(); },
-                              [this](const QVariant& v) { gbFormsList->resize(gbFormsList->width(), v.toInt()); });
+                              [this](const QVariant& v) {
+                                  auto* split = static_cast<QSplitter*>(gbFormsList->parentWidget());
+                                  QList<int> sizes = split->sizes();
+                                  const int total = sizes.value(0) + sizes.value(1);
+                                  split->setSizes({v.toInt(), qMax(1, total - v.toInt())});
+                              });
 }
 
 TfrmJournalMain::~TfrmJournalMain() {
@@ -227,8 +232,10 @@ void TfrmJournalMain::buildStructurePanel() {
     // Tab captions are shown whole; the bar scrolls when the page is narrow.
     PageControl2->setElideMode(Qt::ElideNone);
     PageControl2->setUsesScrollButtons(true);
-    auto* formsPage = new QWidget(PageControl2);
-    auto* formsLay = new QVBoxLayout(formsPage);
+    // The list keeps its height (the user drags the splitter); the fields
+    // take the rest.
+    auto* formsPage = new QSplitter(Qt::Vertical, PageControl2);
+    formsPage->setChildrenCollapsible(false);
     gbFormsList = new QGroupBox(QStringLiteral("Список"), formsPage);
     auto* gbLay = new QVBoxLayout(gbFormsList);
     StringGrid2 = new TStringGrid(gbFormsList);
@@ -238,8 +245,11 @@ void TfrmJournalMain::buildStructurePanel() {
     StringGrid3 = new TStringGrid(gbFields);
     StringGrid3->SetColCount(7);
     fieldsLay->addWidget(StringGrid3);
-    formsLay->addWidget(gbFormsList, 1);
-    formsLay->addWidget(gbFields, 2);
+    formsPage->addWidget(gbFormsList);
+    formsPage->addWidget(gbFields);
+    formsPage->setStretchFactor(0, 0);
+    formsPage->setStretchFactor(1, 1);
+    formsPage->setSizes({150, 300});
     PageControl2->addTab(formsPage, QStringLiteral("Формы просмотра/редактирования"));
 
     auto* tablePage = new QWidget(PageControl2);

@@ -401,6 +401,6 @@ TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
     // The table name has its label.
     bool labelled = false;
     for (QLabel* l : w.main->tblEdit->parentWidget()->findChildren<QLabel*>())
-        labelled |= l->text().startsWith("Таблица");
+        labelled |= l->text() == "Имя  таблицы";
     EXPECT_TRUE(labelled);
 }

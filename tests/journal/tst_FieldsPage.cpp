@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -523,4 +524,30 @@ TEST_F(FieldsPage, PropertiesShowTheJournalsNamePathAndTable) {
     w->N26Click();
     EXPECT_EQ(shown, (QStringList{"Под", "A`S`", "T1", "Таблица  \nрасширения"}));
     EXPECT_TRUE(nameFits);
+}
+
+TEST_F(FieldsPage, KeysAndClicksInTheTreeSelectAJournalAndAnEmptySelectionKeepsTheLast) {
+    create(a, "T1");
+    w->show();
+    a->Expand(false);
+    a->SetFocused(true);
+    w->MagTree->setFocus();
+    // An arrow key moves to the sub-journal; releasing it shows that journal.
+    QTest::keyClick(w->MagTree, Qt::Key_Down);
+    ASSERT_EQ(w->SelectedMag(), s);
+    EXPECT_EQ(CurMagPath, "A`S`");
+    EXPECT_EQ(CurMagNode, s);
+    EXPECT_EQ(w->tblEdit->text(), "T1");
+    EXPECT_TRUE(w->StringGrid1->isEnabled());
+    EXPECT_FALSE(w->bitbtn3->isEnabled());
+    // Nothing selected: the page is disabled, the globals stay.
+    w->MagTree->ClearSelection();
+    QTest::mouseClick(w->MagTree->viewport(), Qt::LeftButton, {}, QPoint(5, w->MagTree->viewport()->height() - 5));
+    w->MagTree->ClearSelection();
+    QTest::keyClick(w->MagTree, Qt::Key_Shift);
+    EXPECT_FALSE(w->StringGrid1->isEnabled());
+    EXPECT_FALSE(w->bitbtn1->isEnabled());
+    EXPECT_FALSE(w->bitbtn3->isEnabled());
+    EXPECT_EQ(CurMagPath, "A`S`");
+    EXPECT_EQ(CurMagTable, "T1");
 }

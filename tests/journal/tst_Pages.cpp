@@ -438,3 +438,28 @@ TEST_F(Pages, WindowAndPagesAreLaidOutAsDesigned) {
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->text().toStdString();
     }
 }
+
+TEST_F(Pages, FormsListKeepsTheHeightTheUserGaveIt) {
+    main->show();
+    settle();
+    auto* split = qobject_cast<QSplitter*>(main->gbFormsList->parentWidget());
+    ASSERT_TRUE(split);
+    const int total = split->sizes().value(0) + split->sizes().value(1);
+    ASSERT_NE(main->gbFormsList->height(), 250);
+    split->setSizes({250, total - 250});
+    ASSERT_EQ(main->gbFormsList->height(), 250);
+    main->hide();
+    settle();
+
+    EquipTreeCtl = nullptr;
+    main.reset();
+    makeMain();
+    main->show();
+    settle();
+    EXPECT_EQ(main->gbFormsList->height(), 250);
+    // A taller window gives the room to the fields.
+    main->resize(main->width(), main->height() + 100);
+    settle();
+    EXPECT_EQ(main->gbFormsList->height(), 250);
+    main->hide();
+}
