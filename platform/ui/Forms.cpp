@@ -330,7 +330,9 @@ QWidget* TScrollBox::CreateWidget(QWidget* parent) {
     content_ = new QWidget;
     content_->setAutoFillBackground(true);
     area->setWidget(content_);
-    area->setWidgetResizable(false);
+    // The content fills the viewport and grows past it only to reach a
+    // child, so a scroll bar appears only where something lies outside.
+    area->setWidgetResizable(true);
     return area;
 }
 
@@ -355,7 +357,7 @@ void TScrollBox::UpdateWidget() {
         h = qMax(h, c->Top() + c->Height());
     }
     if (content_) {
-        content_->resize(qMax(w, Width() - 4), qMax(h, Height() - 4));
+        content_->setMinimumSize(w, h);
         content_->setPalette(area->palette());
     }
 }
