@@ -35,8 +35,6 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     RusName = new QLineEdit(this);
     RusName->setMaxLength(kRusNameLength);
     RefEdit = new QComboBox(this);
-    // A book's table name and description are read whole.
-    RefEdit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     NumEdit = new QSpinBox(this);
     NumEdit->setRange(0, std::numeric_limits<int>::max());
     // An empty editor is the value 0: no numbering.
@@ -92,6 +90,12 @@ void TConformDlg::FormShow() {
     } else {
         RefEdit->addItem(kEquipment);
     }
+    // The choice grows to its longest text.
+    int longest = 0;
+    for (int i = 0; i < RefEdit->count(); ++i)
+        longest = qMax(longest, RefEdit->fontMetrics().horizontalAdvance(RefEdit->itemText(i)));
+    RefEdit->setMinimumWidth(longest + 2 * RefEdit->fontMetrics().height() + 8);
+    adjustSize();
     RefEdit->setCurrentIndex(RefEdit->findText(StoredRef.isEmpty() ? kNone : StoredRef, Qt::MatchExactly));
     SetEditorEnabled(NumEdit, RefEdit->currentText() == kNone);
 }

@@ -236,6 +236,7 @@ void TfrmJournalMain::buildStructurePanel() {
     // take the rest.
     auto* formsPage = new QSplitter(Qt::Vertical, PageControl2);
     formsPage->setChildrenCollapsible(false);
+    formsPage->setContentsMargins(9, 9, 9, 9);
     gbFormsList = new QGroupBox(QStringLiteral("Список"), formsPage);
     auto* gbLay = new QVBoxLayout(gbFormsList);
     StringGrid2 = new TStringGrid(gbFormsList);

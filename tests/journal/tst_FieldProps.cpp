@@ -218,6 +218,8 @@ TEST_F(FieldProps, AnUpperCaseRowOfTheFieldIsUpdatedNotDuplicated) {
     EXPECT_EQ(shown("object"), "Объект|Equipment (Оборудование)||");
     editProps("object", [](TConformDlg* d) {
         EXPECT_EQ(d->RefEdit->currentText(), "Equipment (Оборудование)");
+        // The choice is read whole.
+        EXPECT_GT(d->RefEdit->width(), d->RefEdit->fontMetrics().horizontalAdvance(d->RefEdit->currentText()));
         d->RusName->setText("Место");
         d->OKBtn->click();
     });
