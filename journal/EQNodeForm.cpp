@@ -20,6 +20,11 @@
 TEQNodeForm* EQNodeForm = nullptr;
 TEQRefForm* EQRefForm = nullptr;
 
+// The globals never point at a freed window (tests make and free several).
+TEQNodeForm::~TEQNodeForm() {
+    if (EQNodeForm == this) EQNodeForm = nullptr;
+}
+
 TEQNodeForm::TEQNodeForm(QWidget* parent) : QDialog(parent) {
     EQNodeForm = this;
     setObjectName(QStringLiteral("EQNodeForm"));
@@ -113,6 +118,10 @@ void TEQNodeForm::AppendEquip() {
         MessageBoxes::Error(QStringLiteral("Невозможно добавить объект") + ConnectionFailureText(e));
         reject();
     }
+}
+
+TEQRefForm::~TEQRefForm() {
+    if (EQRefForm == this) EQRefForm = nullptr;
 }
 
 TEQRefForm::TEQRefForm(QWidget* parent) : QDialog(parent) {

@@ -18,6 +18,7 @@ class TdxTreeListNode;
 class TEQNodeForm : public QDialog {
 public:
     explicit TEQNodeForm(QWidget* parent = nullptr);
+    ~TEQNodeForm() override;
 
     QWidget* Panel1;
     QLabel* Label1;
@@ -43,6 +44,7 @@ public:
 class TEQRefForm : public QDialog {
 public:
     explicit TEQRefForm(QWidget* parent = nullptr);
+    ~TEQRefForm() override;
     TdxTreeList* TreeView1;
     TdxTreeListColumn* TreeView1Column1;
     QPushButton* BitBtn1;

@@ -36,6 +36,10 @@ void RebuildMagTree() {
     MagTreeCtl->FullExpand();
 }
 
+TNodeForm::~TNodeForm() {
+    if (NodeForm == this) NodeForm = nullptr;
+}
+
 TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
     NodeForm = this;
     setObjectName(QStringLiteral("NodeForm"));
@@ -178,6 +182,11 @@ void TNodeForm::RenameMag() {
         RebuildMagTree();
         throw;
     }
+}
+
+// The globals never point at a freed window (tests make and free several).
+TProps::~TProps() {
+    if (Props == this) Props = nullptr;
 }
 
 TProps::TProps(QWidget* parent) : QDialog(parent) {

@@ -15,6 +15,7 @@ class TdxTreeListNode;
 class TNodeForm : public QDialog {
 public:
     explicit TNodeForm(QWidget* parent = nullptr);
+    ~TNodeForm() override;
 
     QWidget* Panel1;
     QLabel* Label1;
@@ -39,6 +40,7 @@ public:
 class TProps : public QDialog {
 public:
     explicit TProps(QWidget* parent = nullptr);
+    ~TProps() override;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
