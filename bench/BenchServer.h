@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/BenchCheck.h"
@@ -26,6 +27,44 @@ inline void configure(TPgConnection& c, const QString& database) {
     c.Password = env("PGPASSWORD");
     c.Database = database;
 }
+
+// A database of the run's own ("bench_NAME_<pid>"), made through the
+// server's "postgres" database. Drop() removes it at the end of a run, its
+// errors failing the run; a run that stops early removes it quietly.
+class ScratchDatabase {
+public:
+    explicit ScratchDatabase(const char* benchmark)
+        : name_(QStringLiteral("%1_%2").arg(QLatin1String(benchmark)).arg(getpid())) {
+        configure(admin_, QStringLiteral("postgres"));
+        admin_.Connect();
+        admin_.ExecSQL(QStringLiteral("create database ") + name_);
+        created_ = true;
+    }
+    ~ScratchDatabase() {
+        if (!created_) return;
+        try {
+            admin_.ExecSQL(dropStatement(QStringLiteral("if exists ")));
+        } catch (...) {
+        }
+    }
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    const QString& Name() const { return name_; }
+    void Drop() {
+        admin_.ExecSQL(dropStatement(QString()));
+        created_ = false;
+    }
+
+private:
+    // Forced: a connection the run left open must not keep it.
+    QString dropStatement(const QString& ifExists) const {
+        return QStringLiteral("drop database ") + ifExists + name_ + QStringLiteral(" with (force)");
+    }
+    QString name_;
+    TPgConnection admin_;
+    bool created_ = false;
+};
 
 struct ConnCloser {
     void operator()(PGconn* c) const { PQfinish(c); }

@@ -9,7 +9,6 @@
 #include <string>
 #include <libpq-fe.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
@@ -72,12 +71,9 @@ Timing ours(const QString& database, long long& checksum) {
 }  // namespace
 
 int main() {
-    const QString database = QStringLiteral("bench_datasets_%1").arg(getpid());
-    TPgConnection admin;
-    bench::configure(admin, QStringLiteral("postgres"));
     try {
-        admin.Connect();
-        admin.ExecSQL(QStringLiteral("create database ") + database);
+        bench::ScratchDatabase scratch("bench_datasets");
+        const QString& database = scratch.Name();
         {
             TPgConnection setup;
             bench::configure(setup, database);
@@ -99,7 +95,7 @@ int main() {
             if (r.total < raw.total) raw = r;
             if (o.total < our.total) our = o;
         }
-        admin.ExecSQL(QStringLiteral("drop database ") + database);
+        scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("libpq: %.1f ms (PQclear %.1f), TPgQuery: %.1f ms (Close %.1f) (%d rows x 10 columns, best of 3)\n",
@@ -107,7 +103,6 @@ int main() {
         std::printf("bench_datasets: ratio %.2f peak_mib %.1f\n", our.total / raw.total, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_datasets: %s\n", e.what());
-        try { admin.ExecSQL(QStringLiteral("drop database if exists ") + database); } catch (...) {}
         return 1;
     }
     return 0;

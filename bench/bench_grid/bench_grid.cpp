@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
@@ -121,12 +120,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
-    const QString database = QStringLiteral("bench_grid_%1").arg(getpid());
-    TPgConnection admin;
-    bench::configure(admin, QStringLiteral("postgres"));
     try {
-        admin.Connect();
-        admin.ExecSQL(QStringLiteral("create database ") + database);
+        bench::ScratchDatabase scratch("bench_grid");
+        const QString& database = scratch.Name();
         double raw = 1e18, our = 1e18;
         int groups = 0;
         {
@@ -151,7 +147,7 @@ int main(int argc, char** argv) {
             }
             dm.Server->Disconnect();
         }
-        admin.ExecSQL(QStringLiteral("drop database ") + database);
+        scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("baseline (libpq, QStandardItemModel, QSortFilterProxyModel sort): %.1f ms; "
@@ -160,7 +156,6 @@ int main(int argc, char** argv) {
         std::printf("bench_grid: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_grid: %s\n", e.what());
-        try { admin.ExecSQL(QStringLiteral("drop database if exists ") + database); } catch (...) {}
         return 1;
     }
     return 0;

@@ -11,7 +11,6 @@
 #include <string>
 #include <libpq-fe.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
@@ -76,12 +75,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
-    const QString database = QStringLiteral("bench_records_%1").arg(getpid());
-    TPgConnection admin;
-    bench::configure(admin, QStringLiteral("postgres"));
     try {
-        admin.Connect();
-        admin.ExecSQL(QStringLiteral("create database ") + database);
+        bench::ScratchDatabase scratch("bench_records");
+        const QString& database = scratch.Name();
         long long sumRaw = 0, sumOurs = 0;
         double raw = 1e18, our = 1e18;
         {
@@ -110,7 +106,7 @@ int main(int argc, char** argv) {
             }
             dm.Server->Disconnect();
         }
-        admin.ExecSQL(QStringLiteral("drop database ") + database);
+        scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("libpq: %.1f ms, OpenUserQuery and walk: %.1f ms (%d records, 2 lookup companions, best of 3)\n",
@@ -118,7 +114,6 @@ int main(int argc, char** argv) {
         std::printf("bench_records: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_records: %s\n", e.what());
-        try { admin.ExecSQL(QStringLiteral("drop database if exists ") + database); } catch (...) {}
         return 1;
     }
     return 0;

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "bench/BenchJournal.h"
@@ -159,12 +158,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
-    const QString database = QStringLiteral("bench_reports_%1").arg(getpid());
-    TPgConnection admin;
-    bench::configure(admin, QStringLiteral("postgres"));
     try {
-        admin.Connect();
-        admin.ExecSQL(QStringLiteral("create database ") + database);
+        bench::ScratchDatabase scratch("bench_reports");
+        const QString& database = scratch.Name();
         long long sumPlain = 0, sumOurs = 0;
         double plain = 1e18, ours = 1e18, xRaw = 1e18, xOurs = 1e18;
         int pages = 0;
@@ -199,7 +195,7 @@ int main(int argc, char** argv) {
             }
             dm.Server->Disconnect();
         }
-        admin.ExecSQL(QStringLiteral("drop database ") + database);
+        scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("plain loop: %.1f ms, PrepareReport: %.1f ms (%d records, 100 groups, %d pages, best of 3)\n",
@@ -209,10 +205,6 @@ int main(int argc, char** argv) {
         std::printf("bench_reports: ratio %.2f peak_mib %.1f\n", ours / plain, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_reports: %s\n", e.what());
-        try {
-            admin.ExecSQL(QStringLiteral("drop database if exists ") + database);
-        } catch (...) {
-        }
         return 1;
     }
     return 0;

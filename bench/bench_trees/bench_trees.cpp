@@ -11,7 +11,6 @@
 #include <vector>
 #include <libpq-fe.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
@@ -91,12 +90,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
     SetTraceSink([](const QString&) {});
-    const QString database = QStringLiteral("bench_trees_%1").arg(getpid());
-    TPgConnection admin;
-    bench::configure(admin, QStringLiteral("postgres"));
     try {
-        admin.Connect();
-        admin.ExecSQL(QStringLiteral("create database ") + database);
+        bench::ScratchDatabase scratch("bench_trees");
+        const QString& database = scratch.Name();
         {
             TDM setup;
             bench::configure(*setup.Server, database);
@@ -152,7 +148,7 @@ int main(int argc, char** argv) {
                          "the trees hold " + std::to_string(journals) + " journals and " + std::to_string(equipment) +
                              " equipment nodes");
         }
-        admin.ExecSQL(QStringLiteral("drop database ") + database + QStringLiteral(" with (force)"));
+        scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("libpq SELECTs: %.1f ms, connect sequence: %.1f ms (%d journals, %d equipment rows, best of 3)\n",
@@ -160,10 +156,6 @@ int main(int argc, char** argv) {
         std::printf("bench_trees: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_trees: %s\n", e.what());
-        try {
-            admin.ExecSQL(QStringLiteral("drop database if exists ") + database + QStringLiteral(" with (force)"));
-        } catch (...) {
-        }
         return 1;
     }
     return 0;
