@@ -72,9 +72,7 @@ protected:
         NodeEditMode.clear();
         FreeRefListQuietly();
         RefListCreated = false;
-        main.reset();
-        EQRefForm = nullptr;
-        EQNodeForm = nullptr;
+        main.reset();  // its picker and node dialog clear their globals
         SettingsStore::SetFileName({});
         JournalSuite::TearDown();
     }
@@ -85,6 +83,16 @@ protected:
             RefProps->BitBtn1->click();
         });
         main->AddRefButtonClick();
+    }
+    // Closes the main window and makes a new one, as the next start does.
+    void restartMain() {
+        main->hide();
+        settle();
+        EquipTreeCtl = nullptr;
+        main.reset();
+        makeMain();
+        main->show();
+        settle();
     }
     static void settle() {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
@@ -385,14 +393,7 @@ TEST_F(Pages, UsersGridAndEquipmentTreeLayoutsSurviveARestart) {
     main->EquipTreeColumn2->SetWidth(150);
     main->EquipTreeColumn3->SetColIndex(0);
     main->EquipTree->header()->setSortIndicator(1, Qt::DescendingOrder);  // as a header click does
-    main->hide();
-    settle();
-
-    EquipTreeCtl = nullptr;
-    main.reset();
-    makeMain();
-    main->show();
-    settle();
+    restartMain();
     users = qobject_cast<QTreeView*>(rowsOf(main->dxDBGrid2));
     h = users->header();
     EXPECT_EQ(h->sectionSize(2), 240);
@@ -448,14 +449,7 @@ TEST_F(Pages, FormsListKeepsTheHeightTheUserGaveIt) {
     ASSERT_NE(main->gbFormsList->height(), 250);
     split->setSizes({250, total - 250});
     ASSERT_EQ(main->gbFormsList->height(), 250);
-    main->hide();
-    settle();
-
-    EquipTreeCtl = nullptr;
-    main.reset();
-    makeMain();
-    main->show();
-    settle();
+    restartMain();
     EXPECT_EQ(main->gbFormsList->height(), 250);
     // A taller window gives the room to the fields.
     main->resize(main->width(), main->height() + 100);
