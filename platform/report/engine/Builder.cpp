@@ -175,7 +175,7 @@ void TfrReportBuilder::accumulate(Band* dataBand) {
 
 void TfrReportBuilder::resetAggregates(Band* owner) {
     for (Aggregate& a : s_->aggs)
-        if (a.owner == owner) {
+        if (!owner || a.owner == owner) {
             a.sum = 0, a.count = 0, a.integral = true;
             a.min = QVariant(), a.max = QVariant();
         }
@@ -384,7 +384,7 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
         main->First();
         const bool empty = main->Eof();
         do {
-            for (Aggregate& a : s_->aggs) a.sum = 0, a.count = 0, a.integral = true, a.min = a.max = QVariant();
+            resetAggregates(nullptr);
             // Data sets that follow a record (the record's history) are read
             // again for the main data set's record of this pass.
             for (PageBands& pb : s_->pages)

@@ -68,7 +68,7 @@ private:
     void newPage(Band* title = nullptr);
     void endPage();
     void accumulate(Band* dataBand);
-    void resetAggregates(Band* owner);
+    void resetAggregates(Band* owner);  // null: every aggregate
     void fillTotals();
     Band* bandOf(TfrBand* band);
 
