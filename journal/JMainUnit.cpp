@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "journal/DBCreate.h"
 #include "journal/DBPictureEdit.h"
@@ -455,12 +456,29 @@ void TfrmJournalMain::SpeedButton11Click() { panels->setCurrentWidget(pnlUsers);
 void TfrmJournalMain::FormActivate() { panels->setCurrentWidget(pnlStructure); }
 
 void TfrmJournalMain::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ActivationChange) {
+        // Without a window manager the window is activated by the click on it,
+        // and the activation may come after the click has been handled: the
+        // click, meant for the window as the user saw it, is not undone.
+        if (isActiveWindow() && !pressedInactive_) FormActivate();
+        pressedInactive_ = false;
+    }
     QMainWindow::changeEvent(event);
+}
+
+bool TfrmJournalMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress && !isActiveWindow())
+        pressedInactive_ = true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmJournalMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Presses reach the window's handle before any of its widgets.
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+    }
     FormShow();
 }
 

@@ -262,8 +262,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A mouse button went down in the window while another window was active.
+    bool pressedInactive_ = false;
     std::shared_ptr<TComponent> pagesComponents_;  // the pages' grids and navigators
     QWidget* makePanel(const QString& header);
     void buildStructurePanel();

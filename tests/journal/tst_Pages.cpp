@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -438,6 +439,40 @@ TEST_F(Pages, WindowAndPagesAreLaidOutAsDesigned) {
         EXPECT_EQ(b->text(), b->toolTip());
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->text().toStdString();
     }
+}
+
+// Coming back to the window (a dialog closed) shows the structure panel;
+// where the activation comes only after the click that caused it (no window
+// manager), the panel the click chose stays.
+TEST_F(Pages, ActivationBringsTheStructurePanelButNeverUndoesTheClickThatCausedIt) {
+    QWidget other;
+    other.show();
+    main->show();
+    auto activate = [](QWidget* w) {
+        w->activateWindow();
+        settle();
+    };
+    activate(main.get());
+    main->SpeedButton6Click();
+    activate(&other);
+    ASSERT_FALSE(main->isActiveWindow());
+    activate(main.get());
+    EXPECT_EQ(main->panels->currentWidget(), main->pnlStructure);
+
+    activate(&other);
+    // Through the window, as the window system hands a click in.
+    const QPoint bar = main->SpeedButton6->mapTo(main.get(), main->SpeedButton6->rect().center());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, bar);
+    EXPECT_EQ(main->panels->currentWidget(), main->pnlReferences);
+    activate(main.get());
+    EXPECT_TRUE(main->isActiveWindow());
+    EXPECT_EQ(main->panels->currentWidget(), main->pnlReferences);
+
+    // The press counts for that one activation only.
+    activate(&other);
+    activate(main.get());
+    EXPECT_EQ(main->panels->currentWidget(), main->pnlStructure);
+    main->hide();
 }
 
 TEST_F(Pages, FormsListKeepsTheHeightTheUserGaveIt) {
