@@ -30,6 +30,10 @@ void TDBStream::SaveToDB(const QString& fullPath, const QString& formName, int r
     const QByteArray text = base64::encode(bytes_);
     // The delete and the new rows go together, so a failure keeps the old item.
     TPgTransaction transaction(server);
+    // Writers of USERFORMS one at a time: a save waiting on another one's
+    // delete would otherwise miss the rows that one inserts and add its own
+    // beside them, two texts under one item. Readers are not held up.
+    server->ExecSQL(QStringLiteral("LOCK TABLE userforms IN SHARE ROW EXCLUSIVE MODE"));
     server->ExecSQL(QStringLiteral("Delete from UserForms where Fullpath=$1 and rType=$2 and FormName=$3"),
                     {{fullPath}, {rType}, {formName}});
     int seqId = 1;

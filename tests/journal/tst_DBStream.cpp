@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
+#include <thread>
 
 #include "journal/DBStream.h"
 #include "platform/classes/ClassRegistry.h"
@@ -138,6 +141,36 @@ TEST_F(DBStreamTest, FailedSaveKeepsTheOldItemWhole) {
     EXPECT_THROW(TDBStream(randomBytes(30000)).SaveToDB("J`", " ", 1), EPgError);
     db().exec("drop trigger refuse on userforms");
     EXPECT_EQ(load("J`", 1), old);
+}
+
+TEST_F(DBStreamTest, SaveWaitingOnAnotherSaveReplacesItsRows) {
+    TDBStream(QByteArray("old")).SaveToDB("J`", " ", 1);
+    // Another instance of the tool has replaced the item and not committed yet.
+    TPgConnection other;
+    ConnectTo(&other, db());
+    auto theirs = std::make_unique<TPgTransaction>(&other);
+    other.ExecSQL("Delete from UserForms where Fullpath='J`' and rType=1 and FormName=' '");
+    other.ExecSQL("insert into UserForms values ('J`', 1, 1, ' ', 'dGhlaXJz')");
+    const QByteArray ours = randomBytes(30000);  // two rows
+    bool saved = false;
+    std::thread saver([&] {
+        try {
+            TDBStream(ours).SaveToDB("J`", " ", 1);
+            saved = true;
+        } catch (const std::exception&) {
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (db().scalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                       "wait_event_type = 'Lock'") == "0" &&
+           waited.elapsed() < 10000)
+        QThread::msleep(20);
+    theirs->Commit();
+    saver.join();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(db().column("select seqid from userforms order by seqid").join(','), "1,2");
+    EXPECT_EQ(load("J`", 1), ours);
 }
 
 TEST_F(DBStreamTest, UserFormComesFromTheNearestAncestorThatHasOne) {
