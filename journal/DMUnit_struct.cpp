@@ -142,8 +142,15 @@ bool TDM::RefExist(const QString& table) {
 
 void TDM::AddReference(const QString& table, const QString& name) {
     try {
-        TPgConnection::CheckIdentifier(table);
+        // A name too long for its column (or for the bindings) is refused
+        // naming the column, so the user knows what to shorten.
         CheckBookWidths(table, name);
+    } catch (const std::exception& e) {
+        MessageBoxes::Error(ExceptionText(e));
+        throw EAbort();
+    }
+    try {
+        TPgConnection::CheckIdentifier(table);
         TPgTransaction tr(Server);
         Server->ExecSQL(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (aCode INTEGER, aValue Char(50))"));
         Server->ExecSQL(QStringLiteral("INSERT INTO refs (ReferenceTable, Name) VALUES ($1, $2)"),

@@ -84,7 +84,10 @@ TEST_F(DataSafety, TextsLongerThanTheirColumnsAreRefusedNamingTheColumn) {
          "equipment", "Значение не помещается в поле \"DESCRIPTION\": не более 50 символов"},
         {"equipment rename", [&] { dm->UpdateEquipment("A`", "A`", "Щит`", QString(51, u'щ'), "k1"); }, "equipment",
          "Значение не помещается в поле \"DESCRIPTION\": не более 50 символов"},
-        {"book name", [&] { dm->RenameReference("R1", QString(51, u'к')); }, "refs", ""},
+        {"book name", [&] { dm->RenameReference("R1", QString(51, u'к')); }, "refs",
+         "Значение не помещается в поле \"NAME\": не более 50 символов"},
+        {"new book's binding", [&] { dm->AddReference("R2", QString(47, u'к')); }, "refs",
+         "Значение не помещается в поле \"REFNAME\": не более 50 символов"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +98,7 @@ TEST_F(DataSafety, TextsLongerThanTheirColumnsAreRefusedNamingTheColumn) {
             ADD_FAILURE() << "accepted";
         } catch (const EAbort&) {
             ASSERT_EQ(boxes->shown.size(), 1);
-            EXPECT_EQ(boxes->shown[0].text, "Значение не помещается в поле \"NAME\": не более 50 символов");
+            EXPECT_EQ(boxes->shown[0].text, c.message);
         } catch (const std::exception& e) {
             EXPECT_EQ(ExceptionText(e), c.message);
         }
