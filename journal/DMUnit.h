@@ -184,6 +184,10 @@ public:
 
 extern TDM* DM;
 
+// A CONFORMS row's field name matched against $2: the server reports column
+// names in lower case, while settings may hold them as typed.
+inline const QString kConformsField = QStringLiteral("upper(trim(FIELDNAME)) = upper($2)");
+
 // The type map and the schema creation.
 void LoadSqlTokens();
 void CreateDBTables(TPgConnection* connection);

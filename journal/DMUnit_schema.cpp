@@ -109,7 +109,7 @@ void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString
         Query->SetSQL(QStringLiteral("ALTER TABLE ") + clause);
         Query->ExecSQL();
         if (!path.isEmpty())
-            Server->ExecSQL(QStringLiteral("Delete from Conforms Where FullPath=$1 and FieldName=$2"),
+            Server->ExecSQL(QStringLiteral("Delete from Conforms Where FullPath=$1 and ") + kConformsField,
                             {{NullIfEmpty(path)}, {NullIfEmpty(fieldName)}});
         tr.Commit();
     }

@@ -113,7 +113,7 @@ void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
 
 void TDM::DeleteConforms(const QString& fieldName) {
     try {
-        Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and FIELDNAME=$2"),
+        Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
                         {{GetRootPath(CurMagNode)}, {fieldName}});
     } catch (const std::exception&) {
     }
@@ -254,8 +254,14 @@ TDataSet* TDM::GetStateLookup(const QString& fullPath, QString& caption) {
     if (!ConformsTable->Active()) return nullptr;
     ConformsTable->First();
     const QString root = RootPathOf(fullPath);
-    if (!ConformsTable->Locate(QStringLiteral("FULLPATH;FIELDNAME"), QVariantList{root, QStringLiteral("STATE")}))
-        return nullptr;
+    // The path exactly, the field name in any case: the server reports it
+    // in lower case.
+    TField* path = ConformsTable->FieldByName(QStringLiteral("FULLPATH"));
+    TField* field = ConformsTable->FieldByName(QStringLiteral("FIELDNAME"));
+    while (!ConformsTable->Eof() && (path->AsString() != root ||
+                                     field->AsString().trimmed().compare(QStringLiteral("STATE"), Qt::CaseInsensitive) != 0))
+        ConformsTable->Next();
+    if (ConformsTable->Eof()) return nullptr;
     TField* ref = ConformsTable->FieldByName(QStringLiteral("REFNAME"));
     if (ref->IsNull()) return nullptr;
     caption = ConformsTable->FieldByName(QStringLiteral("RUSNAME"))->AsString();

@@ -331,7 +331,7 @@ void TfrmJournalMain::DelFldBtnClick() {
             // The root journal's setting of the field (what DeleteConforms
             // removes), here without swallowing a failure that would end
             // the transaction unnoticed.
-            DM->Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and FIELDNAME=$2"),
+            DM->Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
                                 {{GetRootPath(CurMagNode ? CurMagNode : node)}, {name}});
             tr.Commit();
         }

@@ -143,11 +143,15 @@ TEST_F(Schema, AlterWithAPathRemovesThatFieldsSettingsInOneStep) {
     CreateSchema();
     dm->CreateUT("T1");
     dm->AlterUT("T1 ADD F1 INTEGER", "", "");
-    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'a', NULL, NULL)");
-    dm->AlterUT("T1 DROP COLUMN F1", "F1", "A`");
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM conforms"), "0");
+    // The setting kept in upper case goes with the column the server names
+    // in lower case; other fields and other journals keep theirs.
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'a', NULL, NULL), ('A`', 'F3', 'c', NULL, NULL), "
+              "('B`', 'F1', 'b', NULL, NULL)");
+    dm->AlterUT("T1 DROP COLUMN F1", "f1", "A`");
+    EXPECT_EQ(db().column("SELECT trim(fullpath) || trim(fieldname) FROM conforms ORDER BY 1"),
+              (QStringList{"A`F3", "B`F1"}));
     // A failing ALTER keeps the settings.
-    db().exec("INSERT INTO conforms VALUES ('A`', 'F2', 'a', NULL, NULL)");
+    db().exec("DELETE FROM conforms; INSERT INTO conforms VALUES ('A`', 'F2', 'a', NULL, NULL)");
     EXPECT_THROW(dm->AlterUT("T1 DROP COLUMN F2", "F2", "A`"), std::exception);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM conforms"), "1");
 }

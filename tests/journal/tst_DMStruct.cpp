@@ -75,23 +75,38 @@ TEST_F(Structure, ReferenceBooksAndTheirBindings) {
     dm->AddReference("R10", "Другой");
     EXPECT_TRUE(dm->RefExist("R1"));
     EXPECT_NE(dm->FindComponent("RefDSR1"), nullptr);
-    db().exec("INSERT INTO conforms VALUES ('A`', 'STATE', 'Сост', 'R1 (Состояния)', NULL), "
+    // The state field's setting as the fields page writes it: the name the server reports.
+    db().exec("INSERT INTO conforms VALUES ('A`', 'state', 'Сост', 'R1 (Состояния)', NULL), "
               "('A`', 'X', 'x', 'R10 (Другой)', NULL), ('A`', 'OBJECT', 'o', 'Equipment (Оборудование)', NULL)");
     dm->UpdateConforms("R1", "Новые");
-    EXPECT_EQ(db().column("SELECT trim(refname) FROM conforms ORDER BY fieldname"),
+    EXPECT_EQ(db().column("SELECT trim(refname) FROM conforms ORDER BY upper(fieldname)"),
               (QStringList{"Equipment (Оборудование)", "R1 (Новые)", "R10 (Другой)"}));
 
     dm->ConformsTable->Refresh();
     QString caption = "unchanged";
     EXPECT_EQ(dm->GetStateLookup("A`B`C`", caption), dm->FindComponent("RefDSR1"));
     EXPECT_EQ(caption, "Сост");
+    caption = "unchanged";
+    EXPECT_EQ(dm->GetStateLookup("a`B`", caption), nullptr);
+    EXPECT_EQ(caption, "unchanged");
 
     dm->DeleteReference("R1");
     EXPECT_FALSE(dm->RefExist("R1"));
     EXPECT_EQ(dm->FindComponent("RefDSR1"), nullptr);
-    EXPECT_EQ(db().column("SELECT coalesce(trim(refname), 'NULL') FROM conforms ORDER BY fieldname"),
+    EXPECT_EQ(db().column("SELECT coalesce(trim(refname), 'NULL') FROM conforms ORDER BY upper(fieldname)"),
               (QStringList{"Equipment (Оборудование)", "NULL", "R10 (Другой)"}));
     EXPECT_EQ(db().column("SELECT trim(referencetable) FROM refs"), QStringList{"R10"});
+}
+
+TEST_F(Structure, DeletingAFieldSettingMatchesTheNameInAnyCase) {
+    TdxTreeList tree;
+    CurMagNode = AddJournalNode(tree, AddJournalNode(tree, nullptr, "A`"), "A`B`");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'a', NULL, NULL), ('A`', 'F2', 'b', NULL, NULL), "
+              "('B`', 'F1', 'c', NULL, NULL)");
+    dm->DeleteConforms("f1");
+    CurMagNode = nullptr;
+    EXPECT_EQ(db().column("SELECT trim(fullpath) || trim(fieldname) FROM conforms ORDER BY 1"),
+              (QStringList{"A`F2", "B`F1"}));
 }
 
 TEST_F(Structure, AFailedReferenceCreationCreatesNothing) {
