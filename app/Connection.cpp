@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -64,6 +65,8 @@ TConnect::TConnect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     buttons->addWidget(btnOpen);
     buttons->addWidget(btnClose);
     grid->addLayout(buttons, 5, 0, 1, 2);
+    // A dialog border: the size its contents need.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // Address and database only; user name and password are never stored.
     FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TConnect"));
@@ -83,6 +86,16 @@ void TConnect::FormStorage1RestorePlacement() { btnOpen->setVisible(true); }
 
 void TConnect::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Centred on the screen, not on the main window, when it first opens;
+    // later it stays where the user leaves it.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     editUserId->setFocus();
     FormShow();
 }

@@ -39,6 +39,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
 };
 
 extern TConnect* Connect;

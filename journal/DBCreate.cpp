@@ -38,6 +38,8 @@ TfrmDBCreate::TfrmDBCreate(QWidget* parent) : QDialog(parent) {
     top->addLayout(head);
     top->addWidget(group);
     top->addLayout(buttons);
+    // A dialog border: not resizable.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();

@@ -8,6 +8,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -403,4 +405,20 @@ TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
     for (QLabel* l : w.main->tblEdit->parentWidget()->findChildren<QLabel*>())
         labelled |= l->text() == "Имя  таблицы";
     EXPECT_TRUE(labelled);
+}
+
+TEST(ConnectDialogPlace, FixedSizeCentredOnTheScreenWhereverTheMainWindowIs) {
+    Windows w;
+    w.main->setGeometry(10, 10, 420, 320);
+    w.main->show();
+    Connect->Arguments = QStringList{"journal-admin"};
+    Connect->show();
+    Windows::settle();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((Connect->frameGeometry().center() - screen.center()).manhattanLength(), 2)
+        << Connect->frameGeometry().x() << "," << Connect->frameGeometry().y();
+    EXPECT_EQ(Connect->minimumSize(), Connect->maximumSize());
+    frmDBCreate->layout()->activate();
+    EXPECT_EQ(frmDBCreate->minimumSize(), frmDBCreate->maximumSize());
+    Connect->hide();
 }
