@@ -277,6 +277,13 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
                               QStringLiteral("Max"), QStringLiteral("Количество"), QStringLiteral("Среднее")};
     const int widths[] = {125, 95, 105, 95};
     for (int i = 0; i < 4; ++i) TL_SummaryItems2->Columns(i)->SetWidth(widths[i]);
+    // The last column takes what the others leave, beside a vertical scroll
+    // bar too: a grid a few pixels too wide slides sideways when a cell of
+    // its last column is chosen. (A stretched last section would keep its
+    // first width as its least.)
+    QHeaderView* head = TL_SummaryItems2->header();
+    head->setStretchLastSection(false);
+    head->setSectionResizeMode(colSummaryType2->Index(), QHeaderView::Stretch);
     TL_SummaryItems2->SetEditing(true);
     p4.content->addWidget(TL_SummaryItems2, 1);
     Button1 = pageButton(p4, kBack);

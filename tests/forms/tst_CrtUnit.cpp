@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
+#include <QHeaderView>
 
 #include "forms/MagCtrls_grid.h"
 #include "platform/classes/Filer.h"
@@ -212,6 +215,39 @@ TEST_F(CrtWizard, ChosenFieldsCarryTheirSummaryRowsWhenAddedRemovedAndMoved) {
     pressCtrl(wizard->FieldsList1, Qt::Key_Down);
     EXPECT_EQ(wizard->FieldsList1->item(1)->text(), first);
     EXPECT_EQ(wizard->TL_SummaryItems2->Count(), 0);
+}
+
+// The summary grid fits the page, with or without its vertical scroll bar:
+// editing its last column scrolls nothing sideways.
+TEST_F(CrtWizard, EditingTheLastSummaryColumnKeepsTheGridInPlace) {
+    ScopedMessageBoxes boxes;
+    open(sub);
+    QApplication::processEvents();  // its activation, which starts it anew
+    wizard->RadioGroup1Items->button(1)->click();
+    wizard->nxtButton->click();
+    wizard->endButton->click();
+    wizard->CheckBox4->click();
+    wizard->Button10->click();
+    ASSERT_EQ(page(), wizard->Panel11);
+    TdxTreeList* tree = wizard->TL_SummaryItems2;
+    for (int rows : {1, 40}) {
+        SCOPED_TRACE(rows);
+        wizard->Button7->click();
+        for (int i = 0; i < rows; ++i) {
+            wizard->FieldsList1->setCurrentRow(0);
+            wizard->Button6->click();
+        }
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();  // the rows laid out, the scroll bars placed
+        ASSERT_EQ(tree->Count(), rows);
+        EXPECT_LE(tree->header()->length(), tree->viewport()->width());
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+        const QModelIndex last = tree->model()->index(0, wizard->colSummaryType2->Index());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(last).center());
+        tree->edit(last);
+        QApplication::processEvents();
+        EXPECT_TRUE(tree->indexWidget(last));
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+    }
 }
 
 TEST_F(CrtWizard, KeepsTheJournalItWasOpenedForWhateverIsSelectedLater) {
