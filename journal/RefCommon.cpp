@@ -44,6 +44,14 @@ TEQInfo* infoOf(const TdxTreeListNode* n) { return n ? n->DataAs<TEQInfo>() : nu
 QString pathOf(const TdxTreeListNode* n) { return infoOf(n) ? infoOf(n)->FullPath : QString(); }
 QString descOf(const TdxTreeListNode* n) { return infoOf(n) ? infoOf(n)->FullDescription : QString(); }
 
+// The last level of the node's stored path: its identifier in EQUIPMENT.
+QString storedIdent(const TEQInfo* r) {
+    QString p = r ? r->FullPath : QString();
+    if (!p.endsWith(u'`')) return {};
+    p.chop(1);
+    return p.mid(p.lastIndexOf(u'`') + 1);
+}
+
 TdxTreeListNode* firstSelected() {
     return EquipTreeCtl && EquipTreeCtl->SelectionCount() > 0 ? EquipTreeCtl->Selections(0) : nullptr;
 }
@@ -136,6 +144,11 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
     NodeEditMode.clear();
     TEQInfo* r = infoOf(node);
     if (!node || !r || EquipOldIdent.isEmpty()) return;
+    // The identifier stored under the node is the old one: the remembered
+    // text may have been taken from an edited cell (after a column change)
+    // or from another node, and a check skipped on its word would store an
+    // unchecked identifier or put a foreign one into this node.
+    const QString oldIdent = storedIdent(r).isEmpty() ? EquipOldIdent : storedIdent(r);
     const QString newIdent = node->Strings(1);
     const QString newName = node->Strings(0);
     TdxTreeListNode* parent = node->Parent();
@@ -143,7 +156,7 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
     const QString newDesc = descOf(parent) + newName + u'`';
     const QString oldPath = r->FullPath;
     const QString oldDesc = r->FullDescription;
-    if (newIdent != EquipOldIdent) {
+    if (newIdent != oldIdent) {
         const bool ok =
             MessageBoxes::Show(
                 QStringLiteral("ВНИМАНИЕ! Изменение идентификатора  оборудования  приведетк перестройке базы данных, "
@@ -152,12 +165,12 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
                                "базы данных может занять несколько минут"),
                 QStringLiteral("ВНИМАНИЕ!"), MsgIcon::Warning, MsgButtons::OkCancel) == mrOk;
         if (!ok || !CheckEquipIdent(newIdent, newPath, true)) {
-            node->SetValues(1, EquipOldIdent);
+            node->SetValues(1, oldIdent);
             return;
         }
     }
     if (!EquipSubtreeFits(node, newPath, newDesc, newName, node->Strings(2))) {
-        node->SetValues(1, EquipOldIdent);
+        node->SetValues(1, oldIdent);
         return;
     }
     WaitCursor wait;
@@ -370,6 +383,9 @@ void EquipTreeArrowKey(QObject*, int& key, Qt::KeyboardModifiers shift) {
 }
 
 void EquipTreeEnterKey(QObject*, int& key, Qt::KeyboardModifiers) {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && NodeEditMode == QStringLiteral("Rename"))
-        ChangeEquipIdent(firstSelected());
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || NodeEditMode != QStringLiteral("Rename")) return;
+    // The edit was made on the focused node, which with several nodes
+    // selected need not be the first selected one.
+    TdxTreeListNode* edited = EquipTreeCtl ? EquipTreeCtl->FocusedNode() : nullptr;
+    ChangeEquipIdent(edited ? edited : firstSelected());
 }

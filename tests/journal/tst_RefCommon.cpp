@@ -129,6 +129,48 @@ TEST_F(EquipEdit, RefusedIdentifierChangesRestoreTheOldIdentifier) {
     }
 }
 
+TEST_F(EquipEdit, TheOldIdentifierIsTheOneStoredUnderTheNode) {
+    load();
+    const QStringList before = rows();
+    {
+        // Remembered again after a column change, the text is the edited
+        // identifier itself: it is still checked before it is stored.
+        ScopedMessageBoxes boxes;
+        EquipOldIdent = "E F";
+        node("A`B`")->SetValues(1, "E F");
+        ChangeEquipIdent(node("A`B`"));
+        EXPECT_EQ(boxes->lastText(), "Идентификатор может содержать только буквы латинского алфавита и цифры");
+        EXPECT_EQ(rows(), before);
+        ASSERT_TRUE(node("A`B`"));
+        EXPECT_EQ(node("A`B`")->Strings(1), "B");
+    }
+    {
+        // Texts remembered on another node neither ask nor change this one.
+        ScopedMessageBoxes boxes;
+        EquipOldIdent = "B";
+        ChangeEquipIdent(node("C`"));
+        EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+        EXPECT_EQ(node("C`")->Strings(1), "C");
+        EXPECT_EQ(rows(), before);
+    }
+    // Enter applies the edit to the node edited, not to the first selected.
+    ScopedMessageBoxes boxes;
+    tree->SetFocusedNode(node("A`B`"));
+    tree->ClearSelection();
+    node("C`")->SetSelected(true);
+    node("A`B`")->SetSelected(true);
+    ASSERT_EQ(tree->FocusedNode(), node("A`B`"));
+    ASSERT_EQ(tree->Selections(0), node("C`"));
+    EquipOldIdent = "B";
+    node("A`B`")->SetValues(0, "Ячейка2");
+    NodeEditMode = "Rename";
+    int key = Qt::Key_Return;
+    EquipTreeEnterKey(tree.get(), key, Qt::NoModifier);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(rows().mid(1, 2), (QStringList{"A`B`|Щит`Ячейка2`|Ячейка2", "A`B`D`|Щит`Ячейка2`Реле`|Реле"}));
+    EXPECT_EQ(node("C`")->Strings(1), "C");
+}
+
 TEST_F(EquipEdit, IdentifiersWhosePathsWouldNotFitAreRefused) {
     load();
     const QStringList before = rows();
@@ -331,6 +373,30 @@ TEST_F(EquipEdit, PasteIntoItselfOrItsSubtreeOrAfterARebuildIsRefused) {
     AddEquipNodeTo();
     EXPECT_TRUE(boxes->shown.isEmpty());
     EXPECT_EQ(rows(), before);
+}
+
+TEST_F(EquipEdit, AltArrowsOpenAndCloseTheSelectedNodeOneLevel) {
+    load();
+    tree->FullCollapse();
+    select("A`");
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers shift;
+        int keyAfter;
+        bool aOpen, bOpen;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, Qt::Key_Right, false, false},
+        {Qt::Key_Right, Qt::AltModifier, 0, true, false},
+        {Qt::Key_Left, Qt::AltModifier, 0, false, false},
+        {Qt::Key_Up, Qt::AltModifier, Qt::Key_Up, false, false},
+    };
+    for (const Step& s : steps) {
+        int key = s.key;
+        EquipTreeArrowKey(tree.get(), key, s.shift);
+        EXPECT_EQ(key, s.keyAfter) << s.key;
+        EXPECT_EQ(node("A`")->Expanded(), s.aOpen) << s.key;
+        EXPECT_EQ(node("A`B`")->Expanded(), s.bOpen) << s.key;
+    }
 }
 
 TEST(EquipPaths, DigitsAccumulateUntilUniqueAndInvalidIdentifiersStop) {
