@@ -321,7 +321,18 @@ void TfrmSignature::btnSignAddClick() {
 
     TfrmSignComment dlg(HasWidget() ? Window() : nullptr);
     if (dlg.exec() != QDialog::Accepted) return;
-    writeSignature(dlg.CommentText(), secret);
+    try {
+        writeSignature(dlg.CommentText(), secret);
+    } catch (...) {
+        // The list was read inside the rolled-back transaction and may show
+        // a signature that was never stored.
+        try {
+            reopenSignatures();
+        } catch (...) {
+            ServerQuery1->Close();
+        }
+        throw;
+    }
     reopenSignatures();
 }
 

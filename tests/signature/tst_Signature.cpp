@@ -364,6 +364,9 @@ TEST_F(Signatures, FailedSignatureWriteLeavesNoRow) {
     CommentAnswer a;
     EXPECT_THROW(sign(w, a), EPgError);
     EXPECT_EQ(db().scalar("select count(*) from history"), "0");
+    // Nor does the list show the row that was rolled back.
+    EXPECT_TRUE(column(w, "IDX").isEmpty());
+    EXPECT_FALSE(w.btnSignDelete->Enabled());
 }
 
 TEST_F(Signatures, NumbersContinueFromTheHistoryMaximum) {
