@@ -4,11 +4,13 @@
 // and the test script hand it over.
 #include <QByteArray>
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchCheck.h"
@@ -116,4 +118,25 @@ inline RawResult queryRaw(PGconn* conn, const char* sql, int expectedRows, int p
              std::to_string(expectedRows) + ": " + sql);
     return r;
 }
+
+// Server-bound benchmarks run the baseline and our side this often,
+// interleaved, and keep each side's best time: on a shared machine the
+// server's time for the same statement swings by half from run to run, and
+// with only a few runs that swing, not our code, decided the ratio.
+constexpr int ServerRuns = 7;
+
+// Keeps both sides' times of each run and prints them on one line, so a
+// swing shows next to the best times.
+class RunTimes {
+public:
+    void Add(double baseline, double ours) { runs_.emplace_back(baseline, ours); }
+    void Print(const char* label) const {
+        std::printf("%s, each run (baseline/ours ms):", label);
+        for (const auto& [b, o] : runs_) std::printf(" %.0f/%.0f", b, o);
+        std::printf("\n");
+    }
+
+private:
+    std::vector<std::pair<double, double>> runs_;
+};
 }  // namespace bench

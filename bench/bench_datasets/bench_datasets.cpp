@@ -90,16 +90,19 @@ int main() {
         }
         long long sumRaw = 0, sumOurs = 0;
         Timing raw{1e18, 0}, our{1e18, 0};
-        for (int i = 0; i < 3; ++i) {
+        bench::RunTimes runs;
+        for (int i = 0; i < bench::ServerRuns; ++i) {
             const Timing r = rawLibpq(database, sumRaw), o = ours(database, sumOurs);
+            runs.Add(r.total, o.total);
             if (r.total < raw.total) raw = r;
             if (o.total < our.total) our = o;
         }
         scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
-        std::printf("libpq: %.1f ms (PQclear %.1f), TPgQuery: %.1f ms (Close %.1f) (%d rows x 10 columns, best of 3)\n",
-                    raw.total, raw.release, our.total, our.release, Rows);
+        runs.Print("libpq against TPgQuery");
+        std::printf("libpq: %.1f ms (PQclear %.1f), TPgQuery: %.1f ms (Close %.1f) (%d rows x 10 columns, best of %d)\n",
+                    raw.total, raw.release, our.total, our.release, Rows, bench::ServerRuns);
         std::printf("bench_datasets: ratio %.2f peak_mib %.1f\n", our.total / raw.total, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_datasets: %s\n", e.what());

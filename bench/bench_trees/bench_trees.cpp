@@ -141,9 +141,12 @@ int main(int argc, char** argv) {
                      "the database holds " + std::to_string(expectedRows[6]) + " journals and " +
                          std::to_string(expectedRows[3]) + " equipment rows");
         double raw = 1e18, our = 1e18;
-        for (int i = 0; i < 3; ++i) {
-            raw = std::min(raw, rawLibpq(database, expectedRows));
-            our = std::min(our, ours(database, journals, equipment));
+        bench::RunTimes runs;
+        for (int i = 0; i < bench::ServerRuns; ++i) {
+            const double r = rawLibpq(database, expectedRows), o = ours(database, journals, equipment);
+            runs.Add(r, o);
+            raw = std::min(raw, r);
+            our = std::min(our, o);
             bench::check(journals == Journals && equipment == EquipmentRows,
                          "the trees hold " + std::to_string(journals) + " journals and " + std::to_string(equipment) +
                              " equipment nodes");
@@ -151,8 +154,9 @@ int main(int argc, char** argv) {
         scratch.Drop();
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
-        std::printf("libpq SELECTs: %.1f ms, connect sequence: %.1f ms (%d journals, %d equipment rows, best of 3)\n",
-                    raw, our, journals, equipment);
+        runs.Print("libpq SELECTs against the connect sequence");
+        std::printf("libpq SELECTs: %.1f ms, connect sequence: %.1f ms (%d journals, %d equipment rows, best of %d)\n",
+                    raw, our, journals, equipment, bench::ServerRuns);
         std::printf("bench_trees: ratio %.2f peak_mib %.1f\n", our / raw, double(ru.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_trees: %s\n", e.what());

@@ -18,6 +18,7 @@ TdxTreeListNode::TdxTreeListNode() : QTreeWidgetItem(QTreeWidgetItem::UserType) 
 TdxTreeListNode::TdxTreeListNode(const TdxTreeListNode& other)
     : QTreeWidgetItem(other),
       Data(other.Data),
+      values_(other.values_),
       imageIndex_(other.imageIndex_),
       selectedIndex_(other.selectedIndex_),
       stateIndex_(other.stateIndex_) {}
@@ -88,28 +89,56 @@ bool TdxTreeListNode::HasAsParent(const TdxTreeListNode* ancestor) const {
 }
 
 QVariant TdxTreeListNode::Values(int index) const {
-    if (index < 0) return {};
-    return QTreeWidgetItem::data(index, Qt::DisplayRole);
+    if (index < 0 || index >= values_.size()) return {};
+    return values_[index];
 }
 
-void TdxTreeListNode::SetValues(int index, const QVariant& value) {
-    if (index < 0) return;
-    setData(index, Qt::DisplayRole, value);
+void TdxTreeListNode::SetValues(int index, const QVariant& value) { setData(index, Qt::DisplayRole, value); }
+
+void TdxTreeListNode::setData(int column, int role, const QVariant& value) {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    if (column < 0) return;
+    if (column >= values_.size()) {
+        if (!value.isValid()) return;  // unset stays unset
+        values_.resize(column + 1);
+    } else if (values_[column] == value) {
+        return;  // unchanged: no update of the view
+    }
+    values_[column] = value;
+    notifyChanged(column);
+}
+
+// The item's own change report counts its columns in lists the values no
+// longer use, so the node tells the view itself.
+void TdxTreeListNode::notifyChanged(int column) {
+    auto* tree = Owner();
+    if (!tree) return;
+    QAbstractItemModel* model = tree->model();
+    if (column >= 0) {
+        const QModelIndex cell = tree->IndexOfNode(this, column);
+        emit model->dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+    } else {
+        emit model->dataChanged(tree->IndexOfNode(this, 0),
+                                tree->IndexOfNode(this, std::max(0, model->columnCount() - 1)));
+    }
 }
 
 void TdxTreeListNode::SetImageIndex(int index) {
     imageIndex_ = index;
-    emitDataChanged();
+    notifyChanged(-1);
 }
 
 void TdxTreeListNode::SetSelectedIndex(int index) {
     selectedIndex_ = index;
-    emitDataChanged();
+    notifyChanged(-1);
 }
 
 void TdxTreeListNode::SetStateIndex(int index) {
     stateIndex_ = index;
-    emitDataChanged();
+    notifyChanged(-1);
 }
 
 bool TdxTreeListNode::Expanded() const { return isExpanded(); }
@@ -263,6 +292,7 @@ QVariant TdxTreeListNode::data(int column, int role) const {
         if (auto* col = tree->Columns(column); col && col->Kind == TdxColumnKind::Image)
             return tree->CellText(this, column);
     }
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return Values(column);
     return QTreeWidgetItem::data(column, role);
 }
 

@@ -8,6 +8,7 @@
 // Coordinates (hit test, node at a point, mouse and drag events) are those of
 // the tree's viewport: the rows' area below the column headers.
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -124,7 +125,7 @@ public:
     void SetValues(int index, const QVariant& value);
     QString Strings(int index) const { return Values(index).toString(); }
     void SetStrings(int index, const QString& text) { SetValues(index, text); }
-    int ValueCount() const { return columnCount(); }
+    int ValueCount() const { return int(values_.size()); }
 
     // The node's record, shared with the nodes of trees assigned from this one.
     TNodeRecordPtr Data;
@@ -160,6 +161,7 @@ public:
     void DeleteChildren();
 
     QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
 protected:
@@ -170,7 +172,12 @@ private:
     TdxTreeListNode();
     TdxTreeListNode(const TdxTreeListNode& other);  // values, images, record; no children
     QPixmap decoration() const;
+    void notifyChanged(int column);  // a value's cell, or -1: the whole row (images)
 
+    // The values live in the node itself: trees of tens of thousands of
+    // nodes are built at every connection, and the item's own lists cost
+    // several allocations per node.
+    QVarLengthArray<QVariant, 3> values_;
     int imageIndex_ = -1;
     int selectedIndex_ = -1;
     int stateIndex_ = -1;

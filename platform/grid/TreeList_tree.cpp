@@ -91,7 +91,7 @@ void TdxTreeList::DeleteColumn(TdxTreeListColumn* column) {
     for (int i = index + 1; i < count; ++i)
         heads.push_back({headerItem()->text(i), header()->sectionSize(i), isColumnHidden(i)});
     for (auto* n = FirstNode(); n; n = n->GetNext()) {
-        const int values = n->columnCount();
+        const int values = n->ValueCount();
         for (int i = index; i + 1 < values; ++i) n->SetValues(i, n->Values(i + 1));
         if (values > index) n->SetValues(values - 1, QVariant());
     }
@@ -199,6 +199,7 @@ void TdxTreeList::EndUpdate() {
 // Walks both trees side by side (GetNext would look each node up among its
 // siblings again).
 static void copyExpansion(const QTreeWidgetItem* from, QTreeWidgetItem* to) {
+    if (from->childCount() == 0) return;  // a leaf's expansion shows nothing (and costs a row lookup)
     if (from->isExpanded()) to->setExpanded(true);
     for (int i = 0; i < from->childCount() && i < to->childCount(); ++i) copyExpansion(from->child(i), to->child(i));
 }

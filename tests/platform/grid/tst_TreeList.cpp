@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "platform/core/Exception.h"
@@ -96,6 +97,43 @@ TEST(TreeList, NodesKeepValuesBeyondTheColumns) {
     EXPECT_EQ(tree.headerItem()->columnCount(), 2);
     n->SetStrings(1, "ID");
     EXPECT_EQ(n->text(1), "ID");
+}
+
+// A node keeps its values itself; the view must still hear of every change
+// (and only of real ones), and a write through the model must land in the node.
+TEST(TreeList, ValueAndImageChangesReachTheView) {
+    TdxTreeList tree;
+    tree.CreateColumn();
+    tree.CreateColumn();
+    auto* n = tree.Add();
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy itemChanged(&tree, &QTreeWidget::itemChanged);
+    n->SetStrings(1, "Ячейка");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>(), tree.IndexOfNode(n, 1));
+    EXPECT_EQ(itemChanged.size(), 1);
+    EXPECT_EQ(tree.model()->data(tree.IndexOfNode(n, 1)).toString(), "Ячейка");
+    n->SetStrings(1, "Ячейка");
+    EXPECT_EQ(changed.size(), 1) << "an unchanged value is not reported";
+    n->SetImageIndex(2);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[1][0].value<QModelIndex>(), tree.IndexOfNode(n, 0));
+    EXPECT_EQ(changed[1][1].value<QModelIndex>(), tree.IndexOfNode(n, 1));
+    EXPECT_TRUE(tree.model()->setData(tree.IndexOfNode(n, 0), QStringLiteral("Шкаф")));
+    EXPECT_EQ(n->Strings(0), "Шкаф");
+    EXPECT_EQ(n->ValueCount(), 2);
+
+    // A copy keeps the values; a detached node reports nothing until it is put in.
+    auto* detached = tree.NewDetached();
+    detached->SetStrings(0, "Новый");
+    EXPECT_EQ(changed.size(), 3);
+    tree.AddDetached({detached});
+    EXPECT_EQ(tree.Items(1)->Strings(0), "Новый");
+    TdxTreeList copy;
+    copy.CreateColumn();
+    copy.Assign(tree);
+    EXPECT_EQ(copy.Items(0)->Strings(1), "Ячейка");
+    EXPECT_EQ(copy.Items(0)->ImageIndex(), 2);
 }
 
 TEST(TreeList, DeletingAColumnShiftsTheLaterValues) {
