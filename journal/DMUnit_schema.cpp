@@ -169,11 +169,13 @@ void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
         QStringList columns;
         for (TField* f : Query->Fields()) columns << f->FieldName();
         Query->Close();
-        // Only the settings of the journals that used this table go: other
-        // journals may have columns of the same names.
+        // Only the settings of the journals that used this table go (a root
+        // and the sub-journals below it, whose rights name its columns too):
+        // other journals may have columns of the same names.
         for (const QString& root : formerRoots)
             for (const QString& column : columns)
-                Server->ExecSQL(QStringLiteral("DELETE FROM conforms WHERE fullpath = $1 AND upper(fieldname) = upper($2)"),
+                Server->ExecSQL(QStringLiteral("DELETE FROM conforms WHERE left(fullpath, length($1)) = $1 AND ") +
+                                    kConformsField,
                                 {{root}, {column}});
         Query->SetSQL(QStringLiteral("DROP TABLE ") + name);
         Query->ExecSQL();

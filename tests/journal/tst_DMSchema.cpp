@@ -117,7 +117,10 @@ TEST_F(Schema, DroppingAColumnTableRemovesOnlyItsJournalsSettings) {
     CreateSchema();
     dm->CreateUT("T1");
     dm->AlterUT("T1 ADD F1 INTEGER", "", "");
-    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'a', NULL, NULL), ('B`', 'F1', 'b', NULL, NULL)");
+    // The rights of a sub-journal go with its root's table; a journal whose
+    // path merely begins with the same letter keeps its settings.
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'a', NULL, NULL), ('B`', 'F1', 'b', NULL, NULL), "
+              "('A`S`', 'f1', NULL, NULL, 'ALL=r'), ('AB`', 'F1', 'c', NULL, NULL)");
     ScopedMessageBoxes boxes;
     boxes->answers = {mrCancel};
     dm->UTclear("T1", {"A`"});
@@ -126,7 +129,7 @@ TEST_F(Schema, DroppingAColumnTableRemovesOnlyItsJournalsSettings) {
     ASSERT_EQ(boxes->shown.size(), 2);
     EXPECT_EQ(boxes->shown[0].text, " Таблица T1 не привязана к другим журналам. Удалить?");
     EXPECT_FALSE(dm->TableExist("T1"));
-    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms"), QStringList{"B`"});
+    EXPECT_EQ(db().column("SELECT trim(fullpath) FROM conforms ORDER BY 1"), (QStringList{"AB`", "B`"}));
 }
 
 TEST_F(Schema, TableStillBoundIsNotOffered) {
