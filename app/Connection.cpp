@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +31,17 @@ TConnect* Connect = nullptr;
 
 namespace {
 const QString kRegistryKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+
+// The password edit masks each typed character with "*", whatever the
+// widget style would draw.
+class TAsteriskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* result) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, result);
+    }
+};
 }
 
 TConnect::TConnect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
@@ -49,6 +61,9 @@ TConnect::TConnect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     editUserId = new QLineEdit(this);
     editPassword = new QLineEdit(this);
     editPassword->setEchoMode(QLineEdit::Password);
+    auto* asterisks = new TAsteriskStyle;
+    asterisks->setParent(editPassword);
+    editPassword->setStyle(asterisks);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label7, 0, 0, 1, 2);

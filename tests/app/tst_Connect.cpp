@@ -407,7 +407,7 @@ TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
     EXPECT_TRUE(labelled);
 }
 
-TEST(ConnectDialogPlace, FixedSizeCentredOnTheScreenWhereverTheMainWindowIs) {
+TEST(ConnectDialogLook, FixedSizeCentredOnTheScreenPasswordInAsterisks) {
     Windows w;
     w.main->setGeometry(10, 10, 420, 320);
     w.main->show();
@@ -420,5 +420,8 @@ TEST(ConnectDialogPlace, FixedSizeCentredOnTheScreenWhereverTheMainWindowIs) {
     EXPECT_EQ(Connect->minimumSize(), Connect->maximumSize());
     frmDBCreate->layout()->activate();
     EXPECT_EQ(frmDBCreate->minimumSize(), frmDBCreate->maximumSize());
+    // The password shows one "*" per character.
+    Connect->editPassword->setText("abc");
+    EXPECT_EQ(Connect->editPassword->displayText(), "***");
     Connect->hide();
 }
