@@ -1,24 +1,17 @@
 #pragma once
-// What the journal benchmarks share: message boxes answered without being
-// shown, and a scratch database holding the system tables and the journal
-// "Журнал" (J`), with its node in a tree.
+// What the journal benchmarks share: a scratch database holding the system
+// tables and the journal "Журнал" (J`), with its node in a tree.
 #include <memory>
 
+#include "bench/BenchApp.h"
 #include "bench/BenchServer.h"
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/ui/MessageBox.h"
 
 namespace bench {
-// Every box answers OK without showing anything.
-class SilentBoxes : public MessageBoxHandler {
-public:
-    int Show(const MessageRequest&) override { return mrOk; }
-};
-
 // Connects the data module to the database and creates the system tables
 // and the journal; with a column table, JT is the journal's.
 inline void CreateJournal(TDM& dm, const QString& database, bool withColumnTable) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <sys/resource.h>
 
+#include "bench/BenchApp.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/ui/DxEditors.h"
@@ -88,8 +89,7 @@ double plainQt(int& left) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::App app(argc, argv);
     RegisterClasses({&TForm::StaticClass(), &TPanel::StaticClass(), &TLabel::StaticClass(), &TdxDBEdit::StaticClass()});
     int ourLeft = 0, qtLeft = 0;
     surface(ourLeft);  // warm-up: fonts, styles, class tables

@@ -27,7 +27,6 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Rows = 100000;
@@ -117,9 +116,7 @@ double ours(TDM& dm, TdxTreeListNode* node, int& groups) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
+    bench::App app(argc, argv);
     try {
         bench::ScratchDatabase scratch("bench_grid");
         const QString& database = scratch.Name();

@@ -3,7 +3,6 @@
 // raw libpq reads the same join (the companions as joins on the reference
 // book). Prints our time over libpq's and the peak memory. The server comes
 // from PGHOST/PGPORT/PGUSER/PGPASSWORD (run under scripts/with-test-db).
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
@@ -19,7 +18,6 @@
 #include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Rows = 100000;
@@ -72,9 +70,7 @@ double ours(TDM& dm, TdxTreeListNode* node, long long& checksum) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
+    bench::App app(argc, argv);
     try {
         bench::ScratchDatabase scratch("bench_records");
         const QString& database = scratch.Name();

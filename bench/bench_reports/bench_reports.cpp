@@ -5,7 +5,6 @@
 // straight with libxlsxwriter. Prints both ratios and the peak memory; the
 // last line is the prepare ratio. The server comes from
 // PGHOST/PGPORT/PGUSER/PGPASSWORD (run under scripts/with-test-db).
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,7 +26,6 @@
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/prepared/Prepared.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Rows = 100000;
@@ -155,9 +153,7 @@ double ourXlsx(const TfrPreparedReport& r, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
+    bench::App app(argc, argv);
     try {
         bench::ScratchDatabase scratch("bench_reports");
         const QString& database = scratch.Name();

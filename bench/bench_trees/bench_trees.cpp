@@ -2,7 +2,6 @@
 // rows (type map, reference datasets, settings, users, the journal tree and
 // both equipment trees) against the same SELECTs through raw libpq in the
 // same run. The server comes from PGHOST/PGPORT/PGUSER/PGPASSWORD.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +13,11 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
-#include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "bench/BenchJournal.h"
 #include "bench/BenchServer.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 constexpr int Journals = 2000;
@@ -86,10 +83,7 @@ double ours(const QString& database, int& journals, int& equipment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBoxes::SetHandler(std::make_shared<bench::SilentBoxes>());
-    SetTraceSink([](const QString&) {});
+    bench::App app(argc, argv);
     try {
         bench::ScratchDatabase scratch("bench_trees");
         const QString& database = scratch.Name();

@@ -393,9 +393,15 @@ QVariant PgResult::ConvertValue(unsigned typeOid, const char* data, int length, 
     }
     case FLOAT4OID: case FLOAT8OID: case NUMERICOID: {
         QByteArrayView v(data, length);
-        if (v == "NaN") return std::numeric_limits<double>::quiet_NaN();
-        if (v == "Infinity") return std::numeric_limits<double>::infinity();
-        if (v == "-Infinity") return -std::numeric_limits<double>::infinity();
+        // The server's special values start with a letter (or "-I"); a
+        // number is tried first.
+        const bool special =
+            length > 0 && (data[0] == 'N' || data[0] == 'I' || (data[0] == '-' && length > 1 && data[1] == 'I'));
+        if (special) {
+            if (v == "NaN") return std::numeric_limits<double>::quiet_NaN();
+            if (v == "Infinity") return std::numeric_limits<double>::infinity();
+            if (v == "-Infinity") return -std::numeric_limits<double>::infinity();
+        }
         // Both parsers round correctly, so they agree wherever the fast one
         // takes the text.
         double fast = 0;
