@@ -230,6 +230,10 @@ void CreateDBTables(TPgConnection* connection) {
             last = script[i];
             connection->ExecSQL(last);
         }
+        // One creation at a time rewrites the map: a second one waiting on
+        // this delete would otherwise miss the rows written here and add its
+        // own beside them.
+        connection->ExecSQL(QStringLiteral("LOCK TABLE sqltokens IN SHARE ROW EXCLUSIVE MODE"));
         connection->ExecSQL(QStringLiteral("delete from SQLTOKENS where SQL92<>''"));
         for (const TSQLWords& w : creationTokens()) {
             last = QStringLiteral("INSERT INTO  SQLTOKENS VALUES  ('%1' , '%2')").arg(w.SQL92, w.CurrentV);

@@ -1,6 +1,8 @@
 #pragma once
 // A data module connected to the suite's own database, with the ten system
 // tables created, for the journal tests.
+#include <QElapsedTimer>
+#include <QThread>
 #include <memory>
 
 #include "journal/DMUnit.h"
@@ -69,6 +71,17 @@ protected:
             if (dm && RefListCreated) FreeRefList();
         } catch (...) {
         }
+    }
+    // Waits (at most 10 s) until a session of the suite's database waits
+    // for a lock: a writer started on another thread has come to another's
+    // open transaction.
+    static void WaitForALockWait() {
+        QElapsedTimer waited;
+        waited.start();
+        while (db().scalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                           "wait_event_type = 'Lock'") == "0" &&
+               waited.elapsed() < 10000)
+            QThread::msleep(20);
     }
     // Drops every table and view, so each test starts from an empty database.
     void DropAllTables() {

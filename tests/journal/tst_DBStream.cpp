@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <thread>
 
 #include "journal/DBStream.h"
@@ -160,12 +158,7 @@ TEST_F(DBStreamTest, SaveWaitingOnAnotherSaveReplacesItsRows) {
         } catch (const std::exception&) {
         }
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (db().scalar("select count(*) from pg_stat_activity where datname = current_database() and "
-                       "wait_event_type = 'Lock'") == "0" &&
-           waited.elapsed() < 10000)
-        QThread::msleep(20);
+    WaitForALockWait();
     theirs->Commit();
     saver.join();
     ASSERT_TRUE(saved);

@@ -1,6 +1,8 @@
 // The schema: creation of the ten system tables, the type map, column tables.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/pg/PgQuery.h"
 #include "tests/journal/JournalFixture.h"
 
@@ -68,6 +70,25 @@ TEST_F(Schema, CreatingTwiceKeepsFourTokenRowsAndTheEmptyOnes) {
     EXPECT_EQ(db().scalar("SELECT count(*) FROM sqltokens"), "6");
     LoadSqlTokens();
     ASSERT_EQ(SqlTokens.size(), 6);
+}
+
+TEST_F(Schema, CreationWaitingOnAnotherOneWritesTheFourPairsOnce) {
+    CreateSchema();
+    // Another administrator's creation has rewritten the map and not committed yet.
+    TPgConnection other;
+    ConnectTo(&other, db());
+    auto theirs = std::make_unique<TPgTransaction>(&other);
+    other.ExecSQL("delete from SQLTOKENS where SQL92<>''");
+    other.ExecSQL("INSERT INTO SQLTOKENS VALUES ('TEXT', 'TEXT'), ('DATETIME', 'TIMESTAMP'), ('BLOB', 'BYTEA'), "
+                  "('BIT', 'BIT')");
+    ScopedMessageBoxes boxes;
+    std::thread creation([&] { CreateDBTables(dm->Server); });
+    WaitForALockWait();
+    theirs->Commit();
+    creation.join();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Создана новая база данных");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM sqltokens"), "4");
 }
 
 TEST_F(Schema, OnlyMissingTablesAreCreated) {
