@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "journal/DMUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
@@ -23,6 +25,8 @@
 TGenForm* GenForm = nullptr;
 
 namespace {
+const QString kStorageKey = QStringLiteral("Software\\Tavrune\\Pelvastor");
+
 QPlainTextEdit* oneLineMemo(QWidget* parent) {
     auto* m = new QPlainTextEdit(parent);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -35,7 +39,8 @@ TGenForm::TGenForm(QWidget* parent) : QDialog(parent), owner_(std::make_unique<T
     GenForm = this;
     setObjectName(QStringLiteral("GenForm"));
     setWindowTitle(QStringLiteral("Генератор ключей"));
-    resize(502, 254);
+    // A dialog border: the window keeps its size.
+    setFixedSize(502, 254);
     auto* heading = new QLabel(QStringLiteral("    Создание ключа ЭЦП"), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px"));
     MaskEdit1 = new QSpinBox(this);
@@ -67,7 +72,7 @@ TGenForm::TGenForm(QWidget* parent) : QDialog(parent), owner_(std::make_unique<T
     top->addLayout(grid);
     top->addLayout(buttons);
 
-    FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("TGenForm"));
+    FormStorage1 = new TFormStorage(this, kStorageKey, QStringLiteral("TGenForm"));
     QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     QObject::connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
@@ -75,6 +80,20 @@ TGenForm::TGenForm(QWidget* parent) : QDialog(parent), owner_(std::make_unique<T
 
 TGenForm::~TGenForm() {
     if (GenForm == this) GenForm = nullptr;
+}
+
+void TGenForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen the first time, unless a placement was kept.
+    if (placed_) return;
+    placed_ = true;
+    if (!SettingsStore::Read(kStorageKey + QStringLiteral("\\TGenForm"), QStringLiteral("Placement")).isNull())
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TGenForm::BitBtn1Click() {

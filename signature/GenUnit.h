@@ -32,8 +32,12 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<TComponent> owner_;
+    bool placed_ = false;
 };
 
 extern TGenForm* GenForm;

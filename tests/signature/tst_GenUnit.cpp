@@ -2,9 +2,12 @@
 // in PERSONS and the secret key written to a simulated token.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -125,4 +128,18 @@ TEST_F(KeyGenerator, ARefusedPublicKeyStoreLeavesTheTokenAloneAndSaysSo) {
     EXPECT_EQ(storedKey(1), "");
     EXPECT_EQ(tokenSecret(), "") << "the token keeps the secret that matches PERSONS";
     EXPECT_EQ(dm->UsersTable->State(), dsBrowse);
+}
+
+TEST_F(KeyGenerator, KeepsItsSizeAndOpensCentredOnTheScreen) {
+    QWidget main;
+    main.setGeometry(10, 10, 300, 200);
+    main.show();
+    TGenForm dialog(&main);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.minimumSize(), QSize(502, 254));
+    EXPECT_EQ(dialog.maximumSize(), QSize(502, 254));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((dialog.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    dialog.hide();
 }
