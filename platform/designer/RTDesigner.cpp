@@ -602,8 +602,14 @@ QByteArray partBytes(const std::vector<TStreamObject>& parts) {
 
 void TRTDesigner::ModifyComponent(TComponent* c, const std::function<void()>& change) {
     TComponent* r = d_->root();
+    // A change may write plain fields that no setter reports: the control
+    // is shown as changed at once.
+    auto shown = [c] {
+        if (auto* w = dynamic_cast<TWidgetControl*>(c); w && w->HasWidget()) w->PropertiesChanged();
+    };
     if (!c || !r || (c != r && c->Owner() != r)) {
         change();
+        shown();
         return;
     }
     TDesignUndoStep step;
@@ -626,6 +632,7 @@ void TRTDesigner::ModifyComponent(TComponent* c, const std::function<void()>& ch
         }
         throw;
     }
+    shown();
     step.nameAfter = c->Name();
     step.after = ComponentToObject(c, r).properties;
     step.partsChanged = partBytes(partObjects(c, r)) != partsBefore;

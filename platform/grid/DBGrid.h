@@ -508,6 +508,8 @@ public:
 
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     void Loaded() override;
+    // The view options, bands and header rows are plain fields: laid out anew.
+    void PropertiesChanged() override;
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

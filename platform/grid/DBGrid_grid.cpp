@@ -198,6 +198,12 @@ void TdxDBGrid::Loaded() {
     dataChanged();
 }
 
+void TdxDBGrid::PropertiesChanged() {
+    TCustomControl::PropertiesChanged();
+    // Sorting, grouping and the rows' lines follow the bands and header rows.
+    arrange();
+}
+
 QWidget* TdxDBGrid::CreateWidget(QWidget* parent) {
     view_ = new TdxDBGridView(this, parent);
     QObject::connect(view_, &QObject::destroyed, [this] { view_ = nullptr; });

@@ -127,6 +127,9 @@ public:
 
     // A parent realigns its aligned and anchored children.
     void Realign();
+    // Properties were written past their setters (plain fields, as the
+    // designer's inspector writes them): the realised widget follows.
+    virtual void PropertiesChanged() { Changed(); }
 
 protected:
     // Makes the widget under `parent` (null for a top-level window).

@@ -1,5 +1,6 @@
 // The grid columns editor: its lists, the commands of its three pages, and
 // the columns it creates from a journal's fields.
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGrid_view.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "tests/forms/InspectedFormFixture.h"
@@ -206,6 +208,35 @@ TEST_F(ColumnsEditor, BandsAndSummaryGroupsAreStoredWithTheForm) {
     EXPECT_EQ(grid->SummaryGroups.Count(), 1);
     EXPECT_EQ(GrColumns->ItemsList->count(), 0);
     EXPECT_FALSE(designer->Inspected() == nullptr && designer->FSelSummaryItem);
+}
+
+// The grid's own switches are plain values that the inspector and this
+// editor write: the designed grid is laid out anew at once.
+TEST_F(ColumnsEditor, TheDesignedGridShowsItsChangesAtOnce) {
+    grid->Columns(1)->SetRowIndex(1);  // under the first column once the header has two rows
+    form()->Show();
+    QApplication::processEvents();
+    auto* v = static_cast<TdxDBGridView*>(grid->Widget());
+    const int oneRow = v->header->height();
+    select(grid);
+    edit("Кол-во строк заголовка", "2");
+    QApplication::processEvents();
+    EXPECT_EQ(v->lines(), 2);
+    EXPECT_GT(v->header->height(), oneRow);
+
+    edit("Показывать секции", "Да");
+    QApplication::processEvents();
+    ASSERT_TRUE(v->bands->isVisible());
+    ASSERT_FALSE(v->bands->cells().isEmpty());
+    click(GrColumns->BandsList, 0);
+    edit("Заголовок секции", "Общая");
+    EXPECT_EQ(v->bands->cells().first().text, "Общая");
+    for (int i = 0; i < 2; ++i) {
+        click(GrColumns->BandsList, 0);
+        GrColumns->SpeedButton8Click();
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(v->bands->isVisible());
 }
 
 // --- automatic creation from the journal's fields -----------------------------------------------
