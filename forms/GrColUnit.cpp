@@ -252,6 +252,16 @@ void TGrColumns::gridStep(const std::function<void()>& change) {
     else change();
 }
 
+TdxTreeListBand* TGrColumns::keepColumnsBand() {
+    // Columns are made for band 0, as a new grid has one: a grid whose last
+    // band was deleted gets it back rather than columns in no band.
+    return FGrid && FGrid->Bands.Count() == 0 ? FGrid->AddBand() : nullptr;
+}
+
+void TGrColumns::listBand(TdxTreeListBand* band) {
+    if (band) addEntry(BandsList, QStringLiteral("TdxTreeListBand") + QString::number(band->Index()), band);
+}
+
 // --- opening and closing -------------------------------------------------------------------------
 
 void TGrColumns::Open(TdxDBGrid* Grid, int Page) {
@@ -420,7 +430,12 @@ void TGrColumns::SpeedButton1Click() {
     const TClassInfo* cls = TColTypeForm::ColumnClass(ColTypeForm->dxPickEdit1->currentIndex());
     if (!cls) return;
     TdxDBTreeListColumn* c = nullptr;
-    gridStep([&] { c = FGrid->CreateColumn(*cls); });
+    TdxTreeListBand* band = nullptr;
+    gridStep([&] {
+        band = keepColumnsBand();
+        c = FGrid->CreateColumn(*cls);
+    });
+    listBand(band);
     listColumn(c, QStringLiteral("Столбец ") + QString::number(c->Index()));
     listInInspector(c);
     valueList(vlColumns) << c->Name();
@@ -510,8 +525,10 @@ void TGrColumns::SpeedButton3Click() {
         fields.append({name, caption, f->DataType() == ftDateTime});
     }
 
+    TdxTreeListBand* band = nullptr;
     gridStep([&] {
         removeColumns(FGrid);
+        band = keepColumnsBand();
         for (const FieldColumn& f : fields) {
             if (f.dateTime) {
                 SetupGridColumn(FGrid->CreateColumn(TdxDateColumnEx::StaticClass()), f.name, f.captionName);
@@ -525,6 +542,7 @@ void TGrColumns::SpeedButton3Click() {
             if (f.name == QLatin1String("FULLDESCRIPTION")) c->SetIndex(0);
         }
     });
+    listBand(band);
     for (TdxDBTreeListColumn* c : FGrid->ColumnList()) {
         listColumn(c, QString::number(c->Index()) + QStringLiteral("  ") + c->Caption());
         listInInspector(c);
@@ -537,7 +555,7 @@ void TGrColumns::SpeedButton7Click() {
     if (!FGrid) return;
     TdxTreeListBand* b = nullptr;
     gridStep([&] { b = FGrid->AddBand(); });
-    addEntry(BandsList, QStringLiteral("TdxTreeListBand") + QString::number(b->Index()), b);
+    listBand(b);
     markModified();
 }
 

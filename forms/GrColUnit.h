@@ -94,6 +94,10 @@ private:
     // columns, bands and summary groups go back together.
     void gridStep(const std::function<void()>& change);
     void removeColumns(TdxDBGrid* Grid);
+    // Inside a step that adds columns: a grid left without bands gets its
+    // band 0 again, in which new columns stand; the new band or null.
+    TdxTreeListBand* keepColumnsBand();
+    void listBand(TdxTreeListBand* band);
 };
 
 extern TGrColumns* GrColumns;

@@ -239,6 +239,37 @@ TEST_F(ColumnsEditor, TheDesignedGridShowsItsChangesAtOnce) {
     EXPECT_FALSE(v->bands->isVisible());
 }
 
+// Deleting the last band and then adding a column gives the grid its band
+// again, shown over the column; one undo takes both back out.
+TEST_F(ColumnsEditor, AColumnAddedToAGridWithoutBandsBringsItsBandBack) {
+    grid->ShowBands = true;
+    form()->Show();
+    QApplication::processEvents();
+    auto* v = static_cast<TdxDBGridView*>(grid->Widget());
+    for (int i = 0; i < 2; ++i) {
+        click(GrColumns->BandsList, 0);
+        GrColumns->SpeedButton8Click();
+    }
+    ASSERT_EQ(grid->Bands.Count(), 0);
+    const int steps = designer->RTDesigner1->UndoCount();
+    ColTypeForm->RunModal = [](TColTypeForm&) { return int(QDialog::Accepted); };
+    GrColumns->SpeedButton1Click();
+    ASSERT_EQ(grid->Bands.Count(), 1);
+    EXPECT_EQ(texts(GrColumns->BandsList), QStringList{"TdxTreeListBand0"});
+    EXPECT_EQ(grid->ColumnBand(grid->Columns(3)), 0);
+    EXPECT_EQ(designer->RTDesigner1->UndoCount(), steps + 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(v->header->isVisible());
+    ASSERT_TRUE(v->bands->isVisible());
+    ASSERT_EQ(v->bands->cells().size(), 1);
+    EXPECT_EQ(v->bands->cells().first().rect.width(), v->header->length());
+
+    designer->UndoBtnClick();
+    EXPECT_EQ(grid->Bands.Count(), 0);
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    EXPECT_EQ(GrColumns->BandsList->count(), 0);
+}
+
 // --- automatic creation from the journal's fields -----------------------------------------------
 
 class AutoColumns : public JournalSuite {
@@ -283,6 +314,7 @@ TEST_F(AutoColumns, CreatesColumnsFromTheJournalsFields) {
     for (const char* gone : {"ClOLD", "Clrecid", "Clfullpath", "Clobject", "ClE_OBJECT_"})
         EXPECT_FALSE(names.contains(gone)) << gone;
     EXPECT_EQ(names.count("ClE_OBJECT"), 1);
+    EXPECT_EQ(grid->Bands.Count(), 1) << "the columns' band 0";
     auto* date = dynamic_cast<TdxDateColumnEx*>(fixture.form()->FindComponent("ClsrokDate"));
     auto* time = dynamic_cast<TdxTimeColumnEx*>(fixture.form()->FindComponent("ClsrokTime"));
     auto* eq = dynamic_cast<TdxEQColumn*>(fixture.form()->FindComponent("ClE_OBJECT"));
