@@ -44,12 +44,12 @@ TEQInfo* infoOf(const TdxTreeListNode* n) { return n ? n->DataAs<TEQInfo>() : nu
 QString pathOf(const TdxTreeListNode* n) { return infoOf(n) ? infoOf(n)->FullPath : QString(); }
 QString descOf(const TdxTreeListNode* n) { return infoOf(n) ? infoOf(n)->FullDescription : QString(); }
 
-// The last level of the node's stored path: its identifier in EQUIPMENT.
-QString storedIdent(const TEQInfo* r) {
-    QString p = r ? r->FullPath : QString();
-    if (!p.endsWith(u'`')) return {};
-    p.chop(1);
-    return p.mid(p.lastIndexOf(u'`') + 1);
+// The identifier stored under the node, read from its path as the tree
+// shows it: the part after the parent's path, without grave accents.
+QString storedIdent(const TdxTreeListNode* n) {
+    const QString path = pathOf(n), parent = pathOf(n ? n->Parent() : nullptr);
+    if (!PathHasPrefix(path, parent)) return {};
+    return path.mid(parent.size()).remove(u'`');
 }
 
 TdxTreeListNode* firstSelected() {
@@ -148,7 +148,8 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
     // text may have been taken from an edited cell (after a column change)
     // or from another node, and a check skipped on its word would store an
     // unchecked identifier or put a foreign one into this node.
-    const QString oldIdent = storedIdent(r).isEmpty() ? EquipOldIdent : storedIdent(r);
+    const QString stored = storedIdent(node);
+    const QString oldIdent = stored.isEmpty() ? EquipOldIdent : stored;
     const QString newIdent = node->Strings(1);
     const QString newName = node->Strings(0);
     TdxTreeListNode* parent = node->Parent();

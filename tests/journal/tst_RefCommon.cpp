@@ -169,6 +169,17 @@ TEST_F(EquipEdit, TheOldIdentifierIsTheOneStoredUnderTheNode) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
     EXPECT_EQ(rows().mid(1, 2), (QStringList{"A`B`|Щит`Ячейка2`|Ячейка2", "A`B`D`|Щит`Ячейка2`Реле`|Реле"}));
     EXPECT_EQ(node("C`")->Strings(1), "C");
+    // A row below a missing level shows the levels joined as its identifier;
+    // a name change there asks nothing either.
+    db().exec("INSERT INTO equipment VALUES ('C`X`Y`', 'Шкаф`Сирота`', 'Сирота', ' ')");
+    CreateRefList();
+    FillEquipTree(tree.get());
+    ASSERT_EQ(node("C`X`Y`")->Strings(1), "XY");
+    boxes->clear();
+    EquipOldIdent = "XY";
+    node("C`X`Y`")->SetValues(0, "Сирота2");
+    ChangeEquipIdent(node("C`X`Y`"));
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 
 TEST_F(EquipEdit, IdentifiersWhosePathsWouldNotFitAreRefused) {
