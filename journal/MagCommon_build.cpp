@@ -103,6 +103,21 @@ void FillMagTree(TdxTreeList* tree) {
     // "C" order keeps every subtree contiguous whatever the server's collation.
     q->SetSQL(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
     q->Open();
+    // The nodes are built outside the view and join the tree at once: each
+    // node added to the shown tree would cost a model update. On any way out
+    // the nodes built so far join it.
+    QList<TdxTreeListNode*> roots;
+    struct Put {
+        TdxTreeList* tree;
+        QList<TdxTreeListNode*>& roots;
+        void operator()() {
+            tree->AddDetached(roots);
+            roots.clear();
+        }
+        ~Put() {
+            if (!roots.isEmpty()) (*this)();
+        }
+    } put{tree, roots};
     TdxTreeListNode* last = nullptr;
     for (q->First(); !q->Eof(); q->Next()) {
         auto p = std::make_shared<TInfo>();
@@ -127,7 +142,7 @@ void FillMagTree(TdxTreeList* tree) {
         p->ExtTable = parentInfo ? parentInfo->ExtTable
                                  : q->FieldByName(QStringLiteral("EXTTABLE"))->AsString().trimmed();
         p->FullDescription = (parentInfo ? parentInfo->FullDescription : QString()) + desc + u'`';
-        TdxTreeListNode* node = parent ? parent->AddChild() : tree->Add();
+        TdxTreeListNode* node = parent ? parent->AddChild() : roots.emplace_back(tree->NewDetached());
         if (!parent) node->SetStateIndex(badge);
         node->SetValues(0, desc);
         node->Data = p;
@@ -139,6 +154,7 @@ void FillMagTree(TdxTreeList* tree) {
         node->SetValues(3, p->ExtTable);
         node->SetValues(4, p->Rights);
     }
+    put();
     conforms->SetFiltered(false);
     conforms->SetFilter(QString());
     if (conforms->Active()) conforms->Refresh();

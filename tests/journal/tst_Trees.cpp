@@ -38,9 +38,11 @@ TEST_F(Trees, JournalTreeFollowsPathsAndComputesDescriptions) {
     db().exec("INSERT INTO mags (fullpath, fulldescription, description, exttable) VALUES "
               "('A`', 'Цех`', 'Цех', 'T1'), ('A`B`', 'Цех`Смена`', 'Смена', NULL), "
               "('A`B`C`', 'Цех`Смена`Старая`', 'Старая', NULL), ('Z`Q`', 'Ааа`', 'Сирота', NULL)");
+    tree->Add()->SetStrings(0, "Прежний");  // nodes already there stay first
     FillMagTree(tree.get());
     // "C" order: the orphan ("Ааа`") comes first and stays top-level.
-    EXPECT_EQ(describe(tree.get()), "Сирота|Цех|  Смена|    Старая");
+    EXPECT_EQ(describe(tree.get()), "Прежний|Сирота|Цех|  Смена|    Старая");
+    tree->FirstNode()->Delete();
     TdxTreeListNode* c = FindNodeByPath(tree->FirstNode(), "A`B`C`");
     ASSERT_TRUE(c);
     auto* info = c->DataAs<TInfo>();
