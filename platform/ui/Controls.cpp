@@ -215,8 +215,25 @@ void TWidgetControl::Changed() {
 
 void TWidgetControl::parentPropsChanged() {
     for (int i = 0; i < ControlCount(); ++i)
-        if (TWidgetControl* c = Controls(i)->WidgetControl(); c && (c->parentFont_ || c->parentColor_))
+        if (TWidgetControl* c = Controls(i)->WidgetControl(); c && (c->parentFont_ || c->parentColor_)) {
+            c->takeParentProps();
             c->Changed();
+        }
+}
+
+// A control that follows its parent holds the parent's colour and font, as
+// the class library keeps them, so what it reports (the inspector, the
+// colour and font dialogs) is what it shows.
+void TWidgetControl::takeParentProps() {
+    TWidgetControl* p = ParentControl();
+    if (!p) return;
+    if (parentColor_) color_ = p->EffectiveColor();
+    if (parentFont_) {
+        auto keep = font_.OnChange;
+        font_.OnChange = nullptr;
+        font_.Assign(&p->EffectiveFont());
+        font_.OnChange = keep;
+    }
 }
 
 TColor TWidgetControl::EffectiveColor() const {
@@ -321,7 +338,10 @@ void TWidgetControl::ParentChanged(TControl* oldParent) {
         p->ChildBoundsChanged();
     }
     if (TWidgetControl* old = oldParent ? oldParent->WidgetControl() : nullptr) old->Realign();
-    if (parentFont_ || parentColor_) Changed();
+    if (parentFont_ || parentColor_) {
+        takeParentProps();
+        Changed();
+    }
 }
 
 namespace {

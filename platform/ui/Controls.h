@@ -163,6 +163,7 @@ private:
     bool shownNow() const { return visible_ || (ComponentState() & csDesigning); }
     void realiseChildren();
     void parentPropsChanged();
+    void takeParentProps();
 
     QPointer<QWidget> widget_;
     QObject* filter_ = nullptr;

@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "forms/ColorUnit.h"
 #include "forms/GrColUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/MagCtrls_grid.h"
+#include "platform/designer/ObjectInspector.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -121,6 +123,36 @@ TEST_F(PropertyRows, ValuesAreTheWordsOfTheProperties) {
     select(pick);
     EXPECT_EQ(row("Поле БД"), "STATE");
     EXPECT_EQ(row("Элементы списка"), "");
+}
+
+// A control that takes colour and font from its parent shows the ones it
+// has, on both tabs, and still stores neither.
+TEST_F(PropertyRows, ControlFollowingItsParentShowsTheParentsColourAndFont) {
+    auto* before = add<TLabel>("Label1");
+    form()->SetColor(clInfoBk);
+    form()->Font()->SetName("Arial");
+    auto* after = add<TLabel>("Label2");
+    for (TLabel* label : {before, after}) {
+        SCOPED_TRACE(label->Name().toStdString());
+        ASSERT_TRUE(label->ParentColor());
+        select(label);
+        EXPECT_EQ(row("Цвет фона"), TColorDlg::ColorToStr(clInfoBk));
+        EXPECT_EQ(row("Шрифт"), "Arial");
+        oi->DreamOI->SetObject(label);
+        EXPECT_EQ(oi->DreamOI->RowText("Color"), ColorToString(clInfoBk));
+        EXPECT_TRUE(label->ParentColor());
+        EXPECT_TRUE(label->ParentFont());
+    }
+    oi->DreamOI->SetObject(nullptr);
+
+    QTemporaryDir dir;
+    SaveFormFile(form(), dir.filePath("form.frm"));
+    std::unique_ptr<TUForm> back = LoadFormFile(dir.filePath("form.frm"));
+    auto* label = dynamic_cast<TLabel*>(back->FindComponent("Label2"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->ParentColor());
+    EXPECT_EQ(label->Color(), clInfoBk);
+    EXPECT_EQ(label->Font()->Name(), "Arial");
 }
 
 TEST_F(PropertyRows, FormRowsWithAndWithoutTheStyleController) {
