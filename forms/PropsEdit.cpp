@@ -177,6 +177,8 @@ void ShowControlProperties(TComponent* Control, bool& Allow, bool& Modified) {
             AddFontProperty(c);
             AddCaptionProperty(c);
             AddFlatProperty(button);
+            // The picture editors placed since the form was loaded are offered too.
+            CollectDBImages(designedForm());
             AddPicFieldProperty(button->PicField());
         }
         if (auto* pick = dynamic_cast<TdxDBPickEdit*>(c)) AddItemsProperty(pick);

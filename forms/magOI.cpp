@@ -1,6 +1,7 @@
 #include "forms/magOI.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -97,14 +98,16 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(combo->findText(text));
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            combo->setCurrentIndex(combo->findText(text));
+            combo->setEditText(text);
+        }
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
         else if (auto* dlg = dynamic_cast<DialogEditor*>(editor)) dlg->text->setText(text);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         QString text;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() < 0) return;
             text = combo->currentText();
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             text = line->text();
@@ -221,8 +224,13 @@ TOIColumn* TMagOI::ValueColumnGetReferenceColumn(int AbsoluteIndex) const {
 QWidget* TMagOI::CreateValueEditor(int AbsoluteIndex, QWidget* parent) {
     const TOIColumn* column = ValueColumnGetReferenceColumn(AbsoluteIndex);
     if (column && column->EditorStyle() == TOIColumn::Pick) {
+        // A pick row also takes typed text: a name the list lacks, or none
+        // at all to clear the value. The words are compared exactly.
         auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(column->Items);
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
         return combo;
     }
     if (column && column->EditorStyle() == TOIColumn::Button)

@@ -195,6 +195,7 @@ TEST_F(PropertyRows, AppliersWriteEachRowKindAndRefuseBadValues) {
     const QString invalid = "Недопустимое значение свойства";
     auto* graphic = add<TdxDBGraphicEdit>("Photo");
     CollectDBImages(form());
+    add<TdxDBGraphicEdit>("Later");
     const struct {
         const char* what;
         std::function<TControl*()> make;
@@ -237,6 +238,12 @@ TEST_F(PropertyRows, AppliersWriteEachRowKindAndRefuseBadValues) {
          [](TControl* c) { return static_cast<TPicButton*>(c)->Flat(); }, {}},
         {"picture field", [this] { return add<TPicButton>("B"); }, "Поле изображения", "Photo", 0,
          [graphic](TControl* c) { return static_cast<TPicButton*>(c)->PicField() == graphic; }, {}},
+        {"picture field placed after loading", [this] { return add<TPicButton>("B"); }, "Поле изображения", "Later", 0,
+         [this](TControl* c) {
+             return static_cast<TPicButton*>(c)->PicField() == form()->FindComponent("Later") &&
+                    oi->OI->FValueLists->GetPickColumn(vlDBImage)->Items == QStringList({"Photo", "Later"});
+         },
+         {}},
         {"picture field unknown",
          [this, graphic] {
              auto* b = add<TPicButton>("B");

@@ -102,11 +102,23 @@ TEST(MagOI, EditedAndButtonNotificationsCarryTheRow) {
     delegate->setModelData(combo, g.oi.model(), g.oi.model()->index(1, 1));
     EXPECT_EQ(edited, (QList<int>{0, 1}));
     EXPECT_EQ(g.oi.GetPropertyValue(1).toString(), QStringLiteral("Нет"));
+    // A pick row takes typed text too, also none at all; the list stays.
+    for (const QString& typed : {QStringLiteral("NOTE"), QString()}) {
+        std::unique_ptr<QWidget> typing(g.editor(1));
+        auto* box = qobject_cast<QComboBox*>(typing.get());
+        delegate->setEditorData(box, g.oi.model()->index(1, 1));
+        EXPECT_EQ(box->currentText(), g.oi.GetPropertyValue(1).toString());
+        box->setEditText(typed);
+        delegate->setModelData(box, g.oi.model(), g.oi.model()->index(1, 1));
+        EXPECT_EQ(g.oi.GetPropertyValue(1).toString(), typed);
+        EXPECT_EQ(box->count(), 2);
+    }
+    EXPECT_EQ(edited, (QList<int>{0, 1, 1, 1}));
 
     std::unique_ptr<QWidget> dialog(g.editor(2));
     dialog->findChild<QToolButton*>()->click();
     EXPECT_EQ(pressed, QList<int>{2});
-    EXPECT_EQ(edited.size(), 2);  // the button itself edits nothing
+    EXPECT_EQ(edited.size(), 4);  // the button itself edits nothing
 }
 
 TEST(MagOI, DeletingAValueListShiftsTheOthers) {
