@@ -237,7 +237,13 @@ void ToiForm::OIDlgButtonClick(TMagOI* Sender, int AbsoluteIndex) {
         }
         case DialogKind::Items: {
             auto* items = dynamic_cast<TStrings*>(subObject(target, row.property));
-            if (!items || !ItemsForm || ItemsForm->exec() != QDialog::Accepted) break;
+            if (!items || !ItemsForm) break;
+            // Each opening starts from the editor's items, never from lines
+            // of an earlier opening that was cancelled.
+            QStringList current;
+            for (int i = 0; i < items->Count(); ++i) current << items->Strings(i);
+            ItemsForm->SetLines(current);
+            if (ItemsForm->exec() != QDialog::Accepted) break;
             TStringList lines;
             lines.AddStrings(ItemsForm->Lines());
             designModify(target, [items, &lines] { items->Assign(&lines); });

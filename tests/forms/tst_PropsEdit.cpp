@@ -1,15 +1,21 @@
 // The simple inspector's rows of the designed form, its controls, a grid's
 // columns and summary items, and the appliers that write edited rows back.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 
 #include "forms/ColorUnit.h"
 #include "forms/GrColUnit.h"
+#include "forms/ItemsUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/MagCtrls_grid.h"
+#include "platform/classes/Strings.h"
 #include "platform/designer/ObjectInspector.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/DBCtrls.h"
@@ -153,6 +159,38 @@ TEST_F(PropertyRows, ControlFollowingItsParentShowsTheParentsColourAndFont) {
     EXPECT_TRUE(label->ParentColor());
     EXPECT_EQ(label->Color(), clInfoBk);
     EXPECT_EQ(label->Font()->Name(), "Arial");
+}
+
+// The list-items dialog opens on the editor's items each time: lines of a
+// cancelled opening are neither shown again nor stored by a later OK.
+TEST_F(PropertyRows, ItemsDialogStartsFromTheEditorsItems) {
+    TItemsForm dialog;
+    auto* pick = add<TdxDBPickEdit>("Pick1");
+    pick->Items()->Add("a");
+    pick->Items()->Add("b");
+    select(pick);
+    const int row = rowNames().indexOf("Элементы списка");
+    QStringList shown;
+    auto answer = [&shown](const QString& lines, bool ok) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &shown, lines, ok] {
+            auto* dlg = dynamic_cast<TItemsForm*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            timer->stop();
+            timer->deleteLater();
+            shown << dlg->Memo->toPlainText();
+            dlg->Memo->setPlainText(lines);
+            (ok ? dlg->OKBtn : dlg->CancelBtn)->click();
+        });
+        timer->start(0);
+    };
+    answer("x", false);
+    oi->OIDlgButtonClick(oi->OI, row);
+    answer("a\nb\nc", true);
+    oi->OIDlgButtonClick(oi->OI, row);
+    EXPECT_EQ(shown, (QStringList{"a\nb", "a\nb"}));
+    EXPECT_EQ(pick->Items()->Count(), 3);
+    EXPECT_EQ(pick->Items()->Strings(2), "c");
 }
 
 TEST_F(PropertyRows, FormRowsWithAndWithoutTheStyleController) {
