@@ -65,17 +65,17 @@ bool isPlainRead(const QString& sql) {
     return lead.match(sql).hasMatch() && !writes.match(sql).hasMatch();
 }
 // Runs a statement as the unnamed prepared statement, described before it
-// runs, with its rows in the binary format when every column's type allows.
-// Answers the first failing step's result, so errors read as with
-// PQexecParams.
+// runs, with its rows in the binary format when every column's type allows;
+// describeOnly answers the description without running it. Answers the
+// first failing step's result, so errors read as with PQexecParams.
 PGresult* executeDescribed(PGconn* conn, const QByteArray& text, int sent, const std::vector<unsigned>& types,
                            const std::vector<const char*>& values, const std::vector<int>& lengths,
-                           const std::vector<int>& formats) {
+                           const std::vector<int>& formats, bool describeOnly) {
     PGresult* step = PQprepare(conn, "", text.constData(), sent, sent ? types.data() : nullptr);
     if (!step || PQresultStatus(step) != PGRES_COMMAND_OK) return step;
     PQclear(step);
     step = PQdescribePrepared(conn, "");
-    if (!step || PQresultStatus(step) != PGRES_COMMAND_OK) return step;
+    if (!step || PQresultStatus(step) != PGRES_COMMAND_OK || describeOnly) return step;
     int binary = PQnfields(step) > 0 ? 1 : 0;
     for (int c = 0; c < PQnfields(step) && binary; ++c)
         if (!PgResult::BinarySafe(PQftype(step, c))) binary = 0;
@@ -186,7 +186,7 @@ QString TPgConnection::CheckIdentifier(const QString& name) {
 }
 
 std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList<PgParam>& params,
-                                                 TComponent* component, bool binaryRows) {
+                                                 TComponent* component, Rows rows) {
     // Never opened or closed by the user: say how to connect.
     if (!d->conn) throw EPgError(NotConnectedText(), QStringLiteral("08003"));
     // A connection lost earlier whose restoring failed is tried once more
@@ -224,10 +224,12 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
 
     for (int attempt = 0;; ++attempt) {
         const bool inTransaction = InTransaction();
-        PGresult* raw = binaryRows ? executeDescribed(d->get(), text, sent, types, values, lengths, formats)
-                                   : PQexecParams(d->get(), text.constData(), sent, sent ? types.data() : nullptr,
-                                                  sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
-                                                  sent ? formats.data() : nullptr, 0);
+        PGresult* raw =
+            rows == Rows::Text
+                ? PQexecParams(d->get(), text.constData(), sent, sent ? types.data() : nullptr,
+                               sent ? values.data() : nullptr, sent ? lengths.data() : nullptr,
+                               sent ? formats.data() : nullptr, 0)
+                : executeDescribed(d->get(), text, sent, types, values, lengths, formats, rows == Rows::None);
         auto result = std::make_shared<PgResult>(raw);
         ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)

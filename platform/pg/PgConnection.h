@@ -122,13 +122,18 @@ public:
     // Runs one statement with $1..$n parameters (PQexecParams) and answers
     // the number of rows it changed. Throws EPgError with the server's text.
     int ExecSQL(const QString& sql, const QList<PgParam>& params = {});
-    // Runs a statement and answers its result (rows read as text). With
-    // binaryRows the statement is described first, and its rows come in the
-    // binary format when every column is of a type that reads to the same
-    // value from either form: less work for the server and for us on large
-    // results, at the price of two more exchanges with the server.
+    // How Execute answers rows.
+    enum class Rows {
+        Text,    // as text
+        Binary,  // described first; in the binary format when every column is of
+                 // a type that reads to the same value from either form: less work
+                 // for the server and for us on large results, at the price of two
+                 // more exchanges with the server
+        None,    // only described, never run: the columns without any row
+    };
+    // Runs a statement and answers its result.
     std::shared_ptr<PgResult> Execute(const QString& sql, const QList<PgParam>& params = {},
-                                      TComponent* component = nullptr, bool binaryRows = false);
+                                      TComponent* component = nullptr, Rows rows = Rows::Text);
     // First column of the first row, or null.
     QVariant ExecScalar(const QString& sql, const QList<PgParam>& params = {});
 

@@ -74,7 +74,8 @@ QString TPgDataSet::WritableTable() const { return {}; }
 
 void TPgDataSet::InternalInitFieldDefs() {
     if (d->open) return;  // an open dataset's definitions are current
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
+    // Described only: the columns are known without reading a single row.
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, TPgConnection::Rows::None);
     d->result.reset();
     readResult(result, -1);
     d->ClearRows();
@@ -113,7 +114,7 @@ void TPgDataSet::readResult(std::shared_ptr<PgResult> result, int) {
 }
 
 void TPgDataSet::InternalOpen() {
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, TPgConnection::Rows::Binary);
     readResult(result, -1);
     d->open = true;
 }
@@ -231,7 +232,7 @@ void TPgDataSet::InternalSetRecNo(int recNo) {
 }
 
 void TPgDataSet::InternalRefresh() {
-    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, true);
+    auto result = checkConnection()->Execute(SelectSQL(), SelectParams(), this, TPgConnection::Rows::Binary);
     // A row read again keeps its bookmark (found by its ctid); every other
     // row gets a new one, so no old bookmark names a different row.
     QHash<QByteArray, qint64> byCtid;

@@ -176,7 +176,7 @@ TEST_F(PgQueryTest, BinaryRowsReadAsTheSameValuesAsText) {
     for (const char* value : values) {
         const QString sql = QStringLiteral("select %1").arg(QString::fromUtf8(value));
         auto text = conn->Execute(sql);
-        auto binary = conn->Execute(sql, {}, nullptr, true);
+        auto binary = conn->Execute(sql, {}, nullptr, TPgConnection::Rows::Binary);
         ASSERT_FALSE(text->Binary());
         ASSERT_TRUE(binary->Binary()) << value;
         for (bool trim : {true, false}) {
@@ -197,7 +197,7 @@ TEST_F(PgQueryTest, BinaryRowsReadAsTheSameValuesAsText) {
     }
     // A column of a type whose binary form reads differently keeps the whole
     // result in the text form.
-    auto mixed = conn->Execute(QStringLiteral("select 1::int4, 0.1::float4, now()"), {}, nullptr, true);
+    auto mixed = conn->Execute(QStringLiteral("select 1::int4, 0.1::float4, now()"), {}, nullptr, TPgConnection::Rows::Binary);
     EXPECT_FALSE(mixed->Binary());
     EXPECT_EQ(mixed->Value(0, 1).toDouble(), 0.1);
     if (oldZone.isNull()) qunsetenv("TZ"); else qputenv("TZ", oldZone);
@@ -223,6 +223,15 @@ TEST_F(PgQueryTest, FieldNamesAreTheServersAndLookupIgnoresCase) {
     EXPECT_EQ(defs->FieldDefs()[1].Size, 3);
     EXPECT_TRUE(defs->FieldDefs()[1].FixedChar);
     EXPECT_EQ(defs->FieldDefs()[2].DataType, ftDate);
+
+    // ... and without running the statement: neither its rows nor its
+    // failures (or effects) happen until it is opened.
+    auto unrun = Query("select 1 / (select count(*) from pg_class where false) as ratio, 'y'::varchar(7) as v");
+    unrun->FieldDefs().Update();
+    ASSERT_EQ(unrun->FieldDefs().Count(), 2);
+    EXPECT_EQ(unrun->FieldDefs()[0].Name, "ratio");
+    EXPECT_EQ(unrun->FieldDefs()[1].Size, 7);
+    EXPECT_THROW(unrun->Open(), EPgError);
 }
 
 TEST(PgQueryParams, MarkersBecomeNumberedParameters) {
