@@ -324,7 +324,10 @@ void TWidgetControl::BringToFront() {
 }
 
 void TWidgetControl::ParentChanged(TControl* oldParent) {
-    (void)oldParent;
+    // The new parent's colour and font are taken first, so the widget is
+    // made or updated once, with them.
+    const bool follows = parentFont_ || parentColor_;
+    if (follows) takeParentProps();
     if (widget_) {
         TWidgetControl* p = ParentControl();
         QWidget* pw = p && p->HasWidget() ? p->ClientWidget() : nullptr;
@@ -338,10 +341,7 @@ void TWidgetControl::ParentChanged(TControl* oldParent) {
         p->ChildBoundsChanged();
     }
     if (TWidgetControl* old = oldParent ? oldParent->WidgetControl() : nullptr) old->Realign();
-    if (parentFont_ || parentColor_) {
-        takeParentProps();
-        Changed();
-    }
+    if (follows) parentPropsChanged();
 }
 
 namespace {
