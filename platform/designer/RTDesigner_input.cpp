@@ -105,9 +105,14 @@ void TRTDesignerPrivate::paintGrid(QWidget* w, const QRect& area) {
 bool TRTDesignerPrivate::eventFilter(QObject* o, QEvent* e) {
     if (!o->isWidgetType() || !q->base_) return false;
     auto* w = static_cast<QWidget*>(o);
+    // A window opened over the form with the form as its parent (a message
+    // box asking before a delete) is no part of the design: its buttons and
+    // keys are its own.
+    if (baseWidget && w->window() != baseWidget->window()) return false;
     switch (e->type()) {
     case QEvent::ChildAdded:
-        if (QObject* child = static_cast<QChildEvent*>(e)->child(); child->isWidgetType() && child != overlay) {
+        if (QObject* child = static_cast<QChildEvent*>(e)->child();
+            child->isWidgetType() && child != overlay && !static_cast<QWidget*>(child)->isWindow()) {
             child->installEventFilter(this);
             mapDirty = true;
             scheduleAdopt();

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
@@ -310,6 +312,29 @@ TEST_F(Surface, DesignedControlsTakeNoKeyboardOrMouseInput) {
     button->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     click(designer.ControlRect(check).center());
     EXPECT_EQ(designer.Selection(), QList<TControl*>{check});
+}
+
+// A box asking before a delete is made with the designed form as its parent;
+// its buttons and keys must still work.
+TEST_F(Surface, AWindowOpenedOverTheFormTakesItsOwnInput) {
+    auto* box = new QDialog(base);
+    auto* yes = new QPushButton(QStringLiteral("Да"), box);
+    auto* text = new QLineEdit(box);
+    text->move(0, 40);
+    int pressed = 0;
+    QObject::connect(yes, &QPushButton::clicked, [&] { ++pressed; });
+    box->show();
+    QApplication::processEvents();
+    mouseClick(yes);
+    EXPECT_EQ(pressed, 1);
+    text->setFocus();
+    keyClicks(text, "typed");
+    EXPECT_EQ(text->text(), "typed");
+    EXPECT_EQ(designer.SelectedCount(), 0) << "nothing on the form was chosen";
+    delete box;
+    // The form itself is still designed.
+    click(designer.ControlRect(panel).center());
+    EXPECT_EQ(designer.Selection(), QList<TControl*>{panel});
 }
 
 TEST_F(Surface, UndoKeepsTheLast255StepsAndFindsControlsByName) {
