@@ -6,7 +6,6 @@
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldValue.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/ImageList.h"
 
@@ -97,27 +96,12 @@ void FillMagTree(TdxTreeList* tree) {
                              conforms->FieldByName(QStringLiteral("PERMISSIONS"))->AsString());
     }
 
-    tree->BeginUpdate();
+    TdxTreeListBuilder build(tree);
     TPgQuery* q = DM->Query;
     q->Close();
     // "C" order keeps every subtree contiguous whatever the server's collation.
     q->SetSQL(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
     q->Open();
-    // The nodes are built outside the view and join the tree at once: each
-    // node added to the shown tree would cost a model update. On any way out
-    // the nodes built so far join it.
-    QList<TdxTreeListNode*> roots;
-    struct Put {
-        TdxTreeList* tree;
-        QList<TdxTreeListNode*>& roots;
-        void operator()() {
-            tree->AddDetached(roots);
-            roots.clear();
-        }
-        ~Put() {
-            if (!roots.isEmpty()) (*this)();
-        }
-    } put{tree, roots};
     TdxTreeListNode* last = nullptr;
     for (q->First(); !q->Eof(); q->Next()) {
         auto p = std::make_shared<TInfo>();
@@ -142,7 +126,7 @@ void FillMagTree(TdxTreeList* tree) {
         p->ExtTable = parentInfo ? parentInfo->ExtTable
                                  : q->FieldByName(QStringLiteral("EXTTABLE"))->AsString().trimmed();
         p->FullDescription = (parentInfo ? parentInfo->FullDescription : QString()) + desc + u'`';
-        TdxTreeListNode* node = parent ? parent->AddChild() : roots.emplace_back(tree->NewDetached());
+        TdxTreeListNode* node = parent ? parent->AddChild() : build.Add();
         if (!parent) node->SetStateIndex(badge);
         node->SetValues(0, desc);
         node->Data = p;
@@ -154,13 +138,12 @@ void FillMagTree(TdxTreeList* tree) {
         node->SetValues(3, p->ExtTable);
         node->SetValues(4, p->Rights);
     }
-    put();
+    build.Put();
     conforms->SetFiltered(false);
     conforms->SetFilter(QString());
     if (conforms->Active()) conforms->Refresh();
     if (tree->AutoSort()) tree->AlphaSort();
     SetMagTreeImages(tree);
-    tree->EndUpdate();
     q->Close();
 }
 
@@ -201,29 +184,16 @@ void SetEquipNodeImages(TdxTreeListNode* node) {
 }
 
 void FillEquipTree(TdxTreeList* tree) {
-    tree->BeginUpdate();
+    // Tens of thousands of rows: the nodes are built outside the view.
+    TdxTreeListBuilder build(tree);
     tree->ClearNodes();
     auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDSEQRef")));
-    if (!ds || !ds->Active()) {
-        tree->EndUpdate();
-        return;
-    }
+    if (!ds || !ds->Active()) return;
     TControlsDisabler disabled(ds);
     TField* fullPath = ds->FieldByName(QStringLiteral("FULLPATH"));
     TField* description = ds->FieldByName(QStringLiteral("DESCRIPTION"));
     TField* code = ds->FieldByName(QStringLiteral("CODE"));
     TField* fd = ds->FieldByName(QStringLiteral("FULLDESCRIPTION"));
-    // The nodes are built outside the view and put in at the end: tens of
-    // thousands of rows would otherwise each update the view's model.
-    QList<TdxTreeListNode*> roots;
-    struct Put {
-        TdxTreeList* tree;
-        QList<TdxTreeListNode*>& roots;
-        ~Put() {
-            tree->AddDetached(roots);
-            tree->EndUpdate();
-        }
-    } put{tree, roots};
     TdxTreeListNode* last = nullptr;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         auto r = std::make_shared<TEQInfo>();
@@ -239,13 +209,12 @@ void FillEquipTree(TdxTreeList* tree) {
         full += desc;
         full += u'`';
         r->FullDescription = std::move(full);
-        const QVariant stored = fd->Value();
-        if (!stored.isNull() && dbvalue::ToText(stored, fd->DataType()).isEmpty()) {
+        if (!fd->IsNull() && fd->AsString().isEmpty()) {
             ds->Edit();
             fd->SetAsString(r->FullDescription);
             ds->Post();
         }
-        TdxTreeListNode* node = parent ? parent->AddChild() : roots.emplace_back(tree->NewDetached());
+        TdxTreeListNode* node = parent ? parent->AddChild() : build.Add();
         node->Data = r;
         node->SetValues(0, desc);
         const int image = EquipImageIndex(node->Level(), tree);

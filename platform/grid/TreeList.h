@@ -169,6 +169,7 @@ protected:
 
 private:
     friend class TdxTreeList;
+    friend class TdxTreeListBuilder;
     TdxTreeListNode();
     TdxTreeListNode(const TdxTreeListNode& other);  // values, images, record; no children
     QPixmap decoration() const;
@@ -182,6 +183,25 @@ private:
     int selectedIndex_ = -1;
     int stateIndex_ = -1;
     quint64 selectStamp_ = 0;  // when the node was last selected
+};
+
+// Bulk building of a tree while it lives: no painting and no sorting, and
+// the top-level nodes made by Add stay outside the tree, so they and the
+// children added to them cost no view updates. They join the tree after its
+// nodes in one insertion at Put, or at the latest when the builder goes (also
+// on the way out of an error, so no node is lost).
+class TdxTreeListBuilder {
+public:
+    explicit TdxTreeListBuilder(TdxTreeList* tree);
+    ~TdxTreeListBuilder();
+    TdxTreeListBuilder(const TdxTreeListBuilder&) = delete;
+    TdxTreeListBuilder& operator=(const TdxTreeListBuilder&) = delete;
+    TdxTreeListNode* Add();
+    void Put();
+
+private:
+    TdxTreeList* tree_;
+    QList<TdxTreeListNode*> roots_;
 };
 
 class TdxTreeList : public QTreeWidget {
@@ -204,11 +224,6 @@ public:
     TdxTreeListNode* Add();  // a new last top-level node
     TdxTreeListNode* AddFirst();
     TdxTreeListNode* Insert(TdxTreeListNode* before);  // on before's level; null: last top-level
-    // Bulk building: a top-level node made outside the tree, so it and the
-    // children added to it cost no view updates; AddDetached puts all of them
-    // in at the end in one insertion.
-    TdxTreeListNode* NewDetached() const;
-    void AddDetached(const QList<TdxTreeListNode*>& nodes);
     int Count() const { return topLevelItemCount(); }
     TdxTreeListNode* Items(int index) const;
     TdxTreeListNode* FirstNode() const { return Items(0); }

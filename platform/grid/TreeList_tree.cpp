@@ -118,13 +118,20 @@ TdxTreeListNode* TdxTreeList::Add() {
     return n;
 }
 
-TdxTreeListNode* TdxTreeList::NewDetached() const { return new TdxTreeListNode(); }
+TdxTreeListBuilder::TdxTreeListBuilder(TdxTreeList* tree) : tree_(tree) { tree_->BeginUpdate(); }
 
-void TdxTreeList::AddDetached(const QList<TdxTreeListNode*>& nodes) {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(nodes.size());
-    for (TdxTreeListNode* n : nodes) items << n;
-    addTopLevelItems(items);
+TdxTreeListBuilder::~TdxTreeListBuilder() {
+    Put();
+    tree_->EndUpdate();
+}
+
+TdxTreeListNode* TdxTreeListBuilder::Add() { return roots_.emplace_back(new TdxTreeListNode()); }
+
+void TdxTreeListBuilder::Put() {
+    if (roots_.isEmpty()) return;
+    QList<QTreeWidgetItem*> items(roots_.begin(), roots_.end());
+    roots_.clear();
+    tree_->addTopLevelItems(items);
 }
 
 TdxTreeListNode* TdxTreeList::AddFirst() {

@@ -123,11 +123,14 @@ TEST(TreeList, ValueAndImageChangesReachTheView) {
     EXPECT_EQ(n->Strings(0), "Шкаф");
     EXPECT_EQ(n->ValueCount(), 2);
 
-    // A copy keeps the values; a detached node reports nothing until it is put in.
-    auto* detached = tree.NewDetached();
-    detached->SetStrings(0, "Новый");
-    EXPECT_EQ(changed.size(), 3);
-    tree.AddDetached({detached});
+    // A copy keeps the values; a node built outside the tree reports nothing
+    // until the builder puts it in, after the nodes already there.
+    {
+        TdxTreeListBuilder build(&tree);
+        build.Add()->SetStrings(0, "Новый");
+        EXPECT_EQ(changed.size(), 3);
+        EXPECT_EQ(tree.Count(), 1);
+    }
     EXPECT_EQ(tree.Items(1)->Strings(0), "Новый");
     TdxTreeList copy;
     copy.CreateColumn();
