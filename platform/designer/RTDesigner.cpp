@@ -297,8 +297,8 @@ TComponent* TRTDesigner::FindByName(const QString& name) const {
     return r->FindComponent(name);
 }
 
-int TRTDesigner::SnapX(int x) const { return SnapToGrid() && GridX > 0 ? FloorDiv(x, GridX) * GridX : x; }
-int TRTDesigner::SnapY(int y) const { return SnapToGrid() && GridY > 0 ? FloorDiv(y, GridY) * GridY : y; }
+int TRTDesigner::SnapX(int x) const { return SnapToGrid() ? GridFloor(x, GridX) : x; }
+int TRTDesigner::SnapY(int y) const { return SnapToGrid() ? GridFloor(y, GridY) : y; }
 
 QRect TRTDesigner::ControlRect(TControl* control) const {
     QWidget* bw = d_->baseWidget;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/designer/DesignGrid.h"
 
 class QObject;
 class QWidget;
@@ -37,8 +38,6 @@ class TControl;
 class TWidgetControl;
 class TRTDesignerPrivate;
 
-// The pack's three kinds of grab handles.
-enum TGrabHandleKind { ghkHighContrast, ghkPlain, ghk3D };
 
 enum TRTDesignerOption { rtdPropertiesMenuItem = 1, rtdSnapToGrid = 2 };
 // Keys the surface handles itself (KeySupportOptions).

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
-#include <qdrawutil.h>
 
 #include "platform/classes/Control.h"
 #include "platform/designer/RTDesigner_p.h"
@@ -16,27 +15,6 @@
 
 // --- overlay ------------------------------------------------------------------------------
 
-namespace {
-constexpr int kHandle = 6;
-
-QList<QPoint> handlePoints(const QRect& r) {
-    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
-    const int cx = l + r.width() / 2, cy = t + r.height() / 2;
-    return {{l, t}, {cx, t}, {rr, t}, {rr, cy}, {rr, b}, {cx, b}, {l, b}, {l, cy}};
-}
-
-QRect handleRect(QPoint centre) { return QRect(centre.x() - kHandle / 2, centre.y() - kHandle / 2, kHandle, kHandle); }
-
-Qt::CursorShape handleCursor(int handle) {
-    switch (handle) {
-    case 0: case 4: return Qt::SizeFDiagCursor;
-    case 2: case 6: return Qt::SizeBDiagCursor;
-    case 1: case 5: return Qt::SizeVerCursor;
-    case 3: case 7: return Qt::SizeHorCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
-}  // namespace
 
 TDesignOverlay::TDesignOverlay(TRTDesignerPrivate* d, QWidget* parent) : QWidget(parent), d_(d) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -46,14 +24,10 @@ TDesignOverlay::TDesignOverlay(TRTDesignerPrivate* d, QWidget* parent) : QWidget
 
 int TDesignOverlay::HandleAt(QPoint pos, TControl** control) const {
     for (auto it = d_->selection.crbegin(); it != d_->selection.crend(); ++it) {
-        const QRect r = d_->q->ControlRect(*it);
-        if (r.isNull()) continue;
-        const QList<QPoint> points = handlePoints(r);
-        for (int i = 0; i < points.size(); ++i)
-            if (handleRect(points[i]).adjusted(-1, -1, 1, 1).contains(pos)) {
-                if (control) *control = *it;
-                return i;
-            }
+        const int i = GrabHandleAt(d_->q->ControlRect(*it), pos);
+        if (i < 0) continue;
+        if (control) *control = *it;
+        return i;
     }
     return -1;
 }
@@ -61,32 +35,10 @@ int TDesignOverlay::HandleAt(QPoint pos, TControl** control) const {
 void TDesignOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool single = d_->selection.size() == 1;
-    for (TControl* c : d_->selection) {
-        const QRect r = d_->q->ControlRect(c);
-        if (r.isNull()) continue;
-        for (QPoint pt : handlePoints(r)) {
-            const QRect h = handleRect(pt);
-            switch (d_->q->GrabHandleKind) {
-            case ghkHighContrast:
-                p.fillRect(h, Qt::white);
-                p.setPen(Qt::black);
-                p.drawRect(h.adjusted(0, 0, -1, -1));
-                break;
-            case ghk3D:
-                qDrawShadePanel(&p, h, palette(), false, 1, &palette().brush(QPalette::Button));
-                break;
-            default:
-                // One control: black handles; several: grey ones.
-                p.fillRect(h, single ? QColor(Qt::black) : QColor(Qt::gray));
-                break;
-            }
-        }
-    }
-    if (!rubber.isNull()) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rubber.normalized().adjusted(0, 0, -1, -1));
-    }
+    for (TControl* c : d_->selection)
+        if (const QRect r = d_->q->ControlRect(c); !r.isNull())
+            PaintGrabHandles(p, r, d_->q->GrabHandleKind, single, palette());
+    rubber.Paint(p);
 }
 
 void TRTDesignerPrivate::paintGrid(QWidget* w, const QRect& area) {
@@ -247,7 +199,7 @@ void TRTDesignerPrivate::mouseMove(QWidget* w, QMouseEvent* e) {
     const QPoint pos = baseWidget->mapFromGlobal(e->globalPosition().toPoint());
     if (mode == None) {
         const int handle = overlay ? overlay->HandleAt(pos, nullptr) : -1;
-        w->setCursor(handleCursor(handle));
+        w->setCursor(GrabHandleCursor(handle));
         return;
     }
     const QPoint delta = pos - pressPos;
@@ -271,24 +223,17 @@ void TRTDesignerPrivate::mouseMove(QWidget* w, QMouseEvent* e) {
     }
     case Sizing: {
         if (!dragControl || dragOrigin.empty()) return;
-        const QRect r = dragOrigin[0].second;
-        int l = r.left(), t = r.top(), rt = r.left() + r.width(), b = r.top() + r.height();
-        const int h = dragHandle;
-        if (h == 0 || h == 6 || h == 7) l = q->SnapX(l + delta.x());
-        if (h == 2 || h == 3 || h == 4) rt = q->SnapX(rt + delta.x());
-        if (h == 0 || h == 1 || h == 2) t = q->SnapY(t + delta.y());
-        if (h == 4 || h == 5 || h == 6) b = q->SnapY(b + delta.y());
-        const int minW = q->SnapToGrid() ? q->GridX : 1, minH = q->SnapToGrid() ? q->GridY : 1;
-        if (rt - l < minW) (h == 0 || h == 6 || h == 7) ? void(l = rt - minW) : void(rt = l + minW);
-        if (b - t < minH) (h == 0 || h == 1 || h == 2) ? void(t = b - minH) : void(b = t + minH);
-        dragControl->SetBounds(l, t, rt - l, b - t);
+        const QSize grid = q->SnapToGrid() ? QSize(q->GridX, q->GridY) : QSize(1, 1);
+        const QRect r = DragGrabHandle(dragOrigin[0].second, dragHandle, delta, grid);
+        dragControl->SetBounds(r.left(), r.top(), r.width(), r.height());
         updateOverlay();
         break;
     }
     case Rubber:
     case Inserting:
         if (overlay) {
-            overlay->rubber = QRect(pressPos, pos).normalized();
+            if (!overlay->rubber.active) overlay->rubber.Start(pressPos);
+            overlay->rubber.to = pos;
             overlay->update();
         }
         break;
@@ -301,9 +246,11 @@ void TRTDesignerPrivate::mouseRelease(QWidget*, QMouseEvent* e) {
     const QPoint pos = baseWidget->mapFromGlobal(e->globalPosition().toPoint());
     const Mode was = mode;
     mode = None;
-    const QRect band = overlay ? overlay->rubber : QRect();
+    TRubberBand band;
+    band.Start(pressPos);
+    band.to = pos;
     if (overlay) {
-        overlay->rubber = QRect();
+        overlay->rubber = TRubberBand();
         overlay->update();
     }
     switch (was) {
@@ -318,19 +265,19 @@ void TRTDesignerPrivate::mouseRelease(QWidget*, QMouseEvent* e) {
     }
     case Rubber: {
         TControl* container = targetContainer;
-        if (!container || band.width() < 3 || band.height() < 3) break;
+        if (!container || !band.Dragged()) break;
         if (!shiftPress) q->ClearSelection();
         QList<TControl*> inside;
         for (int i = 0; i < container->ControlCount(); ++i)
-            if (q->ControlRect(container->Controls(i)).intersects(band)) inside << container->Controls(i);
+            if (q->ControlRect(container->Controls(i)).intersects(band.Area())) inside << container->Controls(i);
         for (TControl* c : inside) q->SelectControl(c);
         break;
     }
     case Inserting: {
         TControl* container = targetContainer;
         if (!container || !insertClass) break;
-        const QRect r = QRect(pressPos, pos).normalized();
-        const bool dragged = r.width() > 3 && r.height() > 3;
+        const QRect r = band.Area();
+        const bool dragged = band.Dragged();
         const QPoint at = toClient(container, dragged ? r.topLeft() : pressPos);
         q->InsertControl(*insertClass, container, at, dragged ? r.size() : QSize());
         break;

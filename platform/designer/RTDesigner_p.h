@@ -50,7 +50,7 @@ public:
     // The selected control and handle (0 top-left, clockwise to 7 left) at
     // a point of the base widget; -1 when none.
     int HandleAt(QPoint pos, TControl** control) const;
-    QRect rubber;
+    TRubberBand rubber;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -123,10 +123,3 @@ public:
     void keyPress(QKeyEvent* e);
     void contextMenu(QPoint globalPos);
 };
-
-// Floor division, right for negative values too.
-inline int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-// The next grid line after (dir > 0) or before (dir < 0) x.
-inline int NextGridLine(int x, int grid, int dir) {
-    return dir > 0 ? FloorDiv(x, grid) * grid + grid : -FloorDiv(-x, grid) * grid - grid;
-}

@@ -8,28 +8,18 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/designer/RTDesigner_p.h"
+#include "platform/designer/DesignGrid.h"
 #include "platform/report/designer/DesignerForm.h"
 #include "platform/report/model/DialogControls.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/render/PagePainter.h"
 
 namespace {
-constexpr int kHandle = 5;
-constexpr int kMinSize = 4;
 const QColor kBandColour(0xF2, 0xF5, 0xFA);
 const QColor kBandLine(0x9A, 0xA8, 0xC0);
 const QColor kSelection(0x20, 0x60, 0xD0);
 
 bool isBand(const TfrComponent* c) { return dynamic_cast<const TfrBand*>(c) != nullptr; }
-
-QRect handleRect(const QRect& r, int i) {
-    const int cx = r.left() + r.width() / 2, cy = r.top() + r.height() / 2;
-    const QPoint pts[8] = {r.topLeft(),     {cx, r.top()},    r.topRight() + QPoint(1, 0),
-                           {r.right() + 1, cy}, r.bottomRight() + QPoint(1, 1), {cx, r.bottom() + 1},
-                           r.bottomLeft() + QPoint(0, 1), {r.left(), cy}};
-    return QRect(pts[i] - QPoint(kHandle / 2, kHandle / 2), QSize(kHandle, kHandle));
-}
 
 QString memoText(const TfrMemoView* m) { return m->Memo.Text().trimmed(); }
 
@@ -148,10 +138,7 @@ int TfrPageSurface::HandleAt(QPoint pos) const {
     if (sel.size() != 1 || isBand(sel[0]) || sel[0]->Parent() == nullptr) return -1;
     QRect r;
     if (!frPartBounds(sel[0], r)) return -1;
-    const QRect o = ObjectRect(sel[0]);
-    for (int i = 0; i < 8; ++i)
-        if (handleRect(o, i).adjusted(-1, -1, 1, 1).contains(pos)) return i;
-    return -1;
+    return GrabHandleAt(ObjectRect(sel[0]), pos);
 }
 
 TfrBand* TfrPageSurface::BandEdgeAt(QPoint pos) const {
@@ -164,10 +151,7 @@ TfrBand* TfrPageSurface::BandEdgeAt(QPoint pos) const {
     return nullptr;
 }
 
-int TfrPageSurface::snap(int v) const {
-    const int g = std::max(1, form_->GridSize);
-    return FloorDiv(v + g / 2, g) * g;
-}
+int TfrPageSurface::grid() const { return std::max(1, form_->GridSize); }
 
 // --- painting -------------------------------------------------------------------------
 
@@ -211,11 +195,7 @@ void TfrPageSurface::paintEvent(QPaintEvent*) {
     } else {
         for (TfrComponent* c : page_->Children()) paintPart(p, c);
     }
-    if (mode_ == Rubber) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rubber_.normalized());
-    }
+    rubber_.Paint(p);
 }
 
 void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
@@ -299,14 +279,7 @@ void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
                    controlText(k));
     }
     p.restore();
-    if (form_->IsSelected(c)) {
-        p.setPen(kSelection);
-        p.setBrush(kSelection);
-        const bool single = form_->Selection().size() == 1;
-        for (int i = 0; i < 8; ++i)
-            if (single || i % 2 == 0) p.drawRect(handleRect(r, i).adjusted(0, 0, -1, -1));
-        p.setBrush(Qt::NoBrush);
-    }
+    if (form_->IsSelected(c)) PaintGrabHandles(p, r, ghkPlain, form_->Selection().size() == 1, palette());
 }
 
 // --- mouse ------------------------------------------------------------------------------
@@ -314,10 +287,10 @@ void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
 void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
     setFocus();
     if (e->button() != Qt::LeftButton) return;
-    press_ = last_ = e->position().toPoint();
+    press_ = e->position().toPoint();
     if (form_->InsertClass()) {
         mode_ = Inserting;
-        rubber_ = QRect(press_, QSize(0, 0));
+        rubber_.Start(press_);
         return;
     }
     if (TfrBand* band = HandleAt(press_) < 0 ? BandEdgeAt(press_) : nullptr) {
@@ -340,7 +313,7 @@ void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
     if (!part) {
         if (!shift) form_->SetSelection({});
         mode_ = Rubber;
-        rubber_ = QRect(press_, QSize(0, 0));
+        rubber_.Start(press_);
         return;
     }
     QList<TfrComponent*> sel = form_->Selection();
@@ -352,6 +325,12 @@ void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
         return;
     }
     if (!sel.contains(part)) form_->SetSelection({part});
+    // The pressed part's corner snaps to the grid; the rest keep their distance.
+    QRect bounds;
+    if (auto* band = dynamic_cast<TfrBand*>(part)) bounds = QRect(0, band->Top, 0, 0);
+    else frPartBounds(part, bounds);
+    moveOrigin_ = bounds.topLeft();
+    moved_ = QPoint();
     mode_ = Pressing;
     before_ = form_->Snapshot();
 }
@@ -360,28 +339,22 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     if (mode_ == None) {
         const int h = HandleAt(pos);
-        static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                                  Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
-                                                  Qt::SizeBDiagCursor, Qt::SizeHorCursor};
         setCursor(form_->InsertClass()  ? Qt::CrossCursor
-                  : h >= 0               ? shapes[h]
+                  : h >= 0               ? GrabHandleCursor(h)
                   : BandEdgeAt(pos)      ? Qt::SizeVerCursor
                                          : Qt::ArrowCursor);
         return;
     }
     if (mode_ == Pressing && (pos - press_).manhattanLength() >= 3) mode_ = Moving;
+    const QPoint delta = pos - press_;
     if (mode_ == Moving) {
-        const int dx = snap(pos.x() - press_.x()) - snap(last_.x() - press_.x());
-        const int dy = snap(pos.y() - press_.y()) - snap(last_.y() - press_.y());
-        last_ = pos;
-        if (dx || dy) moveSelection(dx, dy);
+        const QPoint to(GridFloor(moveOrigin_.x() + delta.x(), grid()) - moveOrigin_.x(),
+                        GridFloor(moveOrigin_.y() + delta.y(), grid()) - moveOrigin_.y());
+        const QPoint step = to - moved_;
+        moved_ = to;
+        if (!step.isNull()) moveSelection(step.x(), step.y());
     } else if (mode_ == Sizing) {
-        QRect r = sizeStart_;
-        const int dx = snap(pos.x() - press_.x()), dy = snap(pos.y() - press_.y());
-        if (handle_ == 0 || handle_ == 6 || handle_ == 7) r.setLeft(std::min(r.left() + dx, r.right() - kMinSize));
-        if (handle_ == 2 || handle_ == 3 || handle_ == 4) r.setRight(std::max(r.right() + dx, r.left() + kMinSize));
-        if (handle_ == 0 || handle_ == 1 || handle_ == 2) r.setTop(std::min(r.top() + dy, r.bottom() - kMinSize));
-        if (handle_ == 4 || handle_ == 5 || handle_ == 6) r.setBottom(std::max(r.bottom() + dy, r.top() + kMinSize));
+        const QRect r = DragGrabHandle(sizeStart_, handle_, delta, QSize(grid(), grid()));
         TfrComponent* c = form_->Selection().value(0);
         if (c) {
             frSetPartBounds(c, r);
@@ -389,12 +362,14 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
             update();
         }
     } else if (mode_ == BandSizing && sizedBand_) {
-        sizedBand_->Height = std::max(kMinSize, sizeStart_.height() + snap(pos.y() - press_.y()));
+        // Dragged as the band's bottom handle, from a top at 0.
+        sizedBand_->Height =
+            DragGrabHandle(QRect(0, 0, 1, sizeStart_.height()), 5, delta, QSize(grid(), grid())).height();
         form_->ShowStatus(QStringLiteral("%1: высота %2").arg(sizedBand_->Name()).arg(sizedBand_->Height));
         UpdateSize();
         update();
     } else if (mode_ == Rubber || mode_ == Inserting) {
-        rubber_.setBottomRight(pos);
+        rubber_.to = pos;
         update();
     }
 }
@@ -402,7 +377,9 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
 void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
     const Mode mode = mode_;
     mode_ = None;
-    const QPoint pos = e->position().toPoint();
+    TRubberBand band = rubber_;
+    band.to = e->position().toPoint();
+    rubber_ = TRubberBand();
     if (mode == Moving) {
         dropIntoBands();
         form_->CommitSnapshot(before_);
@@ -410,9 +387,9 @@ void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
         sizedBand_ = nullptr;
         form_->CommitSnapshot(before_);
     } else if (mode == Rubber) {
-        const QRect area = rubber_.normalized();
+        const QRect area = band.Area();
         QList<TfrComponent*> sel = (e->modifiers() & Qt::ShiftModifier) ? form_->Selection() : QList<TfrComponent*>();
-        if (area.width() > 2 || area.height() > 2) {
+        if (band.Dragged()) {
             for (TfrComponent* c : page_->Children()) {
                 const QList<TfrComponent*> inner = isBand(c) ? c->Children() : QList<TfrComponent*>{c};
                 for (TfrComponent* o : inner)
@@ -421,15 +398,16 @@ void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
         }
         form_->SetSelection(sel);
     } else if (mode == Inserting) {
-        const QRect area = QRect(press_, pos).normalized();
+        const QRect area = band.Area();
         TfrComponent* container = dynamic_cast<TfrDialogPage*>(page_) ? page_ : BandAt(press_);
         if (!container) {
             form_->ShowStatus(QStringLiteral("Объект помещается на полосу: сначала вставьте полосу"));
         } else {
             const QPoint o = ContainerOrigin(container);
-            QRect r(snap(area.left() - o.x()), snap(area.top() - o.y()), 0, 0);
-            if (area.width() >= 4 && area.height() >= 4)
-                r.setSize(QSize(std::max(kMinSize, snap(area.width())), std::max(kMinSize, snap(area.height()))));
+            const int g = grid();
+            QRect r(GridFloor(area.left() - o.x(), g), GridFloor(area.top() - o.y(), g), 0, 0);
+            if (band.Dragged())
+                r.setSize(QSize(std::max(g, GridFloor(area.width(), g)), std::max(g, GridFloor(area.height(), g))));
             form_->InsertObject(*form_->InsertClass(), container, r);
         }
     }
@@ -474,21 +452,32 @@ void TfrPageSurface::moveSelection(int dx, int dy) {
     if (sel.size() == 1 && !isBand(sel[0])) form_->ShowStatus(frPartStatus(sel[0]));
 }
 
-void TfrPageSurface::sizeSelection(int dw, int dh) {
+// Arrows take each selected part to the next grid line that way (Shift:
+// its right or bottom edge), or one pixel with Ctrl.
+void TfrPageSurface::stepSelection(int dx, int dy, bool size, bool fine) {
+    const int g = grid();
+    auto step = [&](int v, int d) { return d == 0 ? v : fine ? v + d : NextGridLine(v, g, d); };
     for (TfrComponent* c : form_->Selection()) {
         if (auto* b = dynamic_cast<TfrBand*>(c)) {
-            b->Height = std::max(kMinSize, b->Height + dh);
+            if (!size) b->Top = std::max(0, step(b->Top, dy));
+            else if (const int h = step(b->Top + b->Height, dy) - b->Top; h >= 1) b->Height = h;
             continue;
         }
         QRect r;
-        if (frPartBounds(c, r)) {
-            r.setWidth(std::max(kMinSize, r.width() + dw));
-            r.setHeight(std::max(kMinSize, r.height() + dh));
-            frSetPartBounds(c, r);
+        if (!frPartBounds(c, r)) continue;
+        if (size) {
+            const int w = step(r.left() + r.width(), dx) - r.left(), h = step(r.top() + r.height(), dy) - r.top();
+            if (w < 1 || h < 1) continue;
+            r.setSize(QSize(w, h));
+        } else {
+            r.moveTopLeft(QPoint(step(r.left(), dx), step(r.top(), dy)));
         }
+        frSetPartBounds(c, r);
     }
     UpdateSize();
     update();
+    const QList<TfrComponent*> sel = form_->Selection();
+    if (sel.size() == 1 && !isBand(sel[0])) form_->ShowStatus(frPartStatus(sel[0]));
 }
 
 // Objects whose middle now lies over another band move to that band.
@@ -527,10 +516,6 @@ void TfrPageSurface::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (form_->Selection().isEmpty()) return;
-    const int step = (e->modifiers() & Qt::ControlModifier) ? 1 : std::max(1, form_->GridSize);
-    const bool size = e->modifiers() & Qt::ShiftModifier;
-    form_->Change([&] {
-        if (size) sizeSelection(dx * step, dy * step);
-        else moveSelection(dx * step, dy * step);
-    });
+    const bool fine = e->modifiers() & Qt::ControlModifier, size = e->modifiers() & Qt::ShiftModifier;
+    form_->Change([&] { stepSelection(dx, dy, size, fine); });
 }

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/designer/DesignGrid.h"
+
 class TfrComponent;
 class TfrDesignerForm;
 class TfrBand;
@@ -55,9 +57,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    int snap(int v) const;
+    int grid() const;
     void moveSelection(int dx, int dy);
-    void sizeSelection(int dw, int dh);
+    void stepSelection(int dx, int dy, bool size, bool fine);
     void dropIntoBands();
     void paintPart(class QPainter& p, TfrComponent* c);
 
@@ -65,11 +67,12 @@ private:
     TfrComponent* page_;
     enum Mode { None, Pressing, Moving, Sizing, BandSizing, Rubber, Inserting } mode_ = None;
     QPoint press_;
-    QPoint last_;
+    QPoint moveOrigin_;   // the pressed part's corner when the move began
+    QPoint moved_;        // how far the selection has moved since
     int handle_ = -1;
     QRect sizeStart_;
     TfrBand* sizedBand_ = nullptr;   // valid while a band's edge is dragged
-    QRect rubber_;
+    TRubberBand rubber_;
     QByteArray before_;
 };
 

@@ -82,7 +82,8 @@ TEST_F(ReportDesigner, ObjectsArePlacedMovedAndSizedOnTheGridAndUndone) {
     EXPECT_EQ(band->DataSet, "T.Rows");   // the disabled set is not offered
     const QPoint origin = surface()->BandRect(band).topLeft();
 
-    // A click with the text tool inserts at the grid point below it; a drag gives the size.
+    // A click with the text tool inserts at the grid point at or before it; a
+    // drag gives the size, snapped down too.
     form->SetInsertClass(&TfrMemoView::StaticClass());
     mouse(QEvent::MouseButtonPress, origin + QPoint(21, 9));
     mouse(QEvent::MouseButtonRelease, origin + QPoint(21, 9));
@@ -97,29 +98,31 @@ TEST_F(ReportDesigner, ObjectsArePlacedMovedAndSizedOnTheGridAndUndone) {
     drag(origin + QPoint(201, 1), origin + QPoint(263, 31));
     TfrComponent* shape = band->Children().value(1);
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(bounds(shape), QRect(200, 0, 64, 32));
+    EXPECT_EQ(bounds(shape), QRect(200, 0, 60, 28));
 
-    // Move the memo by a drag (snapped), then size it by its right-bottom handle.
+    // Move the memo by a drag (its corner 37, 15 snaps to 36, 12), then size it
+    // by its right-bottom handle (the right edge 177 snaps to 176).
     drag(origin + QPoint(30, 15), origin + QPoint(47, 22));
-    EXPECT_EQ(bounds(memo), QRect(36, 16, 100, 20));
+    EXPECT_EQ(bounds(memo), QRect(36, 12, 100, 20));
     const QRect onScreen = surface()->ObjectRect(memo);
     form->SetSelection({memo});
     drag(onScreen.bottomRight() + QPoint(1, 1), onScreen.bottomRight() + QPoint(42, 1));
-    EXPECT_EQ(bounds(memo), QRect(36, 16, 140, 20));
+    EXPECT_EQ(bounds(memo), QRect(36, 12, 140, 20));
 
-    // Arrows move by a grid step, Shift+arrows size; each is one step.
+    // Arrows move to the next grid line, Shift+arrows move the right or
+    // bottom edge there; each is one step.
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(surface(), &right);
     QKeyEvent taller(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
     QApplication::sendEvent(surface(), &taller);
-    EXPECT_EQ(bounds(memo), QRect(40, 16, 140, 24));
+    EXPECT_EQ(bounds(memo), QRect(40, 12, 140, 24));
 
     // Undo walks back through every step by name; redo goes forward again.
     form->Undo();
     form->Undo();
     auto* again = dynamic_cast<TfrMemoView*>(report.FindObject("Memo1"));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(bounds(again), QRect(36, 16, 140, 20));
+    EXPECT_EQ(bounds(again), QRect(36, 12, 140, 20));
     form->Undo();
     form->Undo();
     EXPECT_EQ(bounds(report.FindObject("Memo1")), QRect(20, 8, 100, 20));
@@ -144,11 +147,11 @@ TEST_F(ReportDesigner, ObjectDraggedOverAnotherBandMovesIntoIt) {
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo1")->Parent(), report.FindObject("ReportTitle1"));
 
-    // A band's bottom edge drags its height.
+    // A band's bottom edge drags its height, snapped down: 40 + 22 -> 60.
     data = static_cast<TfrBand*>(report.FindObject("MasterData1"));
     const QRect b = surface()->BandRect(data);
     drag(QPoint(b.center().x(), b.bottom() + 1), QPoint(b.center().x(), b.bottom() + 23));
-    EXPECT_EQ(data->Height, 64);
+    EXPECT_EQ(data->Height, 60);
     EXPECT_TRUE(form->IsSelected(data));
     form->Undo();
     EXPECT_EQ(static_cast<TfrBand*>(report.FindObject("MasterData1"))->Height, 40);
