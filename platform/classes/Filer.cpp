@@ -125,7 +125,9 @@ private:
         }
         case TPropKind::String: {
             const QString s = p.GetStr(inst);
-            if (s.isEmpty()) return std::nullopt;
+            // A text whose class default is not empty (HasDefault) is
+            // written even when empty, or reading would bring that back.
+            if (s.isEmpty() && !p.HasDefault) return std::nullopt;
             return TStreamValue::String(s);
         }
         case TPropKind::Float: {

@@ -717,14 +717,11 @@ TfrDictionaryForm::TfrDictionaryForm(TfrReport* report, QWidget* parent) : QDial
     Variables->setHorizontalHeaderLabels({QStringLiteral("Переменная"), QStringLiteral("Выражение")});
     Variables->horizontalHeader()->setStretchLastSection(true);
     Variables->verticalHeader()->hide();
-    for (const QString& line : report->Dictionary()->Variables.ToStringList()) {
-        const int row = Variables->rowCount();
-        Variables->insertRow(row);
-        Variables->setItem(row, 0, new QTableWidgetItem(line.section(u'=', 0, 0)));
-        Variables->setItem(row, 1, new QTableWidgetItem(line.section(u'=', 1)));
-    }
+    fillVariables(report->Dictionary()->Variables.ToStringList());
     AddVariable = new QPushButton(QStringLiteral("Добавить"), this);
     DeleteVariable = new QPushButton(QStringLiteral("Удалить"), this);
+    LoadDictionary = new QPushButton(QStringLiteral("Загрузить..."), this);
+    LoadDictionary->setToolTip(QStringLiteral("Загрузить словарь из файла (*.frd)"));
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Переменные отчета"), this));
     right->addWidget(Variables, 1);
@@ -732,6 +729,7 @@ TfrDictionaryForm::TfrDictionaryForm(TfrReport* report, QWidget* parent) : QDial
     buttons->addWidget(AddVariable);
     buttons->addWidget(DeleteVariable);
     buttons->addStretch();
+    buttons->addWidget(LoadDictionary);
     right->addLayout(buttons);
     auto* row = new QHBoxLayout;
     row->addWidget(DataSets, 1);
@@ -750,6 +748,35 @@ TfrDictionaryForm::TfrDictionaryForm(TfrReport* report, QWidget* parent) : QDial
     connect(DeleteVariable, &QPushButton::clicked, this, [this] {
         if (Variables->currentRow() >= 0) Variables->removeRow(Variables->currentRow());
     });
+    connect(LoadDictionary, &QPushButton::clicked, this, [this] {
+        const QString name = TfrDesignerForm::AskFileName(this, QStringLiteral("Загрузить словарь"),
+                                                          QStringLiteral("Словарь (*.frd)"), false);
+        if (!name.isEmpty()) LoadFromFile(name);
+    });
+}
+
+void TfrDictionaryForm::fillVariables(const QStringList& lines) {
+    Variables->setRowCount(0);
+    for (const QString& line : lines) {
+        const int row = Variables->rowCount();
+        Variables->insertRow(row);
+        Variables->setItem(row, 0, new QTableWidgetItem(line.section(u'=', 0, 0)));
+        Variables->setItem(row, 1, new QTableWidgetItem(line.section(u'=', 1)));
+    }
+}
+
+bool TfrDictionaryForm::LoadFromFile(const QString& fileName) {
+    TfrDataDictionary read;
+    try {
+        read.LoadFromFile(fileName);
+    } catch (const EReportError& e) {
+        MessageBoxes::Error(QStringLiteral("Словарь не загружен: %1").arg(e.message()));
+        return false;
+    }
+    fillVariables(read.Variables.ToStringList());
+    loaded_ = true;
+    loadedDisabled_ = read.DisabledDataSets.ToStringList();
+    return true;
 }
 
 bool TfrDictionaryForm::Apply() {
@@ -764,7 +791,14 @@ bool TfrDictionaryForm::Apply() {
         }
         lines << name + u'=' + expr;
     }
-    if (lines == report_->Dictionary()->Variables.ToStringList()) return false;
+    bool changed = false;
+    // The data sets the report rules out stay ruled out; a loaded
+    // dictionary may rule out more.
+    TStringList& disabled = report_->Dictionary()->DisabledDataSets;
+    if (loaded_)
+        for (const QString& d : loadedDisabled_)
+            if (disabled.IndexOf(d) < 0) disabled.Add(d), changed = true;
+    if (lines == report_->Dictionary()->Variables.ToStringList()) return changed;
     report_->Dictionary()->Variables.Clear();
     for (const QString& l : lines) report_->Dictionary()->Variables.Add(l);
     return true;

@@ -162,9 +162,16 @@ public:
     TfrDictionaryForm(TfrReport* report, QWidget* parent = nullptr);
     QTreeWidget* DataSets;
     QTableWidget* Variables;
-    QPushButton *AddVariable, *DeleteVariable;
+    QPushButton *AddVariable, *DeleteVariable, *LoadDictionary;
+    // Reads a ".frd" file into the window (its variables replace the
+    // table's; its disabled data sets join the report's on Apply). A
+    // damaged file: an error message, and nothing changes.
+    bool LoadFromFile(const QString& fileName);
     bool Apply();
 
 private:
+    void fillVariables(const QStringList& lines);
     TfrReport* report_;
+    bool loaded_ = false;
+    QStringList loadedDisabled_;
 };

@@ -247,7 +247,10 @@ int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& obje
                     // and other blobs show their content.
                     const TField* f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
                     QString part = f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
-                    if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) p.Value = v;
+                    if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) {
+                        p.Value = v;
+                        p.Format = f ? f->DisplayFormat : o.format;
+                    }
                     if (defer) d->parts.append(part);
                     text += part;
                 }

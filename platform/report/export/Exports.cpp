@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <memory>
 
 #include "platform/core/Win1251.h"
 #include "platform/report/export/TableGrid.h"
@@ -154,8 +155,12 @@ QList<TfrExportFilter*>& registeredFilters() {
 
 QList<TfrExportFilter*> frExportFilters() {
     if (!registeredFilters().isEmpty()) return registeredFilters();
-    static const QList<TfrExportFilter*> filters{new TfrTextExport, new TfrCSVExport, new TfrHTMLTableExport,
-                                                 new TfrOLEExcelExport, new TfrRtfAdvExport};
+    // Owned here, so they are freed at exit like every other object.
+    static const std::unique_ptr<TfrExportFilter> owned[] = {
+        std::make_unique<TfrTextExport>(), std::make_unique<TfrCSVExport>(), std::make_unique<TfrHTMLTableExport>(),
+        std::make_unique<TfrOLEExcelExport>(), std::make_unique<TfrRtfAdvExport>()};
+    QList<TfrExportFilter*> filters;
+    for (const auto& f : owned) filters.append(f.get());
     return filters;
 }
 

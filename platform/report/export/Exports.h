@@ -15,7 +15,8 @@ public:
     // The file dialog's filter ("Текстовый файл (*.txt)") and extension.
     virtual QString FilterDescription() const = 0;
     virtual QString Extension() const = 0;
-    // Raises EReportError when the file cannot be written.
+    // Raises EReportError when the file cannot be written; a file that
+    // cannot be written whole is not written at all.
     virtual void ExportTo(const TfrPreparedReport& report, const QString& fileName) = 0;
     // The export the preview's export menu offers first.
     bool Default = false;
@@ -56,8 +57,9 @@ public:
     void ExportTo(const TfrPreparedReport& report, const QString& fileName) override;
 };
 
-// Spreadsheet (XLSX): numbers and dates typed as such; merged cells and
-// fonts only when asked for.
+// Spreadsheet (XLSX): numbers and dates typed as such, in the display
+// format the report showed them with; merged cells and fonts only when
+// asked for.
 class TfrOLEExcelExport : public TfrExportFilter {
 public:
     using TfrExportFilter::TfrExportFilter;
@@ -69,6 +71,8 @@ public:
     bool ExportFonts = false;
     // Every cell as text, numbers and dates too.
     bool ExportAsText = false;
+    // What one cell holds: a longer text is cut to it and the user told.
+    static constexpr int MaxCellText = 32767;
 };
 
 // RTF: each page's rows as paragraphs with tab stops at the columns.

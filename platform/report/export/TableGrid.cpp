@@ -1,26 +1,31 @@
 #include "platform/report/export/TableGrid.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 constexpr int kSnap = 3;
 
-// Sorted distinct values, neighbours closer than kSnap merged into the first.
-std::vector<int> snapped(std::vector<int> v) {
-    std::sort(v.begin(), v.end());
-    std::vector<int> out;
-    for (int x : v)
-        if (out.empty() || x - out.back() >= kSnap) out.push_back(x);
-    return out;
-}
+// Coordinates grouped into runs whose members lie within kSnap of the
+// run's first: each distinct value knows its run.
+struct Snapped {
+    std::vector<int> values;   // sorted, distinct
+    std::vector<int> run;      // run of each value
+    std::vector<int> starts;   // first value of each run
 
-// Index of the snapped value a coordinate belongs to.
-int indexOf(const std::vector<int>& edges, int x) {
-    auto it = std::upper_bound(edges.begin(), edges.end(), x + kSnap - 1);
-    return it == edges.begin() ? 0 : int(it - edges.begin()) - 1;
-}
+    explicit Snapped(std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        values = std::move(v);
+        for (int x : values) {
+            if (starts.empty() || x - starts.back() >= kSnap) starts.push_back(x);
+            run.push_back(int(starts.size()) - 1);
+        }
+    }
+    int indexOf(int x) const { return run[size_t(std::lower_bound(values.begin(), values.end(), x) - values.begin())]; }
+};
 
-// Edges that lie inside [from, to): the span of a rectangle.
+// Columns that begin inside a rectangle reaching to `to`: its span.
 int spanOf(const std::vector<int>& edges, int index, int to) {
     int n = 1;
     while (size_t(index + n) < edges.size() && edges[size_t(index + n)] < to - kSnap + 1) ++n;
@@ -36,40 +41,57 @@ TfrTableGrid TfrTableGrid::Build(const TfrPreparedReport& report) {
     for (const TfrPreparedPage& p : report.Pages)
         for (const TfrPreparedObject& o : p.Objects)
             if (isCellObject(o)) lefts.push_back(o.Rect.left());
-    g.ColumnX = snapped(std::move(lefts));
+    const Snapped columns(std::move(lefts));
+    g.ColumnX = columns.starts;
     for (const TfrPreparedPage& p : report.Pages) {
         std::vector<int> tops;
         for (const TfrPreparedObject& o : p.Objects)
             if (isCellObject(o)) tops.push_back(o.Rect.top());
-        const std::vector<int> rows = snapped(std::move(tops));
+        const Snapped rows(std::move(tops));
         g.PageFirstRow.push_back(g.RowCount);
+        // The texts of the page by snapped row, then by their own top and left.
+        struct Placed {
+            int row, col;
+            const TfrPreparedObject* object;
+        };
+        std::vector<Placed> placed;
+        for (const TfrPreparedObject& o : p.Objects)
+            if (isCellObject(o)) placed.push_back({rows.indexOf(o.Rect.top()), columns.indexOf(o.Rect.left()), &o});
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.row != b.row) return a.row < b.row;
+            if (a.object->Rect.top() != b.object->Rect.top()) return a.object->Rect.top() < b.object->Rect.top();
+            return a.object->Rect.left() < b.object->Rect.left();
+        });
         const size_t firstCell = g.Cells.size();
-        for (const TfrPreparedObject& o : p.Objects) {
-            if (!isCellObject(o)) continue;
-            TfrGridCell c;
-            const int r = indexOf(rows, o.Rect.top());
-            c.Col = indexOf(g.ColumnX, o.Rect.left());
-            c.Row = g.RowCount + r;
-            c.ColSpan = spanOf(g.ColumnX, c.Col, o.Rect.left() + o.Rect.width());
-            c.Object = &o;
-            g.Cells.push_back(c);
+        for (size_t i = 0; i < placed.size();) {
+            size_t j = i;
+            while (j < placed.size() && placed[j].row == placed[i].row) ++j;
+            // Each text goes to the first line of this row whose cell is
+            // free: its column's next line.
+            std::unordered_map<int, int> used;   // lines taken per column
+            int lines = 0;
+            for (size_t k = i; k < j; ++k) {
+                const int line = used[placed[k].col]++;
+                lines = std::max(lines, line + 1);
+                TfrGridCell c;
+                c.Row = g.RowCount + line;
+                c.Col = placed[k].col;
+                c.ColSpan = spanOf(g.ColumnX, c.Col, placed[k].object->Rect.left() + placed[k].object->Rect.width());
+                c.Object = placed[k].object;
+                g.Cells.push_back(c);
+            }
+            g.RowCount += lines;
+            i = j;
         }
         auto begin = g.Cells.begin() + std::ptrdiff_t(firstCell);
         std::stable_sort(begin, g.Cells.end(), [](const TfrGridCell& a, const TfrGridCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
         });
-        // One text per cell: the first placed wins.
-        g.Cells.erase(std::unique(begin, g.Cells.end(),
-                                  [](const TfrGridCell& a, const TfrGridCell& b) {
-                                      return a.Row == b.Row && a.Col == b.Col;
-                                  }),
-                      g.Cells.end());
         // A text spans columns only up to the next text of its row.
         for (auto it = begin; it != g.Cells.end(); ++it) {
             auto next = it + 1;
             if (next != g.Cells.end() && next->Row == it->Row) it->ColSpan = std::min(it->ColSpan, next->Col - it->Col);
         }
-        g.RowCount += int(rows.size());
     }
     return g;
 }

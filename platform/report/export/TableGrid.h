@@ -3,7 +3,9 @@
 // texts (snapped together within a few pixels) become columns, their top
 // edges rows (page after page); each text takes the cell at its top-left
 // corner and spans the columns its rectangle covers, up to the next text
-// of its row. A text whose cell is already taken is left out.
+// of its row. Texts that would share a cell (nearly the same place) go to
+// rows of their own under it, in the order of their tops: every text of
+// the report gets a cell.
 #include <vector>
 
 #include "platform/report/prepared/Prepared.h"

@@ -1,6 +1,12 @@
 #include "platform/report/model/ReportModel.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
@@ -48,7 +54,7 @@ JA_DEFINE_CLASS(TfrDialogPage, TfrComponent, [](TClassBuilder<TfrDialogPage>& b)
 JA_DEFINE_CLASS(TfrReport, TfrComponent, [](TClassBuilder<TfrReport>& b) {
     // Always written, first: a reader decides from it whether it can go on.
     b.Integer("Version", &TfrReport::Version, std::nullopt);
-    b.String("Title", &TfrReport::Title);
+    b.String("Title", &TfrReport::Title).HasDefault = true;
     b.Boolean("PrintIfEmpty", &TfrReport::PrintIfEmpty, &TfrReport::PrintIfEmpty, true);
     b.Object("Dictionary", TfrDataDictionary::StaticClass(), [](const TfrReport& r) { return r.Dictionary(); });
 })
@@ -216,9 +222,25 @@ QByteArray ReadReportFile(const QString& fileName) {
 }
 
 void WriteReportFile(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, f.errorString()));
+}
+
+void WriteReportFileWith(const QString& fileName, const std::function<void(const QString& tempName)>& write) {
+    const QFileInfo target(fileName);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, temp.errorString()));
+    temp.close();
+    write(temp.fileName());
+    // Readable as a file the user saves would be; the temporary one is private.
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
+        throw EReportError(
+            QStringLiteral("Не удается записать файл %1: %2").arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+    temp.setAutoRemove(false);
 }
 
 void RegisterReportClasses() {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Component.h"
@@ -188,4 +189,10 @@ void RegisterReportClasses();
 
 // Reads the bytes of a file with a size limit; EReportError on failure.
 QByteArray ReadReportFile(const QString& fileName);
+// Writes a whole file or nothing: the bytes go to a temporary file beside
+// it that replaces the file only once complete, so a failure never leaves
+// a partial file in its place. EReportError on failure.
 void WriteReportFile(const QString& fileName, const QByteArray& bytes);
+// The same for writers that need a file name of their own: `write` fills
+// the temporary file it is given (raising on failure).
+void WriteReportFileWith(const QString& fileName, const std::function<void(const QString& tempName)>& write);

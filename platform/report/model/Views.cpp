@@ -19,6 +19,10 @@ JA_DEFINE_CLASS(TfrView, TfrComponent, [](TClassBuilder<TfrView>& b) {
     b.Boolean("Visible", &TfrView::Visible, &TfrView::Visible, true);
 })
 
+JA_DEFINE_CLASS(TfrFont, TFont, [](TClassBuilder<TfrFont>& b) {
+    b.String("Name", &TFont::Name, &TFont::SetName).HasDefault = true;
+})
+
 TfrMemoView::TfrMemoView(TComponent* owner) : TfrView(owner) {
     Font.SetName(QStringLiteral("Arial"));
     Font.SetHeight(-13);
@@ -28,7 +32,7 @@ TfrMemoView::TfrMemoView(TComponent* owner) : TfrView(owner) {
 
 JA_DEFINE_CLASS(TfrMemoView, TfrView, [](TClassBuilder<TfrMemoView>& b) {
     b.Strings("Memo", TStringList::StaticClass(), &TfrMemoView::Memo);
-    b.Object("Font", TFont::StaticClass(), &TfrMemoView::Font);
+    b.Object("Font", TfrFont::StaticClass(), &TfrMemoView::Font);
     b.Enumeration("Alignment", {"haLeft", "haRight", "haCenter", "haJustify"}, &TfrMemoView::Alignment,
                   &TfrMemoView::Alignment, 0);
     b.Enumeration("VAlignment", {"vaTop", "vaCenter", "vaBottom"}, &TfrMemoView::VAlignment,

@@ -28,13 +28,21 @@ public:
 enum TfrHAlign { haLeft, haRight, haCenter, haJustify };
 enum TfrVAlign { vaTop, vaCenter, vaBottom };
 
+// A memo's font: as the class library's, but an empty name is written
+// (the memo's default is "Arial").
+class TfrFont : public TFont {
+    JA_CLASS(TfrFont)
+public:
+    TfrFont() = default;
+};
+
 // Text with expressions in square brackets: "Итого: [SUM([DM.GRQuery."NUM"])]".
 class TfrMemoView : public TfrView {
     JA_CLASS(TfrMemoView)
 public:
     explicit TfrMemoView(TComponent* owner = nullptr);
     TStringList Memo;
-    TFont Font;
+    TfrFont Font;
     TfrHAlign Alignment = haLeft;
     TfrVAlign VAlignment = vaTop;
     bool WordWrap = true;

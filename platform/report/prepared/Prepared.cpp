@@ -12,6 +12,22 @@ constexpr quint32 kMaxPages = 1000000;
 constexpr quint32 kMaxObjects = 10000000;
 constexpr quint32 kMaxStyles = 1000000;
 constexpr quint32 kMaxLabels = 1000000;
+// Sizes and positions in page pixels, font heights in pixels or points,
+// line widths in pixels: far beyond any real report, small enough that
+// painting at any zoom stays within integer range.
+constexpr int kMaxPagePx = 100000;
+constexpr int kMaxFontHeight = 2000;
+constexpr int kMaxLineWidth = 1000;
+
+bool within(qint64 v, qint64 low, qint64 high) { return v >= low && v <= high; }
+
+bool validRect(const QRect& r) {
+    // QRect keeps its corners; width and height may be negative (a line
+    // drawn up or left) or zero.
+    return within(r.left(), -kMaxPagePx, kMaxPagePx) && within(r.top(), -kMaxPagePx, kMaxPagePx) &&
+           within(qint64(r.right()) - r.left(), -kMaxPagePx, kMaxPagePx) &&
+           within(qint64(r.bottom()) - r.top(), -kMaxPagePx, kMaxPagePx);
+}
 
 [[noreturn]] void damaged() { throw EReportError(QStringLiteral("Файл подготовленного отчета поврежден")); }
 
@@ -93,7 +109,7 @@ QByteArray TfrPreparedReport::Save() const {
         for (const TfrPreparedObject& o : p.Objects) {
             out << quint8(o.Kind) << qint32(o.Style) << o.Rect << o.Text;
             writeValue(out, o.Value);
-            out << o.Data;
+            out << o.Format << o.Data;
         }
     }
     return bytes;
@@ -124,6 +140,9 @@ void TfrPreparedReport::Load(const QByteArray& bytes) {
         check(in);
         s.FontHeight = fh, s.FontColor = fc, s.FrameWidth = fw, s.FrameColor = frc, s.FillColor = fill;
         s.LineWidth = lw, s.LineColor = lc;
+        if (!within(fh, -kMaxFontHeight, kMaxFontHeight) || !within(fw, 0, kMaxLineWidth) ||
+            !within(lw, 0, kMaxLineWidth))
+            damaged();
         r.styles_.push_back(s);
     }
     const quint32 pageCount = count(in, kMaxPages);
@@ -133,7 +152,7 @@ void TfrPreparedReport::Load(const QByteArray& bytes) {
         qint32 w, h;
         in >> w >> h;
         check(in);
-        if (w <= 0 || h <= 0 || w > 100000 || h > 100000) damaged();
+        if (w <= 0 || h <= 0 || w > kMaxPagePx || h > kMaxPagePx) damaged();
         p.Width = w, p.Height = h;
         const quint32 n = count(in, kMaxObjects);
         if ((total += n) > kMaxObjects) damaged();
@@ -144,10 +163,13 @@ void TfrPreparedReport::Load(const QByteArray& bytes) {
             qint32 style = 0;
             in >> kind >> style >> o.Rect >> o.Text;
             check(in);
-            if (kind > quint8(TfrObjectKind::Chart) || style < 0 || quint32(style) >= styleCount) damaged();
+            if (kind > quint8(TfrObjectKind::Chart) || style < 0 || quint32(style) >= styleCount ||
+                !validRect(o.Rect))
+                damaged();
             o.Kind = TfrObjectKind(kind);
             o.Style = style;
             o.Value = readValue(in);
+            if (version >= 2) in >> o.Format;
             in >> o.Data;
             check(in);
             p.Objects.push_back(std::move(o));

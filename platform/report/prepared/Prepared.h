@@ -41,6 +41,9 @@ struct TfrPreparedObject {
     // A text made of one expression keeps its value (number, date) for
     // typed exports; null otherwise.
     QVariant Value;
+    // The display format Text was made from Value with (FormatFloat or
+    // FormatDateTime specifiers); empty: the value's own text.
+    QString Format;
     // Picture: image file bytes; chart: the chart's points (TfrChartData).
     QByteArray Data;
 };
@@ -64,7 +67,7 @@ struct TfrChartData {
 
 class TfrPreparedReport {
 public:
-    static constexpr int CurrentVersion = 1;
+    static constexpr int CurrentVersion = 2;
 
     QString Title;
     // No data record was printed (an empty data set): not printed when

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -262,6 +263,11 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    // The editors of the toolbar would take Ctrl+Home and Ctrl+End for
+    // their own cursor; in this window they go to the first and last page.
+    for (QWidget* editor : {static_cast<QWidget*>(ZoomBox), static_cast<QWidget*>(ZoomBox->lineEdit()),
+                            static_cast<QWidget*>(PageEdit), static_cast<QWidget*>(FindEdit)})
+        editor->installEventFilter(this);
     auto* focusFind = new QAction(this);
     focusFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(focusFind);
@@ -320,6 +326,18 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
             [] { MessageBoxes::Show(HelpText(), QStringLiteral("Справка"), MsgIcon::Information, MsgButtons::Ok); });
     connect(actClose, &QAction::triggered, this, &QDialog::reject);
     RefreshPages();
+}
+
+bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            // Left unaccepted, the key goes to the window's shortcuts.
+            event->ignore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString TfrPreviewForm::HelpText() {

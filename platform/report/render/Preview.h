@@ -92,6 +92,9 @@ public:
     // What the help button shows: the window's commands and their keys.
     static QString HelpText();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyZoomText(const QString& text);
     void updateStatus();

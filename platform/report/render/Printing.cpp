@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/render/PagePainter.h"
@@ -69,16 +70,24 @@ bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* par
 }
 
 void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileName) {
-    QPdfWriter writer(fileName);
-    writer.setResolution(300);
-    writer.setTitle(report.Title);
-    writer.setCreator(QStringLiteral("journal-admin"));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (report.PageCount() > 0) writer.setPageSize(pageSizeOf(report.Pages.front()));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw EReportError(QStringLiteral("Не удается записать файл %1").arg(fileName));
-    if (report.PageCount() > 0)
-        paintPages(report, painter, writer.resolution(), 0, report.PageCount() - 1, 1, [&] { writer.newPage(); },
-                   [&](const TfrPreparedPage& p) { writer.setPageSize(pageSizeOf(p)); });
-    painter.end();
+    // Into a file that replaces the target only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(report.Title);
+        writer.setCreator(QStringLiteral("journal-admin"));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (report.PageCount() > 0) writer.setPageSize(pageSizeOf(report.Pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer)) throw EReportError(QStringLiteral("Не удается записать файл %1").arg(fileName));
+        if (report.PageCount() > 0)
+            paintPages(report, painter, writer.resolution(), 0, report.PageCount() - 1, 1, [&] { writer.newPage(); },
+                       [&](const TfrPreparedPage& p) { writer.setPageSize(pageSizeOf(p)); });
+        painter.end();
+    }
+    if (!file.commit())
+        throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, file.errorString()));
 }

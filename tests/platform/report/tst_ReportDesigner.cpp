@@ -24,6 +24,7 @@
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/DesignerForm.h"
+#include "platform/report/model/Dictionary.h"
 #include "platform/report/designer/PageSurface.h"
 #include "platform/report/designer/ReportDesigner.h"
 #include "tests/platform/db/MemoryTestDataSet.h"
@@ -371,6 +372,73 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     form->close();
     EXPECT_FALSE(form->isVisible());
     TfrDesignerForm::AskFileName = ask;
+}
+
+// The dictionary window loads a ".frd" file: its variables replace the
+// table's and its disabled data sets join the report's on OK; a damaged
+// file or a report file is refused and nothing changes.
+TEST_F(ReportDesigner, DictionaryWindowLoadsADictionaryFile) {
+    QTemporaryDir dir;
+    TfrDataDictionary saved;
+    saved.Variables.Add(QStringLiteral("Итого=[AMOUNT] * 2"));
+    saved.Variables.Add(QStringLiteral("Шапка='Журнал'"));
+    saved.DisabledDataSets.Add(QStringLiteral("DM.Refs"));
+    const QString frd = dir.filePath(QStringLiteral("d.frd"));
+    saved.SaveToFile(frd);
+    const QString damaged = dir.filePath(QStringLiteral("bad.frd"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = saved.SaveToStream();
+        f.write(bytes.left(bytes.size() - 5));
+    }
+    const QString frf = dir.filePath(QStringLiteral("r.frf"));
+    report.SaveToFile(frf);
+    report.Dictionary()->Variables.Add(QStringLiteral("Было=1"));
+    const QByteArray before = report.SaveToStream();
+
+    const auto ask = TfrDesignerForm::AskFileName;
+    QString next;
+    QString filter;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString& f, bool save) {
+        EXPECT_FALSE(save);
+        filter = f;
+        return next;
+    };
+    {
+        ScopedMessageBoxes boxes;
+        TfrDictionaryForm dict(&report);
+        for (const QString& bad : {damaged, frf, dir.filePath(QStringLiteral("missing.frd"))}) {
+            SCOPED_TRACE(qPrintable(bad));
+            boxes->clear();
+            next = bad;
+            dict.LoadDictionary->click();
+            ASSERT_EQ(boxes->shown.size(), 1);
+            EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
+            EXPECT_TRUE(boxes->shown[0].text.startsWith(QStringLiteral("Словарь не загружен: ")))
+                << qPrintable(boxes->shown[0].text);
+            ASSERT_EQ(dict.Variables->rowCount(), 1);
+            EXPECT_EQ(dict.Variables->item(0, 0)->text(), QStringLiteral("Было"));
+        }
+        EXPECT_FALSE(dict.Apply());
+        EXPECT_EQ(report.SaveToStream(), before);
+        // Cancelled file dialog: nothing happens either.
+        next.clear();
+        dict.LoadDictionary->click();
+        EXPECT_EQ(dict.Variables->rowCount(), 1);
+
+        boxes->clear();
+        next = frd;
+        dict.LoadDictionary->click();
+        EXPECT_TRUE(boxes->shown.isEmpty());
+        EXPECT_EQ(filter, QStringLiteral("Словарь (*.frd)"));
+        ASSERT_EQ(dict.Variables->rowCount(), 2);
+        EXPECT_EQ(dict.Variables->item(1, 1)->text(), QStringLiteral("'Журнал'"));
+        ASSERT_TRUE(dict.Apply());
+    }
+    TfrDesignerForm::AskFileName = ask;
+    EXPECT_EQ(report.Dictionary()->Variables.ToStringList(), saved.Variables.ToStringList());
+    EXPECT_EQ(report.Dictionary()->DisabledDataSets.ToStringList(), (QStringList{"T.Other", "DM.Refs"}));
 }
 
 }  // namespace

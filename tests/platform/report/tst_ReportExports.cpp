@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "platform/core/Win1251.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/export/ExcelFormat.h"
 #include "platform/report/export/Exports.h"
 #include "platform/report/export/TableGrid.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/render/Printing.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/platform/report/ReportFixture.h"
 #include "tests/platform/report/ZipReader.h"
+#include "tests/support/ScriptedMessageBox.h"
 
 namespace {
 
@@ -51,6 +57,44 @@ QByteArray readFile(const QString& name) {
     QFile f(name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
     return f.readAll();
+}
+
+// RTF as plain text: \uN? escapes decoded, paragraphs and tabs as line
+// breaks and tabs, other control words dropped.
+QString rtfPlainText(const QByteArray& bytes) {
+    QString plain;
+    const QString s = QString::fromLatin1(bytes);
+    static const QRegularExpression token(QStringLiteral("\\\\u(-?\\d+)\\?|\\\\([a-z]+)-?\\d* ?|\\\\([\\\\{}])|([{}])|(.)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = token.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        if (m.hasCaptured(1)) plain += QChar(char16_t(m.captured(1).toInt()));
+        else if (m.captured(2) == u"par") plain += u'\n';
+        else if (m.captured(2) == u"tab") plain += u'\t';
+        else if (m.hasCaptured(3)) plain += m.captured(3);
+        else if (m.hasCaptured(5) && m.captured(5) != u"\n") plain += m.captured(5);
+    }
+    return plain;
+}
+
+// The texts of the HTML export's cells.
+QStringList htmlCells(const QByteArray& bytes) {
+    QXmlStreamReader xml(bytes);
+    QStringList cells;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"td") cells << xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    return cells;
+}
+
+// The shared strings of an XLSX workbook, unescaped.
+QStringList xlsxStrings(const QByteArray& zip) {
+    QXmlStreamReader xml(ZipMember(zip, QStringLiteral("xl/sharedStrings.xml")));
+    QStringList out;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"t") out << xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    return out;
 }
 
 class ReportExports : public ::testing::Test {
@@ -128,19 +172,7 @@ TEST_F(ReportExports, RtfReadsAsText) {
     const QByteArray bytes = readFile(path("r.rtf"));
     ASSERT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_EQ(bytes.count('{'), bytes.count('}'));
-    // Plain text: \uN? escapes decoded, control words dropped.
-    QString plain;
-    const QString s = QString::fromLatin1(bytes);
-    static const QRegularExpression token(QStringLiteral("\\\\u(-?\\d+)\\?|\\\\([a-z]+)-?\\d* ?|\\\\([\\\\{}])|([{}])|(.)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = token.globalMatch(s); it.hasNext();) {
-        const auto m = it.next();
-        if (m.hasCaptured(1)) plain += QChar(char16_t(m.captured(1).toInt()));
-        else if (m.captured(2) == u"par") plain += u'\n';
-        else if (m.captured(2) == u"tab") plain += u'\t';
-        else if (m.hasCaptured(3)) plain += m.captured(3);
-        else if (m.hasCaptured(5) && m.captured(5) != u"\n") plain += m.captured(5);
-    }
+    const QString plain = rtfPlainText(bytes);
     EXPECT_TRUE(plain.contains(QStringLiteral("Запись 1\t1,5\t01.02.2024\n"))) << qPrintable(plain);
     EXPECT_TRUE(plain.contains(QStringLiteral("Отчет; \"итоги\" <&>")));
     EXPECT_EQ(bytes.count("\\page"), 1);
@@ -158,6 +190,242 @@ TEST_F(ReportExports, TextAndPdf) {
     const QByteArray pdf = readFile(path("r.pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 2);
+}
+
+// Texts a few pixels apart (or on top of each other) all reach every
+// table export, each in a cell of its own.
+TEST_F(ReportExports, CloseTextsAllReachEveryExport) {
+    struct Case {
+        const char* what;
+        QPoint a, b;
+    };
+    const Case cases[] = {
+        {"2 px below", {40, 40}, {40, 42}},
+        {"1 px right", {40, 40}, {41, 40}},
+        {"1 px right and below", {40, 40}, {41, 41}},
+        {"same place", {40, 40}, {40, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrPreparedReport r;
+        TfrPreparedPage page;
+        page.Objects.push_back(text(c.a.x(), c.a.y(), 100, QStringLiteral("Первый")));
+        page.Objects.push_back(text(c.b.x(), c.b.y(), 100, QStringLiteral("Второй")));
+        page.Objects.push_back(text(200, 40, 100, QStringLiteral("Справа")));
+        r.Pages.push_back(page);
+        const QStringList want{"Первый", "Второй", "Справа"};
+
+        TfrTextExport txt;
+        txt.ExportTo(r, path("c.txt"));
+        const QString plain = cp1251::toUnicode(readFile(path("c.txt")));
+        TfrCSVExport csv;
+        csv.ExportTo(r, path("c.csv"));
+        QStringList csvCells;
+        for (const QString& line : cp1251::toUnicode(readFile(path("c.csv"))).split(QStringLiteral("\r\n")))
+            csvCells << line.split(u';');
+        TfrHTMLTableExport html;
+        html.ExportTo(r, path("c.html"));
+        const QStringList htmlTexts = htmlCells(readFile(path("c.html")));
+        TfrOLEExcelExport xlsx;
+        xlsx.ExportTo(r, path("c.xlsx"));
+        const QStringList xlsxTexts = xlsxStrings(readFile(path("c.xlsx")));
+        TfrRtfAdvExport rtf;
+        rtf.ExportTo(r, path("c.rtf"));
+        const QString rtfText = rtfPlainText(readFile(path("c.rtf")));
+        for (const QString& w : want) {
+            EXPECT_EQ(plain.count(w), 1) << qPrintable(w);
+            EXPECT_EQ(csvCells.count(w), 1) << qPrintable(w);
+            EXPECT_EQ(htmlTexts.count(w), 1) << qPrintable(w);
+            EXPECT_EQ(xlsxTexts.count(w), 1) << qPrintable(w);
+            EXPECT_EQ(rtfText.count(w), 1) << qPrintable(w);
+        }
+        // The upper (or first) text keeps the row of the text beside it.
+        const TfrTableGrid g = TfrTableGrid::Build(r);
+        EXPECT_EQ(g.RowCount, 2);
+        EXPECT_EQ(g.Cells.size(), 3u);
+        EXPECT_EQ(g.Cells[0].Object->Text, QStringLiteral("Первый"));
+        EXPECT_EQ(g.Cells[0].Row, g.Cells[1].Row);
+    }
+}
+
+// A text longer than a cell holds is cut to the limit and the user told;
+// the workbook is whole and nothing else is left beside it.
+TEST_F(ReportExports, XlsxCutsOverlongTextAndSaysSo) {
+    TfrPreparedReport r;
+    TfrPreparedPage page;
+    const QString longText = QString(99999, u'ж') + u'!';
+    page.Objects.push_back(text(40, 40, 100, longText));
+    page.Objects.push_back(text(40, 60, 100, QStringLiteral("после")));
+    r.Pages.push_back(page);
+    ScopedMessageBoxes boxes;
+    TfrOLEExcelExport xlsx;
+    xlsx.ExportTo(r, path("long.xlsx"));
+    const QStringList strings = xlsxStrings(readFile(path("long.xlsx")));
+    ASSERT_EQ(strings.size(), 2);
+    EXPECT_EQ(strings[0], QString(32767, u'ж'));
+    EXPECT_EQ(strings[1], QStringLiteral("после"));
+    const QString sheet = QString::fromUtf8(ZipMember(readFile(path("long.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A2\" t=\"s\"><v>1</v></c>"))) << qPrintable(sheet.left(2000));
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, kCaptionWarning);
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("32767"))) << qPrintable(boxes->shown[0].text);
+    EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("A1")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.xlsx"});
+    // Texts that fit say nothing.
+    boxes->clear();
+    xlsx.ExportTo(report, path("r.xlsx"));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// A writer that fails half-way leaves the file that was there as it was and
+// no temporary file beside it; so does a target that cannot be replaced.
+TEST_F(ReportExports, FailedWritesLeaveNoPartialFile) {
+    {
+        QFile old(path("r.xlsx"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    EXPECT_THROW(WriteReportFileWith(path("r.xlsx"),
+                                     [](const QString& temp) {
+                                         QFile f(temp);
+                                         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                         f.write("PK half a workbook");
+                                         f.close();
+                                         throw EReportError(QStringLiteral("сбой"));
+                                     }),
+                 EReportError);
+    EXPECT_EQ(readFile(path("r.xlsx")), QByteArray("old contents"));
+    // A directory in the way: every export refuses and leaves nothing.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    TfrTextExport txt;
+    TfrCSVExport csv;
+    TfrHTMLTableExport html;
+    TfrOLEExcelExport xlsx;
+    TfrRtfAdvExport rtf;
+    for (TfrExportFilter* f : std::initializer_list<TfrExportFilter*>{&txt, &csv, &html, &xlsx, &rtf}) {
+        SCOPED_TRACE(qPrintable(f->ClassName()));
+        EXPECT_THROW(f->ExportTo(report, path("taken")), EReportError);
+    }
+    EXPECT_THROW(ExportPreparedToPdf(report, path("taken")), EReportError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.xlsx"});
+    // Written whole, a file replaces the old one.
+    xlsx.ExportTo(report, path("r.xlsx"));
+    EXPECT_TRUE(readFile(path("r.xlsx")).startsWith("PK"));
+}
+
+// Display formats as the spreadsheet writes them.
+TEST(ExcelFormats, DisplayFormatsMapToNumberFormats) {
+    struct Case {
+        const char* format;
+        const char* excel;
+    };
+    const Case numbers[] = {
+        {"#,##0.00", "#,##0.00"},
+        {"0.000", "0.000"},
+        {"0.00 'руб.'", "0.00 \"руб.\""},
+        {"#,##0.00;-#,##0.00;\"ноль\"", "#,##0.00;-#,##0.00;\"ноль\""},
+        {"0%", "0\"%\""},
+        {"0.0E+00", "0.0E+00"},
+        {"№ 0", "\"№\" 0"},
+    };
+    for (const Case& c : numbers)
+        EXPECT_EQ(ExcelNumberFormat(QString::fromUtf8(c.format)), QString::fromUtf8(c.excel)) << c.format;
+    const Case dates[] = {
+        {"dd.mm.yyyy", "dd.mm.yyyy"},
+        {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:mm"},
+        {"d/m/yy", "d\".\"m\".\"yy"},
+        {"hh:nn:ss.zzz", "hh:mm:ss.000"},
+        {"'на' dd.mm.yyyy", "\"на\" dd.mm.yyyy"},
+        {"", "dd.mm.yyyy"},
+    };
+    for (const Case& c : dates)
+        EXPECT_EQ(ExcelDateFormat(QString::fromUtf8(c.format), false), QString::fromUtf8(c.excel)) << c.format;
+    EXPECT_EQ(ExcelDateFormat(QString(), true), QStringLiteral("dd.mm.yyyy h:mm:ss"));
+    EXPECT_EQ(ExcelDateFormat(QStringLiteral("c"), true), QStringLiteral("dd.mm.yyyy h:mm:ss"));
+}
+
+// Numbers keep the format they were shown with, and the digits shown.
+TEST_F(ReportExports, XlsxNumbersKeepTheirDisplayFormat) {
+    TfrPreparedReport r;
+    TfrPreparedPage page;
+    const double sum = 488738.7800000002;
+    page.Objects.push_back(text(40, 40, 100, QStringLiteral("488 738,78"), sum));
+    page.Objects.back().Format = QStringLiteral("#,##0.00");
+    page.Objects.push_back(text(40, 60, 100, QStringLiteral("488738,78"), sum));
+    page.Objects.push_back(text(40, 80, 100, QStringLiteral("1234567890123"), qint64(1234567890123)));
+    page.Objects.push_back(text(40, 100, 100, QStringLiteral("01.02.2024 13:05"), QDateTime(QDate(2024, 2, 1), QTime(13, 5))));
+    page.Objects.back().Format = QStringLiteral("dd.mm.yyyy hh:nn");
+    r.Pages.push_back(page);
+    TfrOLEExcelExport xlsx;
+    xlsx.ExportTo(r, path("n.xlsx"));
+    const QByteArray zip = readFile(path("n.xlsx"));
+    const QString sheet = QString::fromUtf8(ZipMember(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString styles = QString::fromUtf8(ZipMember(zip, QStringLiteral("xl/styles.xml")));
+    // The style index of a cell, and the format code that style names.
+    auto formatOf = [&](const QString& cell) -> QString {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\"(?: s=\"(\\d+)\")?[^>]*><v>([^<]*)</v>").arg(cell))
+                           .match(sheet);
+        if (!m.hasMatch()) return QStringLiteral("<none>");
+        if (m.captured(1).isEmpty()) return QStringLiteral("General");
+        QXmlStreamReader xml(styles.toUtf8());
+        QMap<QString, QString> codes;
+        int xf = -1;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"numFmt")
+                codes[xml.attributes().value("numFmtId").toString()] = xml.attributes().value("formatCode").toString();
+            if (xml.isStartElement() && xml.name() == u"cellXfs") inCellXfs = true;
+            if (xml.isEndElement() && xml.name() == u"cellXfs") inCellXfs = false;
+            if (inCellXfs && xml.isStartElement() && xml.name() == u"xf" && ++xf == m.captured(1).toInt()) {
+                const QString id = xml.attributes().value("numFmtId").toString();
+                return codes.value(id, QStringLiteral("builtin ") + id);
+            }
+        }
+        return QStringLiteral("<no xf>");
+    };
+    auto valueOf = [&](const QString& cell) {
+        return QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*><v>([^<]*)</v>").arg(cell)).match(sheet).captured(1);
+    };
+    EXPECT_EQ(formatOf("A1"), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(valueOf("A1"), QStringLiteral("488738.78"));
+    EXPECT_EQ(formatOf("A2"), QStringLiteral("General"));
+    EXPECT_EQ(valueOf("A2"), QStringLiteral("488738.78"));
+    EXPECT_EQ(formatOf("A3"), QStringLiteral("0"));
+    EXPECT_EQ(valueOf("A3"), QStringLiteral("1234567890123"));
+    EXPECT_EQ(formatOf("A4"), QStringLiteral("dd.mm.yyyy hh:mm"));
+}
+
+// A built report hands each number's display format (the memo's, or the
+// field's own for a bare field) to the spreadsheet.
+TEST(ReportExportsBuilt, NumbersCarryTheFormatTheyWereShownWith) {
+    MemoryTestDataSet rows{{{"PRICE", ftFloat, 0}}};
+    for (double v : {0.1, 0.2, 488738.48}) rows.AddRow({v});
+    rows.Open();
+    rows.FieldByName(QStringLiteral("PRICE"))->DisplayFormat = QStringLiteral("0.000");
+    frDataSets().Add(QStringLiteral("T.Prices"), &rows);
+    TfrReport report;
+    TfrPage* p = rpt::page(report);
+    TfrBand* md = rpt::band(p, QStringLiteral("MasterData"), btMasterData, 40, 20, QStringLiteral("T.Prices"));
+    rpt::memo(md, QStringLiteral("Own"), QStringLiteral("[PRICE]"));
+    rpt::memo(md, QStringLiteral("Twice"), QStringLiteral("[PRICE * 2]"), 300)->DisplayFormat = QStringLiteral("#,##0.00");
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    frDataSets().Remove(QStringLiteral("T.Prices"));
+    const TfrPreparedReport& prepared = report.PreparedReport();
+    QStringList formats;
+    for (const TfrPreparedObject& o : prepared.Pages[0].Objects)
+        if (o.Kind == TfrObjectKind::Text) formats << o.Format;
+    EXPECT_EQ(formats, (QStringList{"0.000", "#,##0.00", "0.000", "#,##0.00", "0.000", "#,##0.00"}));
+    QTemporaryDir dir;
+    TfrOLEExcelExport xlsx;
+    xlsx.ExportTo(prepared, dir.filePath(QStringLiteral("b.xlsx")));
+    QFile f(dir.filePath(QStringLiteral("b.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString styles = QString::fromUtf8(ZipMember(f.readAll(), QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.000\""))) << qPrintable(styles);
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\"")));
 }
 
 }  // namespace

@@ -146,4 +146,68 @@ TEST(ReportModel, FilesAndDictionaries) {
     EXPECT_THROW(d.LoadFromFile(dir.filePath(QStringLiteral("missing.frd"))), EReportError);
 }
 
+// Texts whose default is not empty come back empty when saved empty, and a
+// second save writes the same bytes; the other texts keep their values.
+TEST(ReportModel, EmptyTextsWithNonEmptyDefaultsRoundTrip) {
+    struct Case {
+        const char* what;
+        QString title, fontName;
+    };
+    const Case cases[] = {
+        {"empty title", QString(), QStringLiteral("Arial")},
+        {"empty font name", QStringLiteral("Отчет"), QString()},
+        {"both empty", QString(), QString()},
+        {"both set", QStringLiteral("Сводка"), QStringLiteral("Times New Roman")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrReport a;
+        fill(a);
+        a.Title = c.title;
+        auto* memo = dynamic_cast<TfrMemoView*>(a.FindObject(QStringLiteral("Memo1")));
+        ASSERT_TRUE(memo);
+        memo->Font.SetName(c.fontName);
+        const QByteArray bytes = a.SaveToStream();
+        TfrReport b;
+        b.LoadFromStream(bytes);
+        EXPECT_EQ(b.Title, c.title);
+        auto* read = dynamic_cast<TfrMemoView*>(b.FindObject(QStringLiteral("Memo1")));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Font.Name(), c.fontName);
+        EXPECT_EQ(b.SaveToStream(), bytes);
+    }
+    // A stream from before: no title written at all still reads as the default.
+    TfrReport plain;
+    plain.Title.clear();
+    QByteArray bytes = plain.SaveToStream();
+    const QString text = QString::fromLatin1(ObjectBinaryToText(bytes));
+    EXPECT_TRUE(text.contains(QStringLiteral("Title = ''"))) << qPrintable(text);
+    TfrReport old;
+    old.LoadFromStream(ObjectTextToBinary(QByteArray("object TfrReport\n  Version = 1\nend\n")));
+    EXPECT_EQ(old.Title, QStringLiteral("Отчет"));
+}
+
+// A dictionary file reads back equal to what was saved; a damaged one is
+// refused and the dictionary keeps what it had.
+TEST(ReportModel, DictionaryFilesRoundTripAndDamagedOnesChangeNothing) {
+    QTemporaryDir dir;
+    TfrDataDictionary x;
+    x.Variables.Add(QStringLiteral("Итого=SUM([DM.GRQuery.\"NUM\"])"));
+    x.Variables.Add(QStringLiteral("Пусто="));
+    x.DisabledDataSets.Add(QStringLiteral("DM.Refs"));
+    const QString frd = dir.filePath(QStringLiteral("x.frd"));
+    x.SaveToFile(frd);
+    TfrDataDictionary y;
+    y.LoadFromFile(frd);
+    EXPECT_EQ(y.Variables.ToStringList(), x.Variables.ToStringList());
+    EXPECT_EQ(y.DisabledDataSets.ToStringList(), x.DisabledDataSets.ToStringList());
+    EXPECT_EQ(y.SaveToStream(), x.SaveToStream());
+    const QByteArray bytes = x.SaveToStream();
+    for (const QByteArray& bad : {bytes.left(bytes.size() / 2), bytes.left(4), QByteArray("TPF0\xff\xff", 6),
+                                  QByteArray()}) {
+        EXPECT_THROW(y.LoadFromStream(bad), EReportError);
+        EXPECT_EQ(y.SaveToStream(), bytes);
+    }
+}
+
 }  // namespace

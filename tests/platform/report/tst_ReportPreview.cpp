@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <climits>
+#include <QPainter>
+#include <QImage>
+#include <QDataStream>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/report/model/ReportModel.h"
+#include "platform/report/render/PagePainter.h"
 #include "platform/report/render/Preview.h"
 #include "platform/report/render/Printing.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -109,6 +116,18 @@ TEST_F(ReportPreview, KeysAndHelp) {
     EXPECT_EQ(form.Preview->CurrentPage(), 0);
     QTest::keyClick(form.Preview, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(form.FindEdit->hasFocus());
+    // The editors of the toolbar leave Ctrl+Home and Ctrl+End to the window.
+    for (QWidget* editor : {static_cast<QWidget*>(form.ZoomBox), static_cast<QWidget*>(form.PageEdit),
+                            static_cast<QWidget*>(form.FindEdit)}) {
+        SCOPED_TRACE(editor->metaObject()->className());
+        editor->setFocus();
+        ASSERT_TRUE(editor->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(form.Preview->CurrentPage(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(form.Preview->CurrentPage(), 0);
+    }
+    EXPECT_EQ(form.ZoomBox->currentText(), QStringLiteral("По ширине"));
 
     ScopedMessageBoxes boxes;
     QTest::keyClick(form.Preview, Qt::Key_F1);
@@ -163,6 +182,96 @@ TEST(ReportPrinting, RangeAndEmptyReports) {
     printer.setOutputFileName(dir.filePath(QStringLiteral("empty.pdf")));
     EXPECT_FALSE(PrintPreparedReport(report, printer));
     EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
+
+// Prepared files whose sizes or positions no page could hold are refused
+// whole on load; the largest ones accepted paint without trouble.
+TEST(PreparedFiles, DamagedGeometryIsRefusedAndTheLargestValidPaints) {
+    struct Case {
+        const char* what;
+        QRect rect;
+        int fontHeight, frameWidth, lineWidth;
+        bool valid;
+    };
+    const int big = 100000;
+    const Case cases[] = {
+        {"ordinary", QRect(40, 40, 300, 20), -13, 1, 1, true},
+        {"line drawn up and left", QRect(QPoint(300, 300), QPoint(40, 40)), -13, 1, 1, true},
+        {"largest", QRect(-big, -big, big, big), -2000, 1000, 1000, true},
+        {"left far out", QRect(2000000000, 40, 10, 10), -13, 1, 1, false},
+        {"top far out", QRect(40, -big - 1, 10, 10), -13, 1, 1, false},
+        {"too wide", QRect(0, 0, big + 2, 10), -13, 1, 1, false},
+        {"corners across the range", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), -13, 1, 1, false},
+        {"font height INT_MIN", QRect(40, 40, 300, 20), INT_MIN, 1, 1, false},
+        {"font height huge", QRect(40, 40, 300, 20), 2001, 1, 1, false},
+        {"frame width negative", QRect(40, 40, 300, 20), -13, -1, 1, false},
+        {"line width huge", QRect(40, 40, 300, 20), -13, 1, 1 << 30, false},
+    };
+    const TfrPreparedReport before = threePages();
+    const QByteArray beforeBytes = before.Save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrPreparedReport bad;
+        TfrPreparedStyle style;
+        style.FontHeight = c.fontHeight;
+        style.FrameWidth = c.frameWidth;
+        style.Frame = 0xF;
+        style.FillColor = clYellow;
+        style.LineWidth = c.lineWidth;
+        TfrPreparedPage page;
+        for (TfrObjectKind kind : {TfrObjectKind::Text, TfrObjectKind::Line, TfrObjectKind::Ellipse,
+                                   TfrObjectKind::Picture, TfrObjectKind::Chart}) {
+            TfrPreparedObject o;
+            o.Kind = kind;
+            o.Style = bad.AddStyle(style);
+            o.Rect = c.rect;
+            o.Text = QStringLiteral("Текст");
+            page.Objects.push_back(o);
+        }
+        bad.Pages.push_back(page);
+        TfrPreparedReport loaded = before;
+        if (!c.valid) {
+            EXPECT_THROW(loaded.Load(bad.Save()), EReportError);
+            EXPECT_EQ(loaded.Save(), beforeBytes);
+            continue;
+        }
+        ASSERT_NO_THROW(loaded.Load(bad.Save()));
+        EXPECT_EQ(loaded.Save(), bad.Save());
+        for (double zoom : {0.1, 1.0, 8.0}) {
+            QImage image(200, 200, QImage::Format_ARGB32);
+            QPainter p(&image);
+            p.scale(zoom, zoom);
+            PaintPreparedPage(p, loaded, 0);
+        }
+    }
+}
+
+// Files of the first version (no display formats) still read.
+TEST(PreparedFiles, FirstVersionFilesRead) {
+    QByteArray bytes("JAPREP");
+    {
+        QDataStream out(&bytes, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(1) << QStringLiteral("Старый") << false << true << quint32(1);
+        const TfrPreparedStyle s;
+        out << s.FontName << qint32(s.FontHeight) << qint32(s.FontColor) << s.FontStyle << s.Alignment
+            << s.VAlignment << s.WordWrap << s.Frame << qint32(s.FrameWidth) << qint32(s.FrameColor)
+            << qint32(s.FillColor) << qint32(s.LineWidth) << qint32(s.LineColor);
+        out << quint32(1) << qint32(794) << qint32(1123) << quint32(1);
+        out << quint8(0) << qint32(0) << QRect(40, 40, 100, 20) << QStringLiteral("12,5") << quint8(2) << 12.5
+            << QByteArray();
+    }
+    TfrPreparedReport r;
+    r.Load(bytes);
+    EXPECT_EQ(r.Title, QStringLiteral("Старый"));
+    ASSERT_EQ(r.PageCount(), 1);
+    ASSERT_EQ(r.Pages[0].Objects.size(), 1u);
+    EXPECT_EQ(r.Pages[0].Objects[0].Value, QVariant(12.5));
+    EXPECT_TRUE(r.Pages[0].Objects[0].Format.isEmpty());
+    // Saved again, it is a file of the current version with the same content.
+    TfrPreparedReport again;
+    again.Load(r.Save());
+    EXPECT_EQ(again.Save(), r.Save());
 }
 
 }  // namespace
