@@ -1,5 +1,6 @@
 #include "signature/core/Cached.h"
 
+#include "platform/core/Exception.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Win1251.h"
 #include "platform/db/Field.h"
@@ -115,7 +116,16 @@ void TCachedDataSet::BufferToValues(const TRecordBuffer& buffer, TDictionary& va
     for (TField* f : Fields()) {
         if (f->FieldKind() != fkData && f->FieldKind() != fkInternalCalc) continue;
         const int i = f->Index();
-        values.SetValue(f->FieldName(), i >= 0 && i < buffer.values.size() ? buffer.values.at(i) : QVariant());
+        QVariant v = i >= 0 && i < buffer.values.size() ? buffer.values.at(i) : QVariant();
+        // Kept in the type the field's kind asks for, whatever it was set
+        // by, so a saved copy carries the same tags as a copied one; a BCD
+        // value beyond the currency range is kept as the integer 0.
+        try {
+            v = MemSet::KeptVariant(f->DataType(), v);
+        } catch (const Exception&) {
+            v = 0;
+        }
+        values.SetValue(f->FieldName(), v);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Win1251.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValue.h"
 
 namespace {
 [[noreturn]] void readError() { throw Exception(QStringLiteral("Stream read error")); }
@@ -160,6 +161,14 @@ QVariant PlainVariant(const QVariant& kept) {
     return kept;
 }
 
+QVariant KeptVariant(TFieldType type, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    if (IsBlobType(type)) return dbvalue::Convert(value, ftBlob, 0, QString());
+    if (type == ftBCD && value.typeId() != qMetaTypeId<TCurrencyValue>())
+        return QVariant::fromValue(TCurrencyValue::fromDouble(value.toDouble()));
+    return value;
+}
+
 void WriteVariant(QIODevice* s, const QVariant& v) { writeVariant(s, v, 0); }
 QVariant ReadVariant(QIODevice* s) { return readVariant(s, 0); }
 
@@ -172,9 +181,7 @@ TFieldType CodeToFieldType(int32_t code) {
 
 QVariant FieldValueToVariant(TField* field) {
     if (field->IsBlob()) return QVariant(field->AsBytes());
-    const QVariant v = field->Value();
-    if (field->DataType() == ftBCD && !v.isNull()) return QVariant::fromValue(TCurrencyValue::fromDouble(v.toDouble()));
-    return v;
+    return KeptVariant(field->DataType(), field->Value());
 }
 
 }  // namespace MemSet

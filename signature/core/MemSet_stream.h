@@ -80,6 +80,10 @@ QVariant ReadVariant(QIODevice* stream);
 // The value a field of a dataset takes for a kept value: the two kinds above
 // as a QDateTime and a plain list, currency as a double.
 QVariant PlainVariant(const QVariant& kept);
+// The reverse, for a value a field of that type was set to: a blob or memo is
+// kept as bytes (text in code page 1251), a BCD value as currency ("Currency
+// value out of range" beyond it), every other value as it is.
+QVariant KeptVariant(TFieldType type, const QVariant& value);
 
 int FieldTypeToCode(TFieldType type);
 TFieldType CodeToFieldType(int32_t code);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/core/Win1251.h"
 #include "platform/db/Field.h"
 #include "signature/core/MemSet.h"
 #include "signature/core/MemSet_stream.h"
@@ -43,6 +45,21 @@ QByteArray saved(TMemoryDataSet& ds) {
     b.open(QIODevice::WriteOnly);
     ds.SaveToStream(&b);
     return out;
+}
+
+void loadFrom(TMemoryDataSet& ds, const QByteArray& bytes) {
+    QByteArray in = bytes;
+    QBuffer b(&in);
+    b.open(QIODevice::ReadOnly);
+    ds.LoadFromStream(&b);
+}
+
+// Little-endian pieces of a stream, as the data-entry program writes them.
+QByteArray i32(qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+QByteArray i64(qint64 v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); }
+QByteArray f64(double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); }
+QByteArray fieldDescriptor(const QByteArray& name, int type, int size) {
+    return i32(int(name.size())) + name + i32(type) + i32(size) + QByteArray(1, '\0');
 }
 }  // namespace
 
@@ -273,12 +290,7 @@ TEST(MemSet, SavedCopyLoadsWithTheSameFieldsAndValues) {
 // A signed copy read and saved again must give its bytes back: values are
 // written as they were kept, not as the fields convert them.
 TEST(MemSet, ALoadedStreamSavesToTheSameBytes) {
-    auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto i64 = [](qint64 v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
-    auto f64 = [](double v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); };
-    auto field = [&](const QByteArray& name, int type, int size) {
-        return i32(int(name.size())) + name + i32(type) + i32(size) + QByteArray(1, '\0');
-    };
+    const auto& field = fieldDescriptor;
     const QByteArray header = QByteArray("RADICAL FILE") + i32(6) + field("C", ftCurrency, 0) +
                               field("BCD", ftBCD, 0) + field("BL", ftBlob, 0) + field("S", ftString, 3) +
                               field("DT", ftDateTime, 0) + field("A", ftInteger, 0);
@@ -308,6 +320,61 @@ TEST(MemSet, ALoadedStreamSavesToTheSameBytes) {
         ds.LoadFromStream(&b);
         EXPECT_EQ(saved(ds).toHex(), bytes.toHex()) << c.name;
     }
+}
+
+// Whatever a field is set by, its value is kept (and saved) in the kind its
+// type asks for: memo and blob as bytes, BCD as currency.
+TEST(MemSet, ValuesSetByTextOrNumberAreKeptInTheirFieldsKind) {
+    const QByteArray header = QByteArray("RADICAL FILE") + i32(3) + fieldDescriptor("M", ftMemo, 0) +
+                              fieldDescriptor("BCD", ftBCD, 0) + fieldDescriptor("BL", ftBlob, 0) + i32(1);
+    const QString memo = QString::fromUtf8("Журнал №1");
+    const QByteArray memo1251 = cp1251::fromUnicode(memo);
+    struct Case {
+        const char* name;
+        std::function<void(TDataSet&)> set;
+        QByteArray values;  // the saved record: three tagged values
+        QString memoBack, bcdBack, blobBack;
+    } cases[] = {
+        {"memo by text, BCD by a number",
+         [&](TDataSet& ds) {
+             ds.FieldByName("M")->SetAsString(memo);
+             ds.FieldByName("BCD")->SetAsFloat(1.5);
+         },
+         "\x06" + i32(int(memo1251.size())) + memo1251 + "\x03" + i64(15000) + "\x08", memo, "1,5", ""},
+        {"BCD by an integer and by text, rounded to four decimals; blob by text",
+         [&](TDataSet& ds) {
+             ds.FieldByName("BCD")->SetValue(7);
+             ds.FieldByName("BCD")->SetAsString("-2,123456");
+             ds.FieldByName("BL")->SetAsString("ab");
+         },
+         "\x08\x03" + i64(-21235) + "\x06" + i32(2) + "ab", "", "-2,1235", "ab"},
+        {"empty memo text, BCD beyond the currency range",
+         [&](TDataSet& ds) {
+             ds.FieldByName("M")->SetAsString("");
+             ds.FieldByName("BCD")->SetAsFloat(1e300);
+         },
+         "\x06" + i32(0) + QByteArray(1, '\0') + i32(0) + "\x08", "", "0", ""},
+    };
+    for (const Case& c : cases) {
+        TMemoryDataSet ds;
+        loadFrom(ds, header + "\x08\x08\x08");
+        ds.SetReadOnly(false);
+        ds.Edit();
+        c.set(ds);
+        ds.Post();
+        const QByteArray bytes = saved(ds);
+        EXPECT_EQ(bytes.toHex(), (header + c.values).toHex()) << c.name;
+        TMemoryDataSet back;
+        loadFrom(back, bytes);
+        EXPECT_EQ(back.FieldByName("M")->AsString(), c.memoBack) << c.name;
+        EXPECT_EQ(back.FieldByName("BCD")->AsString(), c.bcdBack) << c.name;
+        EXPECT_EQ(back.FieldByName("BL")->AsString(), c.blobBack) << c.name;
+    }
+    // A memo written as text (as earlier copies of this tool did) still reads.
+    TMemoryDataSet older;
+    loadFrom(older, header + "\x01" + i32(int(memo1251.size())) + memo1251 + "\x02" + f64(2.5) + "\x08");
+    EXPECT_EQ(older.FieldByName("M")->AsString(), memo);
+    EXPECT_EQ(older.FieldByName("BCD")->AsFloat(), 2.5);
 }
 
 TEST(MemSet, EmptyDatasetWritesTheStructureOnly) {
