@@ -35,10 +35,20 @@ void TFormStorage::SaveFormPlacement() {
     SettingsStore::Sync();
 }
 
+bool TFormStorage::formAlive() const {
+    // A form never shown gets no events from its destructors.
+    return form_ && (!shownType_ || typeid(*form_) == *shownType_);
+}
+
 bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_) {
-        if (event->type() == QEvent::Show && !restored_) RestoreFormPlacement();
-        else if (event->type() == QEvent::Hide || event->type() == QEvent::Close) SaveFormPlacement();
+        if (event->type() == QEvent::Show) {
+            // Shown only once construction is over, so this is the form's full type.
+            shownType_ = &typeid(*form_);
+            if (!restored_) RestoreFormPlacement();
+        } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && formAlive()) {
+            SaveFormPlacement();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Form storage: a window's placement and named properties kept in the
 // settings store under a registry-style key, restored when the window is
-// first shown and saved whenever it is hidden or closed.
+// first shown and saved whenever it is hidden or closed. A window destroyed
+// while shown is not saved: its own members, which the named properties
+// read, are gone by the time its base hides it.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <typeinfo>
 
 class QWidget;
 
@@ -35,6 +38,11 @@ private:
     };
     QPointer<QWidget> form_;
     QString key_;
+    // Whether the form is still the object that was shown: once its own
+    // destructor has run, the base classes' destructors see a base type.
+    bool formAlive() const;
+
     QList<Property> properties_;
     bool restored_ = false;
+    const std::type_info* shownType_ = nullptr;
 };
