@@ -91,16 +91,25 @@ TEST(PgResult, NumbersReadExactlyAsTheGeneralParserReadsThem) {
 }
 
 TEST(PgResult, TruncatedTextsNeverReadPastTheirLength) {
-    // Every prefix of each value is converted without reading beyond it.
+    // Every prefix of each value converts alike from a buffer of exactly its
+    // length and from one followed by digits that would change the value if
+    // they were read (the sanitizer run also catches a read past the first).
     const std::pair<unsigned, QByteArray> values[] = {
         {1114, "2024-02-29 23:59:58.123456"}, {1184, "2024-01-01 12:00:00+03:30"},
         {1083, "07:08:09.5"}, {1082, "2024-02-29"}, {17, "\\x00ff41"}, {17, "a\\001"},
         {23, "123"}, {701, "1.5"}, {1042, "abc  "}};
     for (const auto& [oid, text] : values) {
         for (int n = 0; n <= text.size(); ++n) {
-            QByteArray copy = text.left(n);  // a heap buffer of exactly n bytes
-            QVariant v = PgResult::ConvertValue(oid, copy.constData(), n);
-            (void)v;
+            const QByteArray copy = text.left(n);  // a heap buffer of exactly n bytes
+            const QByteArray followed = copy + "7777777";
+            const QVariant exact = PgResult::ConvertValue(oid, copy.constData(), n);
+            const QVariant inLonger = PgResult::ConvertValue(oid, followed.constData(), n);
+            EXPECT_EQ(inLonger.typeId(), exact.typeId()) << oid << " " << copy.toStdString();
+            EXPECT_EQ(inLonger, exact) << oid << " " << copy.toStdString();
+        }
+        // The whole text is a value of its column's type, not a text fallback.
+        if (oid != 1042) {
+            EXPECT_NE(Convert(oid, text).typeId(), QMetaType::QString) << oid << " " << text.toStdString();
         }
     }
 }
