@@ -34,10 +34,11 @@ pg_free_port() {
   return 1
 }
 
-# pg_init DIR USER PASSWORD: a new cluster in DIR/data with the user as its
-# superuser, password authentication on 127.0.0.1 only.
+# pg_init DIR USER PASSWORD [INITDB_OPTION...]: a new cluster in DIR/data
+# with the user as its superuser, password authentication on 127.0.0.1 only.
 pg_init() {
   local dir="$1" user="$2" password="$3" bin owner
+  shift 3
   bin="$(pg_bindir)"; owner="$(pg_owner)"
   mkdir -p "$dir/data" "$dir/socket"
   chown "$owner" "$dir" "$dir/data" "$dir/socket"
@@ -47,18 +48,30 @@ pg_init() {
   chown "$owner" "$pwfile"
   pg_as_owner "$bin/initdb" -D "$dir/data" -U "$user" --pwfile="$pwfile" \
     --auth-host=scram-sha-256 --auth-local=scram-sha-256 \
-    --encoding=UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    --encoding=UTF8 --locale=C.UTF-8 "$@" >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; return 1; }
   rm -f "$pwfile"
 }
 
-# pg_start DIR PORT: starts the cluster on 127.0.0.1:PORT, its socket in DIR.
+# Start options, not stored in the cluster, so each start decides afresh.
+# A cluster whose data is kept runs with the server's durable settings, set
+# here so that no configuration file can turn them off; a throw-away one
+# skips the flushes, since a crash loses nothing anyone wants back.
+PG_DURABLE_OPTIONS="-c fsync=on -c full_page_writes=on"
+PG_SCRATCH_OPTIONS="-c fsync=off"
+
+# pg_start DIR PORT SERVER_OPTIONS: starts the cluster on 127.0.0.1:PORT, its
+# socket in DIR, with PG_DURABLE_OPTIONS or PG_SCRATCH_OPTIONS.
 pg_start() {
-  local dir="$1" port="$2" bin
+  local dir="$1" port="$2" options="$3" bin
   bin="$(pg_bindir)"
   pg_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir/socket -c fsync=off -c max_connections=200" \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir/socket -c max_connections=200 $options" \
     start >/dev/null || { cat "$dir/server.log" >&2; return 1; }
+}
+
+pg_running() {
+  pg_as_owner "$(pg_bindir)/pg_ctl" -D "$1/data" status >/dev/null 2>&1
 }
 
 pg_stop() {
