@@ -3,10 +3,12 @@
 
 set(JA_WARNINGS -Wall -Wextra)
 
-# ja_library(NAME target DIR folder [RECURSE] [DEPS libs...]); RECURSE also
-# takes the units of the folder's subfolders (a layer split by topic).
+# ja_library(NAME target DIR folder [RECURSE] [PUBLIC libs...] [PRIVATE libs...]);
+# RECURSE also takes the units of the folder's subfolders (a layer split by
+# topic). PUBLIC names what the library's headers include, PRIVATE what only
+# its sources use; scripts/check-layers holds every #include to these lists.
 function(ja_library)
-  cmake_parse_arguments(A "RECURSE" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE" "NAME;DIR" "PUBLIC;PRIVATE" ${ARGN})
   if(A_RECURSE)
     set(_glob GLOB_RECURSE)
   else()
@@ -14,19 +16,20 @@ function(ja_library)
   endif()
   file(${_glob} _src CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${A_DIR}/*.h)
-  list(FILTER _src EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
+  # Fuzz entry points and an executable's main() are not the library's.
+  list(FILTER _src EXCLUDE REGEX "/(fuzz_[^/]*|main)\\.cpp$")
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
     add_library(${A_NAME} STATIC ${_src})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${A_NAME} PRIVATE ${JA_WARNINGS})
-    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+    target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   else()
     # A layer with no units yet still links, so dependents can name it.
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
+    target_link_libraries(${A_NAME} INTERFACE ${A_PUBLIC} ${A_PRIVATE})
   endif()
 endfunction()
 
