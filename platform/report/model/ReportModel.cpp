@@ -1,13 +1,5 @@
 #include "platform/report/model/ReportModel.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/StreamBinary.h"
@@ -205,42 +197,6 @@ void TfrReport::SaveToFile(const QString& fileName) const { WriteReportFile(file
 void TfrReport::LoadFromFile(const QString& fileName) {
     LoadFromStream(ReadReportFile(fileName));
     FileName = fileName;
-}
-
-// --- files ------------------------------------------------------------------------
-
-namespace {
-constexpr qint64 kMaxReportFile = qint64(256) << 20;
-}
-
-QByteArray ReadReportFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EReportError(QStringLiteral("Не удается открыть файл %1: %2").arg(fileName, f.errorString()));
-    if (f.size() > kMaxReportFile) throw EReportError(QStringLiteral("Файл %1 слишком велик").arg(fileName));
-    return f.readAll();
-}
-
-void WriteReportFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, f.errorString()));
-}
-
-void WriteReportFileWith(const QString& fileName, const std::function<void(const QString& tempName)>& write) {
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, temp.errorString()));
-    temp.close();
-    write(temp.fileName());
-    // Readable as a file the user saves would be; the temporary one is private.
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
-        throw EReportError(
-            QStringLiteral("Не удается записать файл %1: %2").arg(fileName, QString::fromLocal8Bit(strerror(errno))));
-    temp.setAutoRemove(false);
 }
 
 void RegisterReportClasses() {

@@ -18,17 +18,11 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/ComponentRef.h"
 #include "platform/classes/Strings.h"
+#include "platform/report/base/ReportFiles.h"
 
 class TfrDataDictionary;
 class TfrPreparedReport;
 class TfrReport;
-
-// An error of the report engine: a damaged or newer report, a bad
-// expression, a missing data set. The text is shown to the user as is.
-class EReportError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // A part of a report with a parent among the report's parts.
 class TfrComponent : public TComponent {
@@ -186,13 +180,3 @@ private:
 // The classes a report stream may name; called by every entry point that
 // reads reports (idempotent).
 void RegisterReportClasses();
-
-// Reads the bytes of a file with a size limit; EReportError on failure.
-QByteArray ReadReportFile(const QString& fileName);
-// Writes a whole file or nothing: the bytes go to a temporary file beside
-// it that replaces the file only once complete, so a failure never leaves
-// a partial file in its place. EReportError on failure.
-void WriteReportFile(const QString& fileName, const QByteArray& bytes);
-// The same for writers that need a file name of their own: `write` fills
-// the temporary file it is given (raising on failure).
-void WriteReportFileWith(const QString& fileName, const std::function<void(const QString& tempName)>& write);

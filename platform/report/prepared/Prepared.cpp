@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QIODevice>
 
-#include "platform/report/model/ReportModel.h"
+#include "platform/report/base/ReportFiles.h"
 
 namespace {
 const QByteArray kMagic("JAPREP");
