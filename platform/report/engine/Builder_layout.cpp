@@ -8,7 +8,7 @@
 #include "platform/report/engine/BuilderState.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/model/Views.h"
-#include "platform/report/render/PagePainter.h"
+#include "platform/report/prepared/PreparedStyle.h"
 
 void TfrReportBuilder::layoutPage(TfrPage* page) {
     PageBands* pb = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/report/export/TableGrid.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/prepared/Prepared.h"
-#include "platform/report/render/PagePainter.h"
+#include "platform/report/prepared/PreparedStyle.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
