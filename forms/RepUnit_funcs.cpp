@@ -22,7 +22,7 @@ qint64 wholeNumber(const QVariant& v) {
     const double d = frx::ToNumber(v);
     if (d != std::trunc(d) || !std::isfinite(d))
         throw EExprError(QStringLiteral("Значение '%1' не является целым числом").arg(frx::ToText(v)));
-    return qint64(d);
+    return frx::TruncToInteger(v);
 }
 }  // namespace
 

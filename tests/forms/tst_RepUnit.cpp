@@ -10,6 +10,8 @@
 #include "platform/report/expr/Evaluator.h"
 #include "platform/report/prepared/Prepared.h"
 #include "tests/journal/JournalFixture.h"
+#include "tests/platform/db/MemoryTestDataSet.h"
+#include "platform/report/data/DataSetRegistry.h"
 #include "tests/platform/report/ReportFixture.h"
 
 namespace {
@@ -42,12 +44,51 @@ TEST(JournalReportFunctions, GetLevelAndReplaceSep) {
     // A level that is not a whole number is a conversion error.
     EXPECT_THROW(calc(QStringLiteral("GETLEVEL('a`b`', 1.5)")), EExprError);
     EXPECT_THROW(calc(QStringLiteral("GETLEVEL('a`b`', 'x')")), EExprError);
+    EXPECT_THROW(calc(QStringLiteral("GETLEVEL('a`b`', 100000000000000000000.0)")), EExprError);
     // Numbers outside the list leave the value at 0.
     QVariant v = QStringLiteral("unchanged");
     TMyFunctionLibrary lib;
     lib.EvalFunction(7, QVariant(), QVariant(), QVariant(), v);
     EXPECT_EQ(v, QVariant(0));
     EXPECT_EQ(lib.List.ToStringList(), QStringList({"GETLEVEL", "REPLACESEP"}));
+}
+
+// The record and its history share field names: a short name, a journal
+// function's argument and a dictionary variable read the data set of the
+// band being printed.
+TEST(JournalReportFunctions, ShortNamesReadTheDataSetOfTheirBand) {
+    RegisterJournalReportFunctions();
+    using Cols = std::vector<MemoryTestDataSet::Column>;
+    const Cols cols{{"PATH", ftString, 40}, {"COMMENT", ftString, 40}, {"DATECREATE", ftString, 10}};
+    MemoryTestDataSet records(cols), history(cols);
+    records.AddRow({QStringLiteral("Цех`Участок`"), QStringLiteral("запись"), QStringLiteral("01.02.2024")});
+    history.AddRow({QStringLiteral("Склад`Полка`"), QStringLiteral("правка 1"), QStringLiteral("03.02.2024")});
+    history.AddRow({QStringLiteral("Склад`Ящик`"), QStringLiteral("правка 2"), QStringLiteral("04.02.2024")});
+    records.Open();
+    history.Open();
+    frDataSets().Add(QStringLiteral("T.Rec"), &records);
+    frDataSets().Add(QStringLiteral("T.Hist"), &history);
+    struct Remove {
+        ~Remove() {
+            frDataSets().Remove(QStringLiteral("T.Rec"));
+            frDataSets().Remove(QStringLiteral("T.Hist"));
+        }
+    } remove;
+    TfrReport report;
+    report.Dictionary()->Variables.Add(QStringLiteral("Примечание=COMMENT + '!'"));
+    const QString text = QStringLiteral("[DATECREATE] [GETLEVEL(PATH, 2)] [REPLACESEP(PATH, '/')] [Примечание]");
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rec")), QStringLiteral("MM"), text);
+    rpt::memo(rpt::band(p, QStringLiteral("D"), btDetailData, 30, 20, QStringLiteral("T.Hist")), QStringLiteral("DM1"),
+              QStringLiteral("- ") + text);
+    rpt::memo(rpt::band(p, QStringLiteral("DF"), btDetailFooter, 60, 20), QStringLiteral("DFM"),
+              QStringLiteral("[GETLEVEL(PATH, 1)] [Примечание]"));
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    QStringList all;
+    for (const TfrPreparedObject& o : report.PreparedReport().Pages.front().Objects) all << o.Text;
+    EXPECT_EQ(all, QStringList({"01.02.2024 Участок Цех/Участок/ запись!", "- 03.02.2024 Полка Склад/Полка/ правка 1!",
+                                "- 04.02.2024 Ящик Склад/Ящик/ правка 2!", "Склад правка 2!"}));
 }
 
 TEST(JournalReportFunctions, DescriptionsInTheJournalCategory) {

@@ -123,6 +123,10 @@ int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
     a.arg = node->args.empty() ? nullptr : node->args.front().get();
     a.dataBand = data;
     a.owner = owner;
+    a.object = s_->compilingObject;
+    a.expression = s_->compilingText;
+    const TfrBandType t = owner->band ? owner->band->BandType : btChild;
+    a.pageScoped = t == btPageFooter || t == btColumnFooter;
     s_->aggs.push_back(a);
     return int(s_->aggs.size() - 1);
 }
@@ -131,7 +135,10 @@ QVariant TfrReportBuilder::AggregateValue(int slot) {
     const Aggregate& a = s_->aggs.at(size_t(slot));
     switch (a.kind) {
     case frx::AggKind::Count: return a.count;
-    case frx::AggKind::Sum: return a.integral ? QVariant(qint64(a.sum)) : QVariant(a.sum);
+    case frx::AggKind::Sum:
+        if (!a.integral) return a.sum;
+        if (a.overflow) throw EExprError(QStringLiteral("Сумма вне диапазона целых чисел"));
+        return a.isum;
     case frx::AggKind::Avg: return a.count ? QVariant(a.sum / double(a.count)) : QVariant(0);
     case frx::AggKind::Min: return a.min;
     case frx::AggKind::Max: return a.max;
@@ -139,9 +146,9 @@ QVariant TfrReportBuilder::AggregateValue(int slot) {
     return QVariant();
 }
 
-void TfrReportBuilder::accumulate(Band* dataBand) {
+void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
     for (Aggregate& a : s_->aggs) {
-        if (a.dataBand != dataBand) continue;
+        if (a.dataBand != dataBand || a.pageScoped != pageScoped) continue;
         if (!a.arg) {
             ++a.count;
             continue;
@@ -153,15 +160,19 @@ void TfrReportBuilder::accumulate(Band* dataBand) {
             v = frx::Eval(a.arg, *this);
         } catch (const EReportError& e) {
             s_->current = keep;
-            objectError(a.owner->band->Name(), QStringLiteral("агрегат"), e.message());
+            objectError(a.object.isEmpty() ? a.owner->band->Name() : a.object, a.expression, e.message());
         }
         s_->current = keep;
         if (v.isNull()) continue;
         ++a.count;
         if (a.kind == frx::AggKind::Sum || a.kind == frx::AggKind::Avg) {
             a.sum += frx::ToNumber(v);
-            if (!(frx::IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float))
+            const int type = v.typeId();
+            if (!frx::IsNumber(v) || type == QMetaType::Double || type == QMetaType::Float ||
+                type == QMetaType::ULongLong)
                 a.integral = false;
+            else if (!a.overflow && __builtin_add_overflow(a.isum, v.toLongLong(), &a.isum))
+                a.overflow = true;
         } else if (a.kind == frx::AggKind::Min || a.kind == frx::AggKind::Max) {
             const bool num = frx::IsNumber(v);
             auto less = [num](const QVariant& x, const QVariant& y) {
@@ -176,7 +187,7 @@ void TfrReportBuilder::accumulate(Band* dataBand) {
 void TfrReportBuilder::resetAggregates(Band* owner) {
     for (Aggregate& a : s_->aggs)
         if (!owner || a.owner == owner) {
-            a.sum = 0, a.count = 0, a.integral = true;
+            a.sum = 0, a.isum = 0, a.count = 0, a.integral = true, a.overflow = false;
             a.min = QVariant(), a.max = QVariant();
         }
 }
@@ -274,6 +285,8 @@ void TfrReportBuilder::compileBand(Band& b) {
         try {
             QString text = cond;
             if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
+            s_->compilingObject = b.band->Name();
+            s_->compilingText = cond;
             b.condition = frx::Compile(text, *this);
         } catch (const EReportError& e) {
             objectError(b.band->Name(), cond, e.message());
@@ -291,6 +304,8 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
     QString current;
     auto compileText = [&](const QString& text) -> std::shared_ptr<frx::Node> {
         current = text;
+        s_->compilingObject = view->Name();
+        s_->compilingText = text;
         try {
             return frx::Compile(text, *this);
         } catch (const EReportError& e) {

@@ -67,7 +67,10 @@ private:
     int evaluateBand(Band* b, std::vector<TfrPreparedObject>& objects);
     void newPage(Band* title = nullptr);
     void endPage();
-    void accumulate(Band* dataBand);
+    // The records of a data band add to the totals of its headers and
+    // footers; page-scoped ones (page and column footers) only once the
+    // band has its place, so a record moved to the next page counts there.
+    void accumulate(Band* dataBand, bool pageScoped);
     void resetAggregates(Band* owner);  // null: every aggregate
     void fillTotals();
     Band* bandOf(TfrBand* band);

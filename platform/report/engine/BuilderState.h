@@ -59,9 +59,13 @@ struct TfrReportBuilder::Aggregate {
     const frx::Node* arg = nullptr;
     Band* dataBand = nullptr;
     Band* owner = nullptr;
+    QString object, expression;   // where it stands, for errors
+    bool pageScoped = false;      // counts records where they are printed
     double sum = 0;
-    qint64 count = 0;
+    qint64 isum = 0;              // the exact sum while every value is whole
     bool integral = true;
+    bool overflow = false;
+    qint64 count = 0;
     QVariant min, max;
 };
 
@@ -92,6 +96,7 @@ struct TfrReportBuilder::State {
     PageBands* page = nullptr;
     Band* current = nullptr;
     Band* compiling = nullptr;
+    QString compilingObject, compilingText;
     bool inCompile = false;
     std::vector<Aggregate> aggs;
     std::vector<Deferred> deferred;

@@ -121,7 +121,7 @@ void TfrReportBuilder::runMaster() {
         }
         first = false;
         ++md->lineNo;
-        accumulate(md);
+        accumulate(md, false);
         printBand(md);
         if (pb.detailData) runDetail(md);
     }
@@ -143,7 +143,7 @@ void TfrReportBuilder::runDetail(Band*) {
     if (pb.detailHeader) printBand(pb.detailHeader);
     for (; !ds->Eof(); ds->Next()) {
         ++dd->lineNo;
-        accumulate(dd);
+        accumulate(dd, false);
         printBand(dd);
     }
     if (pb.detailFooter) printBand(pb.detailFooter);
@@ -178,6 +178,7 @@ void TfrReportBuilder::printBand(Band* b, bool inColumn) {
             h = evaluateBand(b, objects);
         }
     }
+    if (t == btMasterData || t == btDetailData) accumulate(b, true);
     const int x = s_->left + (columnar ? s_->column * (s_->columnWidth + s_->columnGap) : 0);
     emitBand(b, s_->y, x, h, objects);
     s_->y += h;

@@ -1,7 +1,9 @@
 #include "platform/report/expr/Evaluator.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DataSet.h"
@@ -77,12 +79,14 @@ TField* fieldOf(const Node* n) {
     return n->field;
 }
 
+bool isIntegral(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short ||
+           t == QMetaType::UShort;
+}
+
 bool bothIntegral(const QVariant& a, const QVariant& b) {
-    auto integral = [](const QVariant& v) {
-        const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
-               t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Bool || v.isNull();
-    };
+    auto integral = [](const QVariant& v) { return isIntegral(v) || v.typeId() == QMetaType::Bool || v.isNull(); };
     return integral(a) && integral(b);
 }
 
@@ -94,14 +98,26 @@ QDateTime toDateTime(const QVariant& v) {
     return StrToDateTime(ToText(v));
 }
 
-int compare(const QVariant& a, const QVariant& b) {
+// NULL takes the kind of the other side: 0 against a number (or False
+// against a logical value), the empty text against a text; against a date
+// it is the empty date, before every date.
+int compare(QVariant a, QVariant b) {
+    if (a.isNull() && b.isNull()) return 0;
     if (a.isNull() || b.isNull()) {
-        if (a.isNull() && b.isNull()) return 0;
-        if (a.isNull()) return (IsNumber(b) ? ToNumber(b) == 0 : ToText(b).isEmpty()) ? 0 : -1;
-        return (IsNumber(a) ? ToNumber(a) == 0 : ToText(a).isEmpty()) ? 0 : 1;
+        const QVariant& other = a.isNull() ? b : a;
+        if (IsDate(other)) return a.isNull() ? -1 : 1;
+        const QVariant empty = other.typeId() == QMetaType::Bool ? QVariant(false)
+                             : IsNumber(other)                   ? QVariant(qint64(0))
+                                                                 : QVariant(QString());
+        (a.isNull() ? a : b) = empty;
     }
     if (IsDate(a) || IsDate(b)) {
         const QDateTime x = toDateTime(a), y = toDateTime(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (isIntegral(a) && isIntegral(b)) {
+        // Exactly: doubles lose digits past 2^53.
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : x > y ? 1 : 0;
     }
     if (IsNumber(a) && IsNumber(b)) {
@@ -120,44 +136,74 @@ int compare(const QVariant& a, const QVariant& b) {
     return QString::compare(ToText(a), ToText(b));
 }
 
+[[noreturn]] void integerOverflow(int pos) {
+    throw EExprError(QStringLiteral("Результат вне диапазона целых чисел"), pos);
+}
+
+QVariant checkedReal(double d, int pos) {
+    if (!std::isfinite(d)) throw EExprError(QStringLiteral("Результат вне диапазона чисел"), pos);
+    return d;
+}
+
+QVariant integerDivision(Op op, qint64 x, qint64 y, int pos) {
+    if (y == 0) throw EExprError(QStringLiteral("Деление на ноль"), pos);
+    // The one quotient that does not fit (and the machine traps on it).
+    if (y == -1) {
+        if (op == Op::Mod) return qint64(0);
+        if (x == std::numeric_limits<qint64>::min()) integerOverflow(pos);
+        return -x;
+    }
+    return op == Op::Mod ? x % y : x / y;
+}
+
 QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, int pos) {
     if (op == Op::Add && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
         return QVariant(ToText(a) + ToText(b));
-    if (op == Op::Add && IsDate(a) && !IsDate(b) && !b.isNull())
-        return QVariant(toDateTime(a).addSecs(qint64(std::llround(ToNumber(b) * 86400.0))));
+    if (op == Op::Add && IsDate(a) != IsDate(b)) {
+        const QVariant& date = IsDate(a) ? a : b;
+        const double days = ToNumber(IsDate(a) ? b : a);
+        if (!std::isfinite(days) || std::fabs(days) > 1e7)
+            throw EExprError(QStringLiteral("Результат вне диапазона дат"), pos);
+        return QVariant(toDateTime(date).addSecs(qint64(std::llround(days * 86400.0))));
+    }
     if (bothIntegral(a, b) && op != Op::Div) {
         const qint64 x = a.toLongLong(), y = b.toLongLong();
+        qint64 r = 0;
         switch (op) {
-        case Op::Add: return x + y;
-        case Op::Sub: return x - y;
-        case Op::Mul: return x * y;
+        case Op::Add:
+            if (__builtin_add_overflow(x, y, &r)) integerOverflow(pos);
+            return r;
+        case Op::Sub:
+            if (__builtin_sub_overflow(x, y, &r)) integerOverflow(pos);
+            return r;
+        case Op::Mul:
+            if (__builtin_mul_overflow(x, y, &r)) integerOverflow(pos);
+            return r;
         case Op::Mod:
-        case Op::IntDiv:
-            if (y == 0) throw EExprError(QStringLiteral("Деление на ноль"), pos);
-            return op == Op::Mod ? x % y : x / y;
+        case Op::IntDiv: return integerDivision(op, x, y, pos);
         default: break;
         }
     }
     const double x = ToNumber(a), y = ToNumber(b);
     switch (op) {
-    case Op::Add: return x + y;
-    case Op::Sub: return x - y;
-    case Op::Mul: return x * y;
+    case Op::Add: return checkedReal(x + y, pos);
+    case Op::Sub: return checkedReal(x - y, pos);
+    case Op::Mul: return checkedReal(x * y, pos);
     case Op::Div:
         if (y == 0) throw EExprError(QStringLiteral("Деление на ноль"), pos);
-        return x / y;
+        return checkedReal(x / y, pos);
     case Op::Mod:
     case Op::IntDiv: {
-        const qint64 yi = qint64(std::trunc(y));
-        if (yi == 0) throw EExprError(QStringLiteral("Деление на ноль"), pos);
-        const qint64 xi = qint64(std::trunc(x));
-        return op == Op::Mod ? xi % yi : xi / yi;
+        const double yt = std::trunc(y);
+        if (yt == 0) throw EExprError(QStringLiteral("Деление на ноль"), pos);
+        return integerDivision(op, TruncToInteger(x, pos), TruncToInteger(yt, pos), pos);
     }
     default: return QVariant();
     }
 }
 
 QVariant evalNode(const Node* n, TfrExprContext& ctx);
+QVariant evalBinary(const Node* n, const QVariant& a, TfrExprContext& ctx);
 
 QVariant evalCall(const Node* n, TfrExprContext& ctx) {
     if (n->name == u"IF") {
@@ -193,29 +239,48 @@ QVariant evalNode(const Node* n, TfrExprContext& ctx) {
     case Node::Unary: {
         const QVariant v = evalNode(n->args[0].get(), ctx);
         if (n->op == Op::Not) return !ToBool(v);
-        if (v.isNull()) return QVariant();
-        if (bothIntegral(v, v)) return -v.toLongLong();
+        if (v.isNull()) return qint64(0);   // empty counts as 0
+        if (n->op == Op::Add) return IsNumber(v) || IsDate(v) ? v : QVariant(ToNumber(v));
+        if (bothIntegral(v, v)) {
+            const qint64 x = v.toLongLong();
+            if (x == std::numeric_limits<qint64>::min()) integerOverflow(n->pos);
+            return -x;
+        }
         return -ToNumber(v);
     }
     case Node::Binary: {
-        if (n->op == Op::And || n->op == Op::Or) {
-            const bool l = ToBool(evalNode(n->args[0].get(), ctx));
-            if (n->op == Op::And ? !l : l) return l;
-            return ToBool(evalNode(n->args[1].get(), ctx));
+        // A chain "a + b + c ..." hangs to the left: walk it in a loop, so
+        // that thousands of operators take no stack.
+        QVarLengthArray<const Node*, 16> spine;
+        const Node* leaf = n;
+        while (leaf->kind == Node::Binary) {
+            spine.append(leaf);
+            leaf = leaf->args[0].get();
         }
-        const QVariant a = evalNode(n->args[0].get(), ctx), b = evalNode(n->args[1].get(), ctx);
-        switch (n->op) {
-        case Op::Eq: return compare(a, b) == 0;
-        case Op::Ne: return compare(a, b) != 0;
-        case Op::Lt: return compare(a, b) < 0;
-        case Op::Gt: return compare(a, b) > 0;
-        case Op::Le: return compare(a, b) <= 0;
-        case Op::Ge: return compare(a, b) >= 0;
-        default: return arithmetic(n->op, a, b, n->pos);
-        }
+        QVariant value = evalNode(leaf, ctx);
+        for (qsizetype i = spine.size(); i-- > 0;) value = evalBinary(spine[i], value, ctx);
+        return value;
     }
     }
     return QVariant();
+}
+
+QVariant evalBinary(const Node* n, const QVariant& a, TfrExprContext& ctx) {
+    if (n->op == Op::And || n->op == Op::Or) {
+        const bool l = ToBool(a);
+        if (n->op == Op::And ? !l : l) return l;
+        return ToBool(evalNode(n->args[1].get(), ctx));
+    }
+    const QVariant b = evalNode(n->args[1].get(), ctx);
+    switch (n->op) {
+    case Op::Eq: return compare(a, b) == 0;
+    case Op::Ne: return compare(a, b) != 0;
+    case Op::Lt: return compare(a, b) < 0;
+    case Op::Gt: return compare(a, b) > 0;
+    case Op::Le: return compare(a, b) <= 0;
+    case Op::Ge: return compare(a, b) >= 0;
+    default: return arithmetic(n->op, a, b, n->pos);
+    }
 }
 
 }  // namespace
@@ -231,6 +296,13 @@ void Bind(Node* n, TfrExprContext& ctx) {
         if (ds && (!ds->Active() || ds->FindField(n->name))) {
             n->kind = Node::Field;
             n->ds = ds;
+            return;
+        }
+        // COUNT needs no argument, so it may stand without parentheses.
+        if (n->name.compare(u"COUNT", Qt::CaseInsensitive) == 0) {
+            n->kind = Node::Call;
+            n->name = n->name.toUpper();
+            Bind(n, ctx);
             return;
         }
         throw EExprError(QStringLiteral("Неизвестная переменная %1").arg(n->name), n->pos);
@@ -264,6 +336,18 @@ void Bind(Node* n, TfrExprContext& ctx) {
         for (NodePtr& a : n->args) Bind(a.get(), ctx);
         return;
     }
+    case Node::Binary: {
+        // Left-hanging chains in a loop, as in evaluation.
+        std::vector<Node*> spine;
+        Node* leaf = n;
+        while (leaf->kind == Node::Binary) {
+            spine.push_back(leaf);
+            leaf = leaf->args[0].get();
+        }
+        Bind(leaf, ctx);
+        for (size_t i = spine.size(); i-- > 0;) Bind(spine[i]->args[1].get(), ctx);
+        return;
+    }
     default:
         for (NodePtr& a : n->args) Bind(a.get(), ctx);
     }
@@ -278,6 +362,23 @@ NodePtr Compile(const QString& text, TfrExprContext& ctx) {
     NodePtr n = Parse(text);
     Bind(n.get(), ctx);
     return n;
+}
+
+qint64 TruncToInteger(double d, int pos) {
+    const double t = std::trunc(d);
+    // [-2^63, 2^63): both bounds are exact doubles.
+    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
+        throw EExprError(QStringLiteral("Число %1 вне диапазона целых чисел").arg(FloatToStr(d)), pos);
+    return qint64(t);
+}
+
+qint64 TruncToInteger(const QVariant& v, int pos) {
+    if (v.isNull() || isIntegral(v) || v.typeId() == QMetaType::Bool) return v.toLongLong();
+    if (v.typeId() == QMetaType::ULongLong) {
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return TruncToInteger(v.toDouble(), pos);
+        return v.toLongLong();
+    }
+    return TruncToInteger(ToNumber(v), pos);
 }
 
 bool IsNumber(const QVariant& v) {
@@ -352,10 +453,13 @@ QVariant TfrParser::Calc(const QVariant& expression) {
 }
 
 QVariant TfrParser::Calc(const QString& text, TfrExprContext& ctx) {
-    std::shared_ptr<frx::Node> n = ctx.CalcCache.value(text);
+    // Short field names bind to the data set of the band in progress, so
+    // the same text compiled for another band is another expression.
+    const std::pair<QString, const void*> key(text, ctx.ResolveDataSet(QString()));
+    std::shared_ptr<frx::Node> n = ctx.CalcCache.value(key);
     if (!n) {
         n = frx::Compile(text, ctx);
-        ctx.CalcCache.insert(text, n);
+        ctx.CalcCache.insert(key, n);
     }
     return frx::Eval(n.get(), ctx);
 }

@@ -25,7 +25,7 @@ public:
     virtual QVariant AggregateValue(int slot);
 
     // Parsed and bound expressions by text, for frParser.Calc.
-    QHash<QString, std::shared_ptr<frx::Node>> CalcCache;
+    QHash<std::pair<QString, const void*>, std::shared_ptr<frx::Node>> CalcCache;
 };
 
 namespace frx {
@@ -39,6 +39,10 @@ NodePtr Compile(const QString& text, TfrExprContext& ctx);
 bool IsNumber(const QVariant& v);
 bool IsDate(const QVariant& v);
 double ToNumber(const QVariant& v);
+// The whole part of a number, exact for integers; EExprError (at pos) when
+// it lies outside the 64-bit range.
+qint64 TruncToInteger(double d, int pos = -1);
+qint64 TruncToInteger(const QVariant& v, int pos = -1);
 bool ToBool(const QVariant& v);
 QString ToText(const QVariant& v);
 // A value as a report shows it: numbers and dates in the display format

@@ -49,6 +49,13 @@ enum class Op { Add, Sub, Mul, Div, Mod, IntDiv, Eq, Ne, Lt, Gt, Le, Ge, And, Or
 enum class AggKind { Sum, Avg, Min, Max, Count };
 
 struct Node {
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Frees the tree without recursing: a chain of thousands of operators
+    // is one node deep per operator.
+    ~Node();
+
     enum Kind { Literal, Field, Name, Unary, Binary, Call, Aggregate } kind = Literal;
     QVariant literal;
     QString dataSet;   // Field: the data set's name; empty: the band's

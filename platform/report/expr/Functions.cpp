@@ -1,7 +1,9 @@
 #include "platform/report/expr/Functions.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -36,20 +38,62 @@ QVariant fnFormatDateTime(const QVariantList& a) {
 }
 QVariant fnFormatFloat(const QVariantList& a) { return dbvalue::FormatFloat(ToText(a[0]), ToNumber(a[1])); }
 QVariant fnStr(const QVariantList& a) { return ToText(a[0]); }
-QVariant fnInt(const QVariantList& a) { return qint64(std::trunc(ToNumber(a[0]))); }
+bool isWhole(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Short ||
+           t == QMetaType::UShort || t == QMetaType::Bool;
+}
+QVariant fnInt(const QVariantList& a) { return frx::TruncToInteger(a[0]); }
 QVariant fnFrac(const QVariantList& a) {
     const double d = ToNumber(a[0]);
     return d - std::trunc(d);
 }
+// A position or count for texts: beyond any text's length is as good as
+// the largest one.
+qint64 textIndex(const QVariant& v) {
+    if (isWhole(v)) return v.toLongLong();
+    const double d = std::trunc(ToNumber(v));
+    if (std::isnan(d)) throw EExprError(QStringLiteral("Значение '%1' не является числом").arg(ToText(v)));
+    return qint64(std::clamp(d, -1e15, 1e15));
+}
 QVariant fnRound(const QVariantList& a) {
+    if (a.size() < 2) {
+        if (isWhole(a[0]) || a[0].isNull()) return a[0].toLongLong();
+        return frx::TruncToInteger(std::round(ToNumber(a[0])));
+    }
+    const qint64 digits = std::clamp<qint64>(textIndex(a[1]), -400, 400);
+    if (isWhole(a[0]) || a[0].isNull()) {
+        // Integers round exactly, to tens, hundreds and so on.
+        const qint64 x = a[0].toLongLong();
+        if (digits >= 0) return x;
+        if (digits < -19) return qint64(0);   // |x| < 0.5e20
+        __int128 p = 1;
+        for (qint64 i = 0; i < -digits; ++i) p *= 10;
+        __int128 q = x / p;
+        const __int128 r = x % p;
+        if (2 * (r < 0 ? -r : r) >= p) q += x < 0 ? -1 : 1;
+        const __int128 result = q * p;
+        if (result < std::numeric_limits<qint64>::min() || result > std::numeric_limits<qint64>::max())
+            throw EExprError(QStringLiteral("Результат вне диапазона целых чисел"));
+        return qint64(result);
+    }
     const double d = ToNumber(a[0]);
-    if (a.size() < 2) return qint64(std::llround(d));
-    const double scale = std::pow(10.0, ToNumber(a[1]));
-    return std::round(d * scale) / scale;
+    if (!std::isfinite(d)) throw EExprError(QStringLiteral("Значение вне диапазона чисел"));
+    if (digits >= 0) {
+        // Past 2^52 a double has no fraction left to round.
+        const double scaled = d * std::pow(10.0, double(digits));
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return d;
+        return std::round(scaled) / std::pow(10.0, double(digits));
+    }
+    const double scale = std::pow(10.0, double(-digits));
+    if (!std::isfinite(scale)) return 0.0;
+    const double r = std::round(d / scale) * scale;
+    if (!std::isfinite(r)) throw EExprError(QStringLiteral("Результат вне диапазона чисел"));
+    return r;
 }
 QVariant fnCopy(const QVariantList& a) {
     const QString s = ToText(a[0]);
-    const qint64 from = qint64(ToNumber(a[1])), count = qint64(ToNumber(a[2]));
+    const qint64 from = textIndex(a[1]), count = textIndex(a[2]);
     if (count <= 0 || from > s.size()) return QString();
     const qint64 start = std::max<qint64>(from, 1) - 1;
     return s.mid(start, count);

@@ -1,5 +1,8 @@
 #include "platform/report/expr/Expression.h"
 
+#include <cmath>
+#include <limits>
+
 namespace frx {
 namespace {
 
@@ -46,7 +49,11 @@ public:
                 const qint64 v = digits.toLongLong(&ok);
                 if (ok) t.number = v;
             }
-            if (!ok) t.number = digits.toDouble();
+            if (!ok) {
+                const double d = digits.toDouble(&ok);
+                if (!ok || !std::isfinite(d)) throw EExprError(QStringLiteral("Слишком большое число"), i_);
+                t.number = d;
+            }
             i_ = j;
         } else if (c == u'\'' || c == u'"') {
             // 'text' with '' for a quote; "FIELD" names a field.
@@ -223,10 +230,17 @@ private:
         case Tok::Plus:
         case Tok::Not: {
             advance();
+            // The smallest integer has no positive literal of its own.
+            if (t.kind == Tok::Minus && tok_.kind == Tok::Number &&
+                QStringView(s_).mid(tok_.pos, tok_.end - tok_.pos) == u"9223372036854775808") {
+                NodePtr n = make(Node::Literal, t.pos);
+                n->literal = std::numeric_limits<qint64>::min();
+                advance();
+                return n;
+            }
             NodePtr operand = expression(t.kind == Tok::Not ? kNotPower : kUnaryPower);
-            if (t.kind == Tok::Plus) return operand;
             NodePtr n = make(Node::Unary, t.pos);
-            n->op = t.kind == Tok::Not ? Op::Not : Op::Neg;
+            n->op = t.kind == Tok::Not ? Op::Not : t.kind == Tok::Plus ? Op::Add : Op::Neg;
             n->args.push_back(std::move(operand));
             return n;
         }
@@ -313,11 +327,26 @@ private:
 
 NodePtr Parse(const QString& text) { return Parser(text).parseAll(); }
 
+Node::~Node() {
+    if (args.empty()) return;
+    std::vector<NodePtr> pending = std::move(args);
+    while (!pending.empty()) {
+        NodePtr n = std::move(pending.back());
+        pending.pop_back();
+        for (NodePtr& a : n->args) pending.push_back(std::move(a));
+        n->args.clear();
+    }
+}
+
 bool AnyNode(const Node* n, bool (*pred)(const Node*)) {
-    if (!n) return false;
-    if (pred(n)) return true;
-    for (const NodePtr& a : n->args)
-        if (AnyNode(a.get(), pred)) return true;
+    std::vector<const Node*> pending;
+    if (n) pending.push_back(n);
+    while (!pending.empty()) {
+        const Node* cur = pending.back();
+        pending.pop_back();
+        if (pred(cur)) return true;
+        for (const NodePtr& a : cur->args) pending.push_back(a.get());
+    }
     return false;
 }
 

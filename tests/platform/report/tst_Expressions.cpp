@@ -6,27 +6,12 @@
 
 #include "platform/report/expr/Evaluator.h"
 #include "platform/report/expr/Functions.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/platform/report/ExprTestContext.h"
 
 namespace {
 
-// One data set "DM.T" (also the band's), one variable X = 5.
-class TestContext : public TfrExprContext {
-public:
-    TestContext() : ds({{"NAME", ftString, 20}, {"NUM", ftInteger, 0}, {"SUMMA", ftFloat, 0}}) {
-        ds.AddRow({QStringLiteral("Первый"), 7, 2.5});
-        ds.Open();
-    }
-    TDataSet* ResolveDataSet(const QString& name) override {
-        return name.isEmpty() || name.compare(QStringLiteral("DM.T"), Qt::CaseInsensitive) == 0 ? &ds : nullptr;
-    }
-    int ResolveVariable(const QString& name) override { return name.compare(QStringLiteral("X"), Qt::CaseInsensitive) ? -1 : 0; }
-    QVariant VariableValue(int) override { return 5; }
-    MemoryTestDataSet ds;
-};
-
 QString evalText(const QString& expr) {
-    TestContext ctx;
+    ExprTestContext ctx;
     return frx::ToText(frParser.Calc(expr, ctx));
 }
 
@@ -98,6 +83,119 @@ TEST(Expressions, ErrorsNameTheCause) {
 
 TEST(Expressions, DeepNestingIsRefusedNotCrashed) {
     EXPECT_THROW(frx::Parse(QString(5000, u'(') + u'1' + QString(5000, u')')), EExprError);
+    EXPECT_THROW(frx::Parse(QString(50000, u'-') + u'1'), EExprError);
+    EXPECT_THROW(frx::Parse(QStringLiteral("not ").repeated(50000) + u'1'), EExprError);
+}
+
+// Long flat chains are parsed, bound, evaluated and freed without a stack
+// frame per operator.
+TEST(Expressions, FiftyThousandOperatorsAreEvaluated) {
+    const int n = 50000;
+    EXPECT_EQ(evalText(u'1' + QStringLiteral(" + 1").repeated(n)), QString::number(n + 1));
+    EXPECT_EQ(evalText(QStringLiteral("NUM") + QStringLiteral(" - 1 + 1").repeated(n / 2)), QStringLiteral("7"));
+    EXPECT_EQ(evalText(QStringLiteral("X") + QStringLiteral(" * 1 + X").repeated(n / 2)),
+              QString::number(5 + 5 * (n / 2)));
+    EXPECT_EQ(evalText(QStringLiteral("1 = 1") + QStringLiteral(" and 2 > 1 or X = 0").repeated(n / 4)),
+              QStringLiteral("True"));
+    EXPECT_EQ(evalText(QStringLiteral("'a'") + QStringLiteral(" + 'b'").repeated(n / 10)).size(), n / 10 + 1);
+    EXPECT_EQ(evalText(QStringLiteral("LENGTH(STR(") + u'1' + QStringLiteral(" * 2 div 2").repeated(n) + QStringLiteral("))")),
+              QStringLiteral("1"));
+    // An error deep in the chain still names its place.
+    try {
+        evalText(u'1' + QStringLiteral(" + 1").repeated(n) + QStringLiteral(" + NOTHING"));
+        ADD_FAILURE();
+    } catch (const EExprError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Неизвестная переменная NOTHING"));
+        EXPECT_EQ(e.pos(), 1 + 4 * n + 3);
+    }
+}
+
+// Whole numbers are exact or an error: never wrapped, never trapped by the
+// machine, never rounded through a double.
+TEST(Expressions, IntegerOverflowAndConversionsAreExactOrAnError) {
+    const char* outOfRange = "Результат вне диапазона целых чисел";
+    const QString huge = u'1' + QString(400, u'0');
+    const QString big = u'1' + QString(300, u'0') + QStringLiteral(".5");
+    const struct { QString expr; const char* result; const char* error; } cases[] = {
+        {"9223372036854775807 + 1", nullptr, outOfRange},
+        {"-9223372036854775808 - 1", nullptr, outOfRange},
+        {"9223372036854775807 * 2", nullptr, outOfRange},
+        {"-9223372036854775808 * -1", nullptr, outOfRange},
+        {"-(-9223372036854775808)", nullptr, outOfRange},
+        {"-9223372036854775808 div -1", nullptr, outOfRange},
+        {"-9223372036854775808 mod -1", "0", nullptr},
+        {"-9223372036854775808.0 div -1", nullptr, outOfRange},
+        {"-9223372036854775808.0 mod -1", "0", nullptr},
+        {"-9223372036854775808 div 1", "-9223372036854775808", nullptr},
+        {"-9223372036854775808", "-9223372036854775808", nullptr},
+        {"9223372036854775807 - 1 + 1", "9223372036854775807", nullptr},
+        {"9007199254740993 + 0", "9007199254740993", nullptr},
+        {"9007199254740993 = 9007199254740992", "False", nullptr},
+        {"9007199254740993 > 9007199254740992", "True", nullptr},
+        {"9223372036854775808 div 1", nullptr, "вне диапазона целых чисел"},
+        {"100000000000000000000 mod 3", nullptr, "вне диапазона целых чисел"},
+        {"7 mod 0.5", nullptr, "Деление на ноль"},
+        {"7.9 div 2", "3", nullptr},
+        {"-7.9 mod 2", "-1", nullptr},
+        {"INT(9223372036854775807)", "9223372036854775807", nullptr},
+        {"INT(-2.7)", "-2", nullptr},
+        {"INT(100000000000000000000.5)", nullptr, "вне диапазона целых чисел"},
+        {"ROUND(100000000000000000000.5)", nullptr, "вне диапазона целых чисел"},
+        {"ROUND(9223372036854775806)", "9223372036854775806", nullptr},
+        {"ROUND(2.5)", "3", nullptr},
+        {"ROUND(2.5, 400)", "2,5", nullptr},
+        {"ROUND(2.5, -400)", "0", nullptr},
+        {"ROUND(1234.5678, -2)", "1200", nullptr},
+        {"ROUND(1449, -2)", "1400", nullptr},
+        {"ROUND(-1450, -2)", "-1500", nullptr},
+        {"ROUND(9223372036854775807, -1)", nullptr, outOfRange},
+        {"ROUND(9223372036854775807, -19)", nullptr, outOfRange},
+        {"ROUND(4999999999999999999, -19)", "0", nullptr},
+        {"ROUND(-5000000000000000000, -19)", nullptr, outOfRange},
+        {"ROUND(9223372036854775807, -20)", "0", nullptr},
+        {"ROUND(9007199254740993, 2)", "9007199254740993", nullptr},
+        {"COPY('abcdef', 2, 100000000000000000000.0)", "bcdef", nullptr},
+        {"COPY('abcdef', -100000000000000000000.0, 3)", "abc", nullptr},
+        {"COPY('abcdef', 100000000000000000000.0, 3)", "", nullptr},
+        {big + QStringLiteral(" * ") + big, nullptr, "Результат вне диапазона чисел"},
+        {huge, nullptr, "Слишком большое число"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const QString v = evalText(c.expr);
+            if (c.result) EXPECT_EQ(v, QString::fromUtf8(c.result)) << c.expr.toStdString();
+            else ADD_FAILURE() << "no error for " << c.expr.toStdString() << ": " << v.toStdString();
+        } catch (const EExprError& e) {
+            if (c.error) EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(c.error))) << e.message().toStdString();
+            else ADD_FAILURE() << c.expr.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// An empty value counts as 0 against a number, as the empty text against a
+// text, and comes before every date; arithmetic takes it as 0.
+TEST(Expressions, NullFollowsOneRuleInEveryOperator) {
+    const struct { const char* expr; const char* result; } cases[] = {
+        {"NUL = 0", "True"},      {"NUL <> 0", "False"},   {"NUL < 0", "False"},
+        {"NUL > 0", "False"},     {"NUL <= 0", "True"},    {"NUL >= 0", "True"},
+        {"NUL < -5", "False"},    {"NUL > -5", "True"},    {"-5 < NUL", "True"},
+        {"0 = NUL", "True"},      {"NUL = 0.0", "True"},   {"NUL < 0.5", "True"},
+        {"NUL = ''", "True"},     {"NUL < 'a'", "True"},   {"'a' > NUL", "True"},
+        {"NUL = NUL", "True"},    {"NUL < NUL", "False"},
+        {"NUL < STRTODATE('01.01.1900')", "True"},
+        {"-NUL", "0"},            {"+NUL", "0"},            {"NUL * 2", "0"},
+        {"NUL + 1", "1"},         {"1 + NUL", "1"},        {"NUL - 1", "-1"},
+        {"NUL + 1.5", "1,5"},     {"NUL / 2", "0"},        {"NUL div 2", "0"},
+        {"NUL mod 2", "0"},       {"NUL + NUL", "0"},      {"NUL + 'x'", "x"},
+        {"'x' + NUL", "x"},       {"-NUL = NUL * 2", "True"},
+        {"FORMATDATETIME('dd.mm.yyyy', STRTODATE('01.01.2000') + NUL)", "01.01.2000"},
+        {"not NUL", "True"},      {"NUL and 1", "False"},  {"NUL or 1", "True"},
+        {"IF(NUL, 1, 2)", "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evalText(QString::fromUtf8(c.expr)), QString::fromUtf8(c.result)) << c.expr;
+    EXPECT_THROW(evalText(QStringLiteral("2 div NUL")), EExprError);
+    EXPECT_THROW(evalText(QStringLiteral("2 / NUL")), EExprError);
 }
 
 TEST(Expressions, MemoSplitsAtBalancedBrackets) {

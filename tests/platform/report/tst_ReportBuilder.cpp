@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <limits>
 
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/prepared/Prepared.h"
@@ -111,6 +112,72 @@ TEST_F(ReportBuilder, GroupsTotalsAndPageNumbersAcrossPageBreaks) {
         if (o.Text == u"7") {
             EXPECT_EQ(o.Value, QVariant(qint64(7)));
         }
+    }
+}
+
+// Page footers add up the records printed on their own page: a record that
+// does not fit counts on the next page, where it is printed.
+TEST_F(ReportBuilder, PageFooterTotalsCountTheRecordsPrintedOnTheirPage) {
+    fillRows(7, 37);   // 259 records over several pages, groups breaking anywhere
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("PageHeader"), btPageHeader, 0, 20), QStringLiteral("HeaderMemo"),
+              QStringLiteral("Шапка"));
+    TfrBand* gh = rpt::band(p, QStringLiteral("GroupHeader"), btGroupHeader, 30, 25);
+    gh->Condition = QStringLiteral("[GRP]");
+    rpt::memo(gh, QStringLiteral("GroupMemo"), QStringLiteral("Группа [GRP]"));
+    TfrBand* md = rpt::band(p, QStringLiteral("MasterData"), btMasterData, 60, 21, QStringLiteral("T.Rows"));
+    rpt::memo(md, QStringLiteral("NameMemo"), QStringLiteral("[NAME]"));
+    rpt::memo(md, QStringLiteral("AmountMemo"), QStringLiteral("[AMOUNT]"), 300, 100);
+    rpt::memo(rpt::band(p, QStringLiteral("GroupFooter"), btGroupFooter, 90, 33), QStringLiteral("GroupTotal"),
+              QStringLiteral("Итого [SUM(AMOUNT)]"));
+    rpt::memo(rpt::band(p, QStringLiteral("PageFooter"), btPageFooter, 130, 20), QStringLiteral("FooterMemo"),
+              QStringLiteral("На странице [SUM(AMOUNT)] в [COUNT()] записях, [COUNT] строк"));
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const TfrPreparedReport& r = report.PreparedReport();
+    ASSERT_GE(r.PageCount(), 4);
+    qint64 total = 0;
+    int records = 0;
+    for (const TfrPreparedPage& page : r.Pages) {
+        // The records on the page, read from their printed names "R<n>"
+        // (record n has the amount n).
+        qint64 sum = 0;
+        int count = 0;
+        for (const QString& t : texts(page))
+            if (t.startsWith(u'R')) sum += t.mid(1).toLongLong(), ++count;
+        EXPECT_EQ(texts(page).last(), QStringLiteral("На странице %1 в %2 записях, %2 строк").arg(sum).arg(count));
+        total += sum;
+        records += count;
+    }
+    EXPECT_EQ(records, 259);
+    EXPECT_EQ(total, 259 * 260 / 2);
+}
+
+// Whole-number totals stay exact past 2^53; one that leaves the 64-bit
+// range is an error naming the object and the expression.
+TEST_F(ReportBuilder, IntegerSumsAreExactOrAnError) {
+    MemoryTestDataSet big{{{"V", ftLargeint, 0}}};
+    const qint64 odd = (qint64(1) << 53) + 1;
+    for (int i = 0; i < 3; ++i) big.AddRow({odd});
+    big.Open();
+    frDataSets().Add(QStringLiteral("T.Big"), &big);
+    struct Remove { ~Remove() { frDataSets().Remove(QStringLiteral("T.Big")); } } remove;
+    TfrPage* p = rpt::page(report);
+    rpt::band(p, QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Big"));
+    rpt::memo(rpt::band(p, QStringLiteral("S"), btReportSummary, 30, 20), QStringLiteral("SumMemo"),
+              QStringLiteral("[SUM(V)]"));
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(allTexts(report.PreparedReport()), QStringList{QString::number(3 * odd)});
+    big.Close();
+    big.AddRow({std::numeric_limits<qint64>::max()});
+    big.Open();
+    try {
+        report.PrepareReport();
+        ADD_FAILURE();
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Ошибка в объекте \"SumMemo\", выражение \"SUM(V)\": Сумма вне диапазона целых чисел"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/designer/PageSurface.h"
 #include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/expr/Functions.h"
+#include "platform/report/prepared/Prepared.h"
 #include "tests/platform/db/MemoryTestDataSet.h"
 #include "tests/platform/report/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -319,6 +322,49 @@ TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
     EXPECT_EQ(dialog->Caption, "Период");
     EXPECT_EQ(dialog->Width, 400);
     EXPECT_EQ(surface()->PageRect().width(), 400);
+}
+
+// What the function dialog inserts into a text runs in a report, for every
+// function it lists (each argument typed as a user would).
+TEST_F(ReportDesigner, EveryFunctionTheDialogInsertsRunsInAReport) {
+    const QHash<QString, QString> samples = {
+        {"Условие", "AMOUNT > 1"}, {"Выражение1", "'да'"}, {"Выражение2", "'нет'"},
+        {"Выражение", "AMOUNT"},   {"Формат", "'0.00'"},   {"Дата", "STRTODATE('05.03.2024')"},
+        {"Число", "AMOUNT"},       {"Знаков", "1"},        {"Текст", "NAME"},
+        {"Позиция", "2"},          {"Длина", "3"},         {"Подстрока", "'о'"},
+        {"Значение", "NAME"},      {"STRTODATE/Текст", "'05.03.2024'"},
+    };
+    ASSERT_FALSE(report.Pages().isEmpty());
+    TfrBand* md = rpt::band(report.Pages()[0], QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows"));
+    TfrMemoView* memo = rpt::memo(md, QStringLiteral("FunctionMemo"), QString());
+    report.ShowDialogs = false;
+    int checked = 0;
+    for (const TfrFunctionDescription& d : frFunctionDescriptions()) {
+        TfrFunctionsForm fns(&report);
+        ASSERT_TRUE(fns.SelectFunction(d.Name)) << d.Name.toStdString();
+        for (int i = 0; i < 3 && fns.Args[i]->isEnabled(); ++i) {
+            // A sample by argument name, or for one function's argument.
+            const QString caption = fns.ArgLabels[i]->text(), own = d.Name + u'/' + caption;
+            ASSERT_TRUE(samples.contains(own) || samples.contains(caption)) << "no sample for " << own.toStdString();
+            fns.Args[i]->setText(samples.value(own, samples.value(caption)));
+        }
+        memo->Memo.Clear();
+        TfrMemoEditorForm editor(&report, memo);
+        editor.InsertExpression(fns.Expression());
+        ASSERT_TRUE(editor.Apply());
+        try {
+            ASSERT_TRUE(report.PrepareReport());
+            EXPECT_EQ(report.PreparedReport().Pages.front().Objects.size(), 2u) << d.Name.toStdString();
+        } catch (const EReportError& e) {
+            ADD_FAILURE() << memo->Memo.Text().toStdString() << ": " << e.message().toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 19);
+    // COUNT stands without parentheses, and counts the band's records.
+    memo->Memo.SetText(QStringLiteral("[COUNT]"));
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(report.PreparedReport().Pages.front().Objects.back().Text, QStringLiteral("2"));
 }
 
 TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
