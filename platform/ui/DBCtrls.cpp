@@ -184,19 +184,145 @@ void TDBEditBase::UpdateWidget() {
     if (f && !f->Visible) w->setVisible(false);
 }
 
+QLineEdit* TDBEditBase::makeLineEdit(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& t) { UserModified(t); });
+    QObject::connect(e, &QLineEdit::editingFinished, e, [this] { UserFinished(); });
+    return e;
+}
+
+QWidget* TDBEditBase::makeMemo(QWidget* parent) {
+    return MakeFieldMemo(parent, [this](const QString& text) { UserModified(text); }, [this] { UserFinished(); });
+}
+
+void TDBEditBase::updateMemo(bool wordWrap) {
+    auto* m = static_cast<QPlainTextEdit*>(Widget());
+    m->setReadOnly(readOnlyNow());
+    m->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    ShowFieldMemo(m, editText_);
+}
+
+QComboBox* TDBEditBase::makeTextCombo(QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setEditable(true);
+    QObject::connect(c, &QComboBox::textActivated, c, [this](const QString& t) {
+        if (UserModified(t)) UserFinished();
+        else ShowEditText();
+    });
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString& t) { UserModified(t); });
+    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { UserFinished(); });
+    return c;
+}
+
+QComboBox* TDBEditBase::makePickList(QWidget* parent, std::function<bool(int)> select) {
+    auto* c = new QComboBox(parent);
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this, select](int i) {
+        if (!select(i)) ShowEditText();
+    });
+    return c;
+}
+
+QCheckBox* TDBEditBase::makeCheckBox(QWidget* parent, std::function<bool(bool)> setChecked) {
+    auto* c = new QCheckBox(parent);
+    QObject::connect(c, &QCheckBox::clicked, c, [this, setChecked](bool on) {
+        if (!setChecked(on)) ShowFieldValue();
+    });
+    return c;
+}
+
+bool TDBEditBase::pickByUser(const QString& text, const std::function<void()>& keep) {
+    if (!UserModified(text)) return false;
+    if (keep) keep();
+    UpdateRecord();
+    return true;
+}
+
+bool TDBEditBase::pickKeyByUser(const QVariant& key, const QString& text) {
+    return pickByUser(text, [&] {
+        pickedKey_ = key;
+        keyPicked_ = true;
+    });
+}
+
+void TDBEditBase::writePickedKey(TField* target) {
+    if (!keyPicked_) return;
+    keyPicked_ = false;
+    if (target) target->SetValue(pickedKey_);
+}
+
+namespace {
+// Whether a field value matches one of the ";"-separated values of a list.
+bool valueMatches(const QString& list, const QString& text) {
+    for (const QString& v : list.split(u';'))
+        if (v.compare(text, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+}  // namespace
+
+TCheckBoxState TDBEditBase::fieldCheckState(const QString& checked, const QString& unchecked, bool valueLists) const {
+    TField* f = binding_.Field();
+    if (!f || f->IsNull()) return cbGrayed;
+    if (f->DataType() == ftBoolean) return f->AsBoolean() ? cbChecked : cbUnchecked;
+    const QString text = f->Text();
+    auto matches = [&](const QString& values) {
+        return valueLists ? valueMatches(values, text) : values.compare(text, Qt::CaseInsensitive) == 0;
+    };
+    if (matches(checked)) return cbChecked;
+    if (matches(unchecked)) return cbUnchecked;
+    return cbGrayed;
+}
+
+bool TDBEditBase::checkByUser(TCheckBoxState& state, bool checked, const QString& text) {
+    if (!pickByUser(text, [&] { state = checked ? cbChecked : cbUnchecked; })) return false;
+    ShowFieldValue();
+    return true;
+}
+
+void TDBEditBase::showCheckState(TCheckBoxState state, bool allowGrayed) {
+    if (!HasWidget()) return;
+    auto* c = static_cast<QCheckBox*>(Widget());
+    c->setTristate(allowGrayed || state == cbGrayed);
+    c->setCheckState(state == cbChecked ? Qt::Checked : state == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void TDBEditBase::writeCheckState(TCheckBoxState state, const QString& checkedText, const QString& uncheckedText) {
+    TField* f = binding_.Field();
+    if (!f) return;
+    if (state == cbGrayed) return f->Clear();
+    if (f->DataType() == ftBoolean) f->SetAsBoolean(state == cbChecked);
+    else f->SetText(state == cbChecked ? checkedText : uncheckedText);
+}
+
+void TDBEditBase::readFieldPicture(TPicture& picture, bool& loading) {
+    loading = true;
+    TField* f = binding_.Field();
+    if (f && !f->IsNull()) picture.SetFieldBytes(f->AsBytes());
+    else picture.Clear();
+    loading = false;
+    if (HasWidget()) UpdateWidget();
+}
+
+void TDBEditBase::writeFieldPicture(const TPicture& picture) {
+    if (TField* f = binding_.Field()) {
+        const QByteArray bytes = picture.FieldBytes();
+        if (bytes.isEmpty()) f->Clear();
+        else f->SetAsBytes(bytes);
+    }
+}
+
+bool TDBEditBase::takeByUser(const std::function<void()>& take) {
+    if (!CanModify() || !binding_.Link().Edit()) return false;
+    take();
+    binding_.Link().Modified();
+    UpdateRecord();
+    if (HasWidget()) UpdateWidget();
+    return true;
+}
+
 // --- TDBEdit --------------------------------------------------------------------------------
 
 namespace {
 const QStringList kCharCase{"ecNormal", "ecUpperCase", "ecLowerCase"};
-
-QLineEdit* makeLineEdit(TDBEditBase* self, QWidget* parent,
-                        const std::function<bool(const QString&)>& modified, const std::function<void()>& finished) {
-    auto* e = new QLineEdit(parent);
-    QObject::connect(e, &QLineEdit::textEdited, e, [modified](const QString& t) { modified(t); });
-    QObject::connect(e, &QLineEdit::editingFinished, e, [finished] { finished(); });
-    (void)self;
-    return e;
-}
 
 void showLine(QWidget* w, const QString& text) {
     auto* e = static_cast<QLineEdit*>(w);
@@ -218,10 +344,7 @@ JA_DEFINE_CLASS(TDBEdit, TDBEditBase, [](TClassBuilder<TDBEdit>& b) {
 
 TDBEdit::TDBEdit(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 121, 21); }
 
-QWidget* TDBEdit::CreateWidget(QWidget* parent) {
-    return makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
-                        [this] { UserFinished(); });
-}
+QWidget* TDBEdit::CreateWidget(QWidget* parent) { return makeLineEdit(parent); }
 
 void TDBEdit::UpdateWidget() {
     TDBEditBase::UpdateWidget();
@@ -254,18 +377,12 @@ JA_DEFINE_CLASS(TDBMemo, TDBEditBase, [](TClassBuilder<TDBMemo>& b) {
 
 TDBMemo::TDBMemo(TComponent* owner) : TDBEditBase(owner) { SetBounds(0, 0, 185, 89); }
 
-
-QWidget* TDBMemo::CreateWidget(QWidget* parent) {
-    return MakeFieldMemo(parent, [this](const QString& text) { UserModified(text); }, [this] { UserFinished(); });
-}
+QWidget* TDBMemo::CreateWidget(QWidget* parent) { return makeMemo(parent); }
 
 void TDBMemo::UpdateWidget() {
     TDBEditBase::UpdateWidget();
-    auto* m = static_cast<QPlainTextEdit*>(Widget());
-    m->setReadOnly(readOnlyNow());
-    m->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    m->setTabChangesFocus(!WantTabs);
-    ShowFieldMemo(m, EditText());
+    static_cast<QPlainTextEdit*>(Widget())->setTabChangesFocus(!WantTabs);
+    updateMemo(WordWrap);
 }
 
 void TDBMemo::ShowEditText() { ShowFieldMemo(Widget(), EditText()); }
@@ -291,55 +408,22 @@ TDBCheckBox::TDBCheckBox(TComponent* owner) : TDBEditBase(owner) {
     SetBounds(0, 0, 97, 17);
 }
 
-namespace {
-// Whether a field value matches one of the ";"-separated values of a list.
-bool valueMatches(const QString& list, const QString& text) {
-    for (const QString& v : list.split(u';'))
-        if (v.compare(text, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-QString firstValue(const QString& list) { return list.section(u';', 0, 0); }
-}  // namespace
-
 void TDBCheckBox::ShowFieldValue() {
-    TField* f = Field();
-    if (!f || f->IsNull()) state_ = cbGrayed;
-    else if (f->DataType() == ftBoolean) state_ = f->AsBoolean() ? cbChecked : cbUnchecked;
-    else if (valueMatches(ValueChecked, f->Text())) state_ = cbChecked;
-    else if (valueMatches(ValueUnchecked, f->Text())) state_ = cbUnchecked;
-    else state_ = cbGrayed;
-    if (HasWidget()) {
-        auto* c = static_cast<QCheckBox*>(Widget());
-        c->setTristate(AllowGrayed || state_ == cbGrayed);
-        c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
-    }
+    state_ = fieldCheckState(ValueChecked, ValueUnchecked, true);
+    showCheckState(state_, AllowGrayed);
 }
 
 void TDBCheckBox::WriteFieldValue() {
-    TField* f = Field();
-    if (!f || state_ == cbGrayed) {
-        if (f && state_ == cbGrayed) f->Clear();
-        return;
-    }
-    if (f->DataType() == ftBoolean) f->SetAsBoolean(state_ == cbChecked);
-    else f->SetText(firstValue(state_ == cbChecked ? ValueChecked : ValueUnchecked));
+    // Each value may be a ";"-separated list: the first one is written.
+    writeCheckState(state_, ValueChecked.section(u';', 0, 0), ValueUnchecked.section(u';', 0, 0));
 }
 
 bool TDBCheckBox::SetCheckedByUser(bool checked) {
-    if (!UserModified(checked ? ValueChecked : ValueUnchecked)) return false;
-    state_ = checked ? cbChecked : cbUnchecked;
-    // A check box writes at once, as the class library's does on a click.
-    UpdateRecord();
-    ShowFieldValue();  // the widget shows what the field holds now
-    return true;
+    return checkByUser(state_, checked, checked ? ValueChecked : ValueUnchecked);
 }
 
 QWidget* TDBCheckBox::CreateWidget(QWidget* parent) {
-    auto* c = new QCheckBox(parent);
-    QObject::connect(c, &QCheckBox::clicked, c, [this](bool on) {
-        if (!SetCheckedByUser(on)) ShowFieldValue();
-    });
-    return c;
+    return makeCheckBox(parent, [this](bool on) { return SetCheckedByUser(on); });
 }
 
 void TDBCheckBox::UpdateWidget() {
@@ -372,16 +456,7 @@ TDBComboBox::~TDBComboBox() { items_->OnChange = nullptr; }
 
 TStrings* TDBComboBox::Items() const { return items_.get(); }
 
-QWidget* TDBComboBox::CreateWidget(QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setEditable(true);
-    QObject::connect(c, &QComboBox::textActivated, c, [this](const QString& t) {
-        if (UserModified(t)) UserFinished();
-    });
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString& t) { UserModified(t); });
-    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { UserFinished(); });
-    return c;
-}
+QWidget* TDBComboBox::CreateWidget(QWidget* parent) { return makeTextCombo(parent); }
 
 void TDBComboBox::UpdateWidget() {
     TDBEditBase::UpdateWidget();
@@ -472,25 +547,13 @@ QString TDBLookupComboBox::FieldText() const {
 bool TDBLookupComboBox::SelectByUser(int index) {
     const auto items = ListItems();
     if (index < 0 || index >= items.size()) return false;
-    if (!UserModified(items[index].second)) return false;
-    pendingKey_ = items[index].first;
-    keyPending_ = true;
-    UpdateRecord();
-    return true;
+    return pickKeyByUser(items[index].first, items[index].second);
 }
 
-void TDBLookupComboBox::WriteFieldValue() {
-    if (!keyPending_) return;
-    keyPending_ = false;
-    if (TField* t = keyTarget()) t->SetValue(pendingKey_);
-}
+void TDBLookupComboBox::WriteFieldValue() { writePickedKey(keyTarget()); }
 
 QWidget* TDBLookupComboBox::CreateWidget(QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int i) {
-        if (!SelectByUser(i)) ShowEditText();
-    });
-    return c;
+    return makePickList(parent, [this](int i) { return SelectByUser(i); });
 }
 
 void TDBLookupComboBox::UpdateWidget() {
@@ -538,10 +601,7 @@ TRxDBCalcEdit::TRxDBCalcEdit(TComponent* owner) : TDBEditBase(owner) {
     SetBounds(0, 0, 121, 21);
 }
 
-QWidget* TRxDBCalcEdit::CreateWidget(QWidget* parent) {
-    return makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
-                        [this] { UserFinished(); });
-}
+QWidget* TRxDBCalcEdit::CreateWidget(QWidget* parent) { return makeLineEdit(parent); }
 
 void TRxDBCalcEdit::UpdateWidget() {
     TDBEditBase::UpdateWidget();
@@ -575,8 +635,7 @@ QString TDBDateEdit::FieldText() const {
 }
 
 QWidget* TDBDateEdit::CreateWidget(QWidget* parent) {
-    auto* e = makeLineEdit(this, parent, [this](const QString& t) { return UserModified(t); },
-                           [this] { UserFinished(); });
+    QLineEdit* e = makeLineEdit(parent);
     e->setInputMask(QStringLiteral("99.99.9999;_"));
     return e;
 }
@@ -644,32 +703,16 @@ TDBImage::TDBImage(TComponent* owner) : TDBEditBase(owner) {
     picture_.OnChange = [this] { if (HasWidget() && !loading_) UpdateWidget(); };
 }
 
-void TDBImage::ShowFieldValue() {
-    loading_ = true;
-    TField* f = Field();
-    if (f && !f->IsNull()) picture_.SetFieldBytes(f->AsBytes());
-    else picture_.Clear();
-    loading_ = false;
-    if (HasWidget()) UpdateWidget();
-}
+void TDBImage::ShowFieldValue() { readFieldPicture(picture_, loading_); }
 
-void TDBImage::WriteFieldValue() {
-    if (TField* f = Field()) {
-        const QByteArray bytes = picture_.FieldBytes();
-        if (bytes.isEmpty()) f->Clear();
-        else f->SetAsBytes(bytes);
-    }
-}
+void TDBImage::WriteFieldValue() { writeFieldPicture(picture_); }
 
 bool TDBImage::LoadPicture(const TPicture& picture) {
-    if (!CanModify() || !binding().Link().Edit()) return false;
-    loading_ = true;
-    picture_.Assign(&picture);
-    loading_ = false;
-    binding().Link().Modified();
-    UpdateRecord();
-    if (HasWidget()) UpdateWidget();
-    return true;
+    return takeByUser([&] {
+        loading_ = true;
+        picture_.Assign(&picture);
+        loading_ = false;
+    });
 }
 
 QWidget* TDBImage::CreateWidget(QWidget* parent) {

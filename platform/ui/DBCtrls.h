@@ -11,6 +11,8 @@
 // CreateWidget/UpdateWidget, ShowFieldValue() (field -> widget) and
 // WriteFieldValue() (widget -> field); call UserModified() when the user
 // changes the widget and UserFinished() when editing ends.
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/Controls.h"
@@ -23,6 +25,11 @@ class TField;
 class TFieldDataLink;
 class TStrings;
 class TStringList;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 // What every data-aware control keeps: the link and the stored names.
 class TDBBinding {
@@ -102,6 +109,50 @@ protected:
     // the bound string field holds (0 for either: no limit of its own).
     int typingLimit(int maxLength) const;
 
+    // --- what the editor kinds of both families share ---------------------------------
+    // A line editor whose typing and leaving reach UserModified / UserFinished.
+    QLineEdit* makeLineEdit(QWidget* parent);
+    // An editable combo box: typed as a line editor; an item picked is typed
+    // and left at once (refused, the editor's text shows again).
+    QComboBox* makeTextCombo(QWidget* parent);
+    // A memo typed as a line editor; updateMemo sets what the memo's own
+    // settings and the link allow, and shows the editor's text.
+    QWidget* makeMemo(QWidget* parent);
+    void updateMemo(bool wordWrap);
+    // A list to pick an entry from (select(index)); refused, the editor's
+    // text shows again.
+    QComboBox* makePickList(QWidget* parent, std::function<bool(int)> select);
+    // A check box whose click goes to setChecked; refused, the field's value
+    // shows again.
+    QCheckBox* makeCheckBox(QWidget* parent, std::function<bool(bool)> setChecked);
+    // A value the user picks or clicks whole: UserModified(text), then
+    // keep() lets the editor take its own form of it, then it is written
+    // into the field at once. False when the value may not change.
+    bool pickByUser(const QString& text, const std::function<void()>& keep = {});
+    // A key picked from a list (shown as text): written by writePickedKey.
+    bool pickKeyByUser(const QVariant& key, const QString& text);
+    void writePickedKey(TField* target);
+    // The field as a check box: no field or null is grayed, a boolean field
+    // its value, else the value (a ";"-separated list when valueLists) that
+    // matches the text, ignoring case; grayed for neither.
+    TCheckBoxState fieldCheckState(const QString& checked, const QString& unchecked, bool valueLists) const;
+    // A click on a check box: the state and its text go into the field at
+    // once, as the class library's check boxes do; then the box shows what
+    // the field holds.
+    bool checkByUser(TCheckBoxState& state, bool checked, const QString& text);
+    // The realised check box shows a state (three-state while grayed).
+    void showCheckState(TCheckBoxState state, bool allowGrayed);
+    // A state into the field: grayed clears it, a boolean field takes the
+    // state, any other the text.
+    void writeCheckState(TCheckBoxState state, const QString& checkedText, const QString& uncheckedText);
+    // A picture kept in a blob field, read and written whole.
+    void readFieldPicture(TPicture& picture, bool& loading);
+    void writeFieldPicture(const TPicture& picture);
+    // A whole value from outside the widget (a loaded picture): the record
+    // goes into edit state, take() sets the value, and it is written at
+    // once. False, with nothing taken, when the value may not change.
+    bool takeByUser(const std::function<void()>& take);
+
 private:
     void dataChanged();
     TDBBinding binding_;
@@ -111,6 +162,8 @@ private:
     bool showing_ = false;
     bool modifying_ = false;
     bool pending_ = false;
+    QVariant pickedKey_;
+    bool keyPicked_ = false;
 };
 
 // --- the class library's data controls --------------------------------------------
@@ -151,8 +204,6 @@ protected:
     void UpdateWidget() override;
     void ShowEditText() override;
 };
-
-enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 class TDBCheckBox : public TDBEditBase {
     JA_CLASS(TDBCheckBox)
@@ -226,8 +277,6 @@ protected:
 private:
     TField* keyTarget() const;
     TDataSource* listSource_ = nullptr;
-    QVariant pendingKey_;
-    bool keyPending_ = false;
 };
 
 // RxLib's calculator edit and date edit.

@@ -99,10 +99,8 @@ QString TdxInplaceEdit::DisplayValue() const { return FieldText(); }
 QLineEdit* TdxInplaceEdit::lineEdit() { return HasWidget() ? qobject_cast<QLineEdit*>(Widget()) : nullptr; }
 
 QWidget* TdxInplaceEdit::CreateWidget(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& t) { UserModified(t); });
+    QLineEdit* e = makeLineEdit(parent);
     QObject::connect(e, &QLineEdit::editingFinished, e, [this] {
-        UserFinished();
         // Leaving the editor shows the painted value again.
         if (QLineEdit* l = lineEdit(); l && !l->hasFocus()) l->setText(DisplayValue());
     });
@@ -191,17 +189,11 @@ JA_DEFINE_CLASS(TdxDBMemo, TdxInplaceEdit, [](TClassBuilder<TdxDBMemo>& b) {
 
 TdxDBMemo::TdxDBMemo(TComponent* owner) : TdxInplaceEdit(owner) { SetBounds(0, 0, 185, 89); }
 
-
-QWidget* TdxDBMemo::CreateWidget(QWidget* parent) {
-    return MakeFieldMemo(parent, [this](const QString& text) { UserModified(text); }, [this] { UserFinished(); });
-}
+QWidget* TdxDBMemo::CreateWidget(QWidget* parent) { return makeMemo(parent); }
 
 void TdxDBMemo::UpdateWidget() {
     TdxInplaceEdit::UpdateWidget();
-    auto* m = static_cast<QPlainTextEdit*>(Widget());
-    m->setReadOnly(readOnlyNow());
-    m->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    ShowEditText();
+    updateMemo(WordWrap);
 }
 
 void TdxDBMemo::ShowEditText() { ShowFieldMemo(Widget(), EditText()); }
@@ -304,42 +296,19 @@ JA_DEFINE_CLASS(TdxDBCheckEdit, TdxInplaceEdit, [](TClassBuilder<TdxDBCheckEdit>
 TdxDBCheckEdit::TdxDBCheckEdit(TComponent* owner) : TdxInplaceEdit(owner) {}
 
 void TdxDBCheckEdit::ShowFieldValue() {
-    TField* f = Field();
-    if (!f || f->IsNull()) state_ = cbGrayed;
-    else if (f->DataType() == ftBoolean) state_ = f->AsBoolean() ? cbChecked : cbUnchecked;
-    else if (f->Text().compare(ValueChecked, Qt::CaseInsensitive) == 0) state_ = cbChecked;
-    else if (f->Text().compare(ValueUnchecked, Qt::CaseInsensitive) == 0) state_ = cbUnchecked;
-    else state_ = cbGrayed;
+    state_ = fieldCheckState(ValueChecked, ValueUnchecked, false);
     setEditText(state_ == cbChecked ? ValueChecked : state_ == cbUnchecked ? ValueUnchecked : ValueGrayed);
-    if (HasWidget()) {
-        auto* c = static_cast<QCheckBox*>(Widget());
-        c->setTristate(AllowGrayed || state_ == cbGrayed);
-        c->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
-    }
+    showCheckState(state_, AllowGrayed);
 }
 
-void TdxDBCheckEdit::WriteFieldValue() {
-    TField* f = Field();
-    if (!f) return;
-    if (state_ == cbGrayed) return f->Clear();
-    if (f->DataType() == ftBoolean) f->SetAsBoolean(state_ == cbChecked);
-    else f->SetText(state_ == cbChecked ? ValueChecked : ValueUnchecked);
-}
+void TdxDBCheckEdit::WriteFieldValue() { writeCheckState(state_, ValueChecked, ValueUnchecked); }
 
 bool TdxDBCheckEdit::SetCheckedByUser(bool checked) {
-    if (!UserModified(checked ? ValueChecked : ValueUnchecked)) return false;
-    state_ = checked ? cbChecked : cbUnchecked;
-    UpdateRecord();
-    ShowFieldValue();  // the widget shows what the field holds now
-    return true;
+    return checkByUser(state_, checked, checked ? ValueChecked : ValueUnchecked);
 }
 
 QWidget* TdxDBCheckEdit::CreateWidget(QWidget* parent) {
-    auto* c = new QCheckBox(parent);
-    QObject::connect(c, &QCheckBox::clicked, c, [this](bool on) {
-        if (!SetCheckedByUser(on)) ShowFieldValue();
-    });
-    return c;
+    return makeCheckBox(parent, [this](bool on) { return SetCheckedByUser(on); });
 }
 
 void TdxDBCheckEdit::UpdateWidget() {
@@ -376,18 +345,11 @@ QString TdxDBImageEdit::DisplayValue() const {
 }
 
 bool TdxDBImageEdit::SelectByUser(int index) {
-    if (index < 0 || index >= values_->Count()) return false;
-    if (!UserModified(values_->Strings(index))) return false;
-    UpdateRecord();
-    return true;
+    return index >= 0 && index < values_->Count() && pickByUser(values_->Strings(index));
 }
 
 QWidget* TdxDBImageEdit::CreateWidget(QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int i) {
-        if (!SelectByUser(i)) ShowEditText();
-    });
-    return c;
+    return makePickList(parent, [this](int i) { return SelectByUser(i); });
 }
 
 void TdxDBImageEdit::UpdateWidget() {
@@ -440,17 +402,7 @@ TdxDBPickEdit::TdxDBPickEdit(TComponent* owner) : TdxInplaceEdit(owner), items_(
 TdxDBPickEdit::~TdxDBPickEdit() { items_->OnChange = nullptr; }
 TStrings* TdxDBPickEdit::Items() const { return items_.get(); }
 
-QWidget* TdxDBPickEdit::CreateWidget(QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setEditable(true);
-    QObject::connect(c, &QComboBox::textActivated, c, [this](const QString& t) {
-        if (UserModified(t)) UserFinished();
-        else ShowEditText();
-    });
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString& t) { UserModified(t); });
-    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { UserFinished(); });
-    return c;
-}
+QWidget* TdxDBPickEdit::CreateWidget(QWidget* parent) { return makeTextCombo(parent); }
 
 void TdxDBPickEdit::UpdateWidget() {
     TdxInplaceEdit::UpdateWidget();
@@ -503,37 +455,20 @@ TdxDBGraphicEdit::TdxDBGraphicEdit(TComponent* owner) : TdxInplaceEdit(owner) {
     };
 }
 
-void TdxDBGraphicEdit::ShowFieldValue() {
-    loading_ = true;
-    TField* f = Field();
-    if (f && !f->IsNull()) picture_.SetFieldBytes(f->AsBytes());
-    else picture_.Clear();
-    loading_ = false;
-    if (HasWidget()) UpdateWidget();
-}
+void TdxDBGraphicEdit::ShowFieldValue() { readFieldPicture(picture_, loading_); }
 
-void TdxDBGraphicEdit::WriteFieldValue() {
-    if (TField* f = Field()) {
-        const QByteArray bytes = picture_.FieldBytes();
-        if (bytes.isEmpty()) f->Clear();
-        else f->SetAsBytes(bytes);
-    }
-}
+void TdxDBGraphicEdit::WriteFieldValue() { writeFieldPicture(picture_); }
 
 bool TdxDBGraphicEdit::PictureChanged() {
     const QByteArray keep = picture_.Data();
-    if (!CanModify() || !binding().Link().Edit()) {
-        ShowFieldValue();
-        return false;
-    }
     // Edit() may have re-read the field into the picture; put ours back.
-    loading_ = true;
-    picture_.SetData(keep);
-    loading_ = false;
-    binding().Link().Modified();
-    UpdateRecord();
-    if (HasWidget()) UpdateWidget();
-    return true;
+    const bool taken = takeByUser([&] {
+        loading_ = true;
+        picture_.SetData(keep);
+        loading_ = false;
+    });
+    if (!taken) ShowFieldValue();
+    return taken;
 }
 
 QWidget* TdxDBGraphicEdit::CreateWidget(QWidget* parent) {
@@ -709,25 +644,13 @@ bool TdxDBLookupEdit::SelectByUser(int index) {
     // The key field must be writable too: the lookup field only shows it.
     TField* key = LookupKeyField(Field());
     if (!key || key->ReadOnly) return false;
-    if (!UserModified(items[index].second)) return false;
-    pendingKey_ = items[index].first;
-    keyPending_ = true;
-    UpdateRecord();
-    return true;
+    return pickKeyByUser(items[index].first, items[index].second);
 }
 
-void TdxDBLookupEdit::WriteFieldValue() {
-    if (!keyPending_) return;
-    keyPending_ = false;
-    if (TField* t = LookupKeyField(Field())) t->SetValue(pendingKey_);
-}
+void TdxDBLookupEdit::WriteFieldValue() { writePickedKey(LookupKeyField(Field())); }
 
 QWidget* TdxDBLookupEdit::CreateWidget(QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int i) {
-        if (!SelectByUser(i)) ShowEditText();
-    });
-    return c;
+    return makePickList(parent, [this](int i) { return SelectByUser(i); });
 }
 
 void TdxDBLookupEdit::UpdateWidget() {

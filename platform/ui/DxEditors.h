@@ -356,8 +356,4 @@ protected:
     void ShowEditText() override;
     void WriteFieldValue() override;
     class QLineEdit* lineEdit() override { return nullptr; }
-
-private:
-    QVariant pendingKey_;
-    bool keyPending_ = false;
 };
