@@ -1,7 +1,6 @@
 #include "journal/EQNodeForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,50 +24,24 @@ TEQNodeForm::~TEQNodeForm() {
     if (EQNodeForm == this) EQNodeForm = nullptr;
 }
 
-TEQNodeForm::TEQNodeForm(QWidget* parent) : QDialog(parent) {
+TEQNodeForm::TEQNodeForm(QWidget* parent)
+    : TNodeDialog(parent, QStringLiteral("TEQNodeForm"), QStringLiteral("Добавить/изменить "),
+                  QStringLiteral("Наименование")) {
     EQNodeForm = this;
     setObjectName(QStringLiteral("EQNodeForm"));
-    setWindowTitle(QStringLiteral("Добавить/изменить "));
-    Panel1 = new QWidget(this);
-    Label1 = new QLabel(QStringLiteral("Наименование"), Panel1);
-    Label2 = new QLabel(QStringLiteral("Идентификатор"), Panel1);
     Label3 = new QLabel(QStringLiteral("Доп.Инфо"), Panel1);
-    Edit1 = new QLineEdit(Panel1);
     Edit3 = new QLineEdit(Panel1);
     Edit2 = new QLineEdit(Panel1);
     // The name and the extra text are typed no longer than their columns.
     Edit1->setMaxLength(TDM::kEquipTextSize);
     Edit2->setMaxLength(TDM::kEquipTextSize);
-    CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
-    CheckBox1->setChecked(true);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* grid = new QGridLayout(Panel1);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Edit3, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(Edit2, 2, 1);
-    grid->addWidget(CheckBox1, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(Panel1);
-    top->addLayout(buttons);
-    FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("TEQNodeForm"));
+    LayOut({{Label1, Edit1}, {Label2, Edit3}, {Label3, Edit2}, {nullptr, CheckBox1}});
     // No dialog result of its own: a refused input keeps the dialog open.
     QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
 }
 
-void TEQNodeForm::Edit1Change() {
-    if (CheckBox1->isChecked()) Edit3->setText(MakeIdent(Edit1->text()));
-}
+void TEQNodeForm::Edit1Change() { FillIdent(Edit3); }
 
 void TEQNodeForm::BitBtn1Click() {
     if (NodeEditMode == QStringLiteral("Append")) AppendEquip();
@@ -100,11 +73,7 @@ void TEQNodeForm::AppendEquip() {
             return;
         }
         const QString ident = Edit3->text();
-        TdxTreeListNode* parent =
-            EquipTreeCtl && EquipTreeCtl->SelectionCount() > 0 ? EquipTreeCtl->Selections(0) : nullptr;
-        auto* parentInfo = parent ? parent->DataAs<TEQInfo>() : nullptr;
-        const QString path = (parentInfo ? parentInfo->FullPath : QString()) + ident + u'`';
-        const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
+        const auto [parent, path, fullDesc] = NewChild(EquipTreeCtl, ident, name);
         if (!CheckEquipIdent(ident, path, true)) return;
         const QString code = Edit2->text().isEmpty() ? QStringLiteral(" ") : Edit2->text();
         if (!EquipSubtreeFits(nullptr, path, fullDesc, name, code)) return;

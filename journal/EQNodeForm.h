@@ -5,32 +5,18 @@
 #include <QDialog>
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
-class TFormStorage;
-class TdxTreeList;
-class TdxTreeListColumn;
-class TdxTreeListNode;
+#include "journal/NodeForm.h"
 
-class TEQNodeForm : public QDialog {
+class TdxTreeListColumn;
+
+class TEQNodeForm : public TNodeDialog {
 public:
     explicit TEQNodeForm(QWidget* parent = nullptr);
     ~TEQNodeForm() override;
 
-    QWidget* Panel1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
     QLabel* Label3;
-    TFormStorage* FormStorage1;
-    QLineEdit* Edit1;  // name
     QLineEdit* Edit3;  // identifier
     QLineEdit* Edit2;  // extra text
-    QCheckBox* CheckBox1;
 
     void BitBtn1Click();
     void AppendEquip();

@@ -40,33 +40,37 @@ TNodeForm::~TNodeForm() {
     if (NodeForm == this) NodeForm = nullptr;
 }
 
-TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
-    NodeForm = this;
-    setObjectName(QStringLiteral("NodeForm"));
-    setWindowTitle(QStringLiteral("Добавить/изменить журнал"));
+// --- TNodeDialog ----------------------------------------------------------------------------
+
+TNodeDialog::TNodeDialog(QWidget* parent, const QString& className, const QString& caption,
+                         const QString& nameCaption)
+    : QDialog(parent) {
+    setWindowTitle(caption);
     Panel1 = new QWidget(this);
-    Label1 = new QLabel(QStringLiteral("Название журнала"), Panel1);
+    Label1 = new QLabel(nameCaption, Panel1);
     Label2 = new QLabel(QStringLiteral("Идентификатор"), Panel1);
     Edit1 = new QLineEdit(Panel1);
-    Edit1->setMaxLength(20);  // MAGS.DESCRIPTION
-    Edit2 = new QLineEdit(Panel1);
     CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
     CheckBox1->setChecked(true);
-    Label4 = new QLabel(QStringLiteral("Картинка для\nпереносного\nзначка"), Panel1);
-    edtSign = new TDBPictureEdit(Panel1);
-    edtSign->setFixedSize(40, 40);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    FormStorage1 = new TFormStorage(this, kRegistryKey, className);
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+void TNodeDialog::LayOut(const std::vector<TRow>& rows) {
     auto* grid = new QGridLayout(Panel1);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(CheckBox1, 2, 1);
-    grid->addWidget(Label4, 3, 0);
-    grid->addWidget(edtSign, 3, 1, Qt::AlignLeft);
+    QWidget* previous = nullptr;
+    for (int row = 0; row < int(rows.size()); ++row) {
+        auto [label, editor, align] = rows[size_t(row)];
+        if (label) grid->addWidget(label, row, 0);
+        grid->addWidget(editor, row, 1, align);
+        if (previous) setTabOrder(previous, editor);
+        previous = editor;
+    }
+    if (previous) setTabOrder(previous, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -74,8 +78,32 @@ TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
     auto* top = new QVBoxLayout(this);
     top->addWidget(Panel1);
     top->addLayout(buttons);
+}
 
-    FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TNodeForm"));
+void TNodeDialog::FillIdent(QLineEdit* ident) {
+    // A node being renamed keeps its identifier (read-only), also while its
+    // name is typed.
+    if (CheckBox1->isChecked() && !ident->isReadOnly()) ident->setText(MakeIdent(Edit1->text()));
+}
+
+TNodeDialog::TNewNode TNodeDialog::NewChild(TdxTreeList* tree, const QString& ident, const QString& name) {
+    TdxTreeListNode* parent = tree && tree->SelectionCount() > 0 ? tree->Selections(0) : nullptr;
+    return {parent, NodeFullPath(parent) + ident + u'`', NodeFullDescription(parent) + name + u'`'};
+}
+
+// --- TNodeForm -------------------------------------------------------------------------------
+
+TNodeForm::TNodeForm(QWidget* parent)
+    : TNodeDialog(parent, QStringLiteral("TNodeForm"), QStringLiteral("Добавить/изменить журнал"),
+                  QStringLiteral("Название журнала")) {
+    NodeForm = this;
+    setObjectName(QStringLiteral("NodeForm"));
+    Edit1->setMaxLength(20);  // MAGS.DESCRIPTION
+    Edit2 = new QLineEdit(Panel1);
+    Label4 = new QLabel(QStringLiteral("Картинка для\nпереносного\nзначка"), Panel1);
+    edtSign = new TDBPictureEdit(Panel1);
+    edtSign->setFixedSize(40, 40);
+    LayOut({{Label1, Edit1}, {Label2, Edit2}, {nullptr, CheckBox1}, {Label4, edtSign, Qt::AlignLeft}});
     FormStorage1->AddProperty(QStringLiteral("CheckBox1.Checked"), [this] { return CheckBox1->isChecked(); },
                               [this](const QVariant& v) { CheckBox1->setChecked(v.toBool()); });
 
@@ -89,14 +117,10 @@ TNodeForm::TNodeForm(QWidget* parent) : QDialog(parent) {
         }
         accept();
     });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
 }
 
-void TNodeForm::Edit1Change() {
-    // A journal being renamed keeps its identifier, also while its name is typed.
-    if (CheckBox1->isChecked() && !Edit2->isReadOnly()) Edit2->setText(MakeIdent(Edit1->text()));
-}
+void TNodeForm::Edit1Change() { FillIdent(Edit2); }
 
 void TNodeForm::BitBtn1Click() {
     if (NodeEditMode == QStringLiteral("Append")) AppendMag();
@@ -123,11 +147,9 @@ void TNodeForm::AppendMag() {
     if (ident.isEmpty()) return warn(QStringLiteral("Не указан идентификатор журнала"));
     if (!IsValidNewIdent(ident))
         return warn(QStringLiteral("Идентификатор должен содержать только буквы латинского алфавита"));
-    TdxTreeListNode* parent = MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+    const auto [parent, path, fullDesc] = NewChild(MagTreeCtl, ident, name);
     auto* parentInfo = parent ? parent->DataAs<TInfo>() : nullptr;
-    const QString path = (parentInfo ? parentInfo->FullPath : QString()) + ident + u'`';
     const QString extTable = parentInfo ? parentInfo->ExtTable : QString();
-    const QString fullDesc = (parentInfo ? parentInfo->FullDescription : QString()) + name + u'`';
     if (MagTreeCtl && FindNodeByPath(MagTreeCtl->FirstNode(), path))
         return warn(QStringLiteral("Идентификатор не уникален"));
     try {

@@ -1,7 +1,9 @@
 #pragma once
 // The journal node dialogs: add or rename a journal (TNodeForm) and show a
 // node's properties (TProps). One instance of each lives for the whole run.
+// TNodeDialog is what the journal and the equipment node dialogs share.
 #include <QDialog>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -10,13 +12,14 @@ class QPushButton;
 class QWidget;
 class TFormStorage;
 class TDBPictureEdit;
+class TdxTreeList;
 class TdxTreeListNode;
 
-class TNodeForm : public QDialog {
+// A dialog that names a new node of a tree: its name (Edit1), an identifier
+// typed or made from the name (CheckBox1), OK and Cancel under the rows,
+// the auto-fill choice kept in the settings under the dialog's class name.
+class TNodeDialog : public QDialog {
 public:
-    explicit TNodeForm(QWidget* parent = nullptr);
-    ~TNodeForm() override;
-
     QWidget* Panel1;
     QLabel* Label1;
     QLabel* Label2;
@@ -25,6 +28,34 @@ public:
     QCheckBox* CheckBox1;
     TFormStorage* FormStorage1;
     QLineEdit* Edit1;
+
+protected:
+    TNodeDialog(QWidget* parent, const QString& className, const QString& caption, const QString& nameCaption);
+    // Panel1's rows (a null label leaves its column empty), top to bottom,
+    // also the order of the Tab key, then the buttons.
+    struct TRow {
+        QWidget* label;
+        QWidget* editor;
+        Qt::Alignment align = {};
+    };
+    void LayOut(const std::vector<TRow>& rows);
+    // The identifier made from the name, while the user wants it and may
+    // change it.
+    void FillIdent(QLineEdit* ident);
+    // Where a new child of the tree's selected node (a root without one)
+    // goes: its parent, full path and full description.
+    struct TNewNode {
+        TdxTreeListNode* parent;
+        QString path, fullDescription;
+    };
+    static TNewNode NewChild(TdxTreeList* tree, const QString& ident, const QString& name);
+};
+
+class TNodeForm : public TNodeDialog {
+public:
+    explicit TNodeForm(QWidget* parent = nullptr);
+    ~TNodeForm() override;
+
     QLineEdit* Edit2;
     QLabel* Label4;
     TDBPictureEdit* edtSign;
