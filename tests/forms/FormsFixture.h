@@ -4,7 +4,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 
 struct JournalInMemory {
     // Columns RECID, FULLPATH, STATE (integer), OBJECT (string); the lookup

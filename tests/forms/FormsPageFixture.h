@@ -19,7 +19,8 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/StringGrid.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
+#include "tests/support/WhenModal.h"
 
 class FormsPageSuite : public JournalSuite {
 protected:
@@ -34,8 +35,7 @@ protected:
         db().exec("INSERT INTO conforms VALUES ('J`', 'STATE', 'Состояние', 'R1 (Состояния)', NULL), "
                   "('J`', 'amount', 'Сумма', NULL, NULL)");
         dm->ConformsTable->Refresh();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         RegisterUFormVocabulary();
         w = std::make_unique<TfrmJournalMain>();
         MagTreeCtl = w->MagTree;
@@ -59,20 +59,13 @@ protected:
         JournalSuite::TearDown();
     }
     TdxTreeListNode* addNode(TdxTreeListNode* parent, const QString& path, const QString& caption) {
-        TdxTreeListNode* n = parent ? parent->AddChild() : w->MagTree->Add();
-        n->SetValues(0, caption);
+        TdxTreeListNode* n = AddJournalNode(*w->MagTree, parent, path, "JT", caption);
         n->SetValues(4, QStringLiteral("ALL=r,w\r\n"));
-        auto info = std::make_shared<TInfo>();
-        info->FullPath = path;
-        info->FullDescription = NodeFullDescription(parent) + caption + u'`';
-        info->ExtTable = "JT";
-        n->Data = info;
         return n;
     }
     // A click on the journal in the tree.
     void select(TdxTreeListNode* node) {
-        w->MagTree->ClearSelection();
-        node->SetSelected(true);
+        SelectOnly(node);
         w->MagTreeClick();
     }
     static void storeForm(TUForm& form, const QString& path, int kind) {
@@ -90,15 +83,6 @@ protected:
         for (int r = 0; r < w->StringGrid2->RowCount(); ++r)
             if (w->StringGrid2->Cells(0, r) == text) return r;
         return -1;
-    }
-    // Runs f once the next modal window is open; f must close it.
-    static void whenModal(std::function<void(QDialog*)> f) {
-        QTimer::singleShot(0, [f] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            f(d);
-            if (d->isVisible()) d->reject();
-        });
     }
 
     std::unique_ptr<TfrmJournalMain> w;

@@ -122,7 +122,7 @@ TEST_F(CrtWizard, PagesAndButtonCaptionsFollowTheChosenKind) {
     EXPECT_EQ(wizard->Label3->text(), "Отчет - шаблон печатного документа");
     EXPECT_TRUE(wizard->Image2->isHidden());
     QString designer;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         designer = d->windowTitle();
         d->close();
     });
@@ -279,7 +279,7 @@ TEST_F(CrtWizard, ReportIsMadeForTheJournalSelectedInTheMainWindowAtTheClick) {
     wizard->RadioGroup1Items->button(2)->click();
     QString path;
     int records = -1;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         path = CurMagPath;
         records = dm->GRQuery->RecordCount();
         d->close();

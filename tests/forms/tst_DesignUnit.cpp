@@ -23,7 +23,7 @@
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/forms/FormsPageFixture.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 template <class T>

@@ -20,7 +20,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Pictures.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/ScriptedMessageBox.h"
 

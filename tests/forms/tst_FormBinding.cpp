@@ -1,7 +1,7 @@
 // Binding a loaded stored form to the journal records: controls of fields
 // the journal has, signed records, grids, and the records grid's double click.
 #include "platform/db/DataSource.h"
-#include "tests/forms/RecordFixture.h"
+#include "tests/support/RecordFixture.h"
 
 namespace {
 template <class T>

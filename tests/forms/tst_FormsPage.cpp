@@ -44,7 +44,7 @@ TEST_F(FormsPage, SelectingAJournalFillsItsFieldsAndTheFieldPropertiesOpenOnOne)
 
     w->StringGrid3->SetRow(amount);
     QString shownField;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         auto* dlg = dynamic_cast<TConformDlg*>(d);
         ASSERT_NE(dlg, nullptr);
         shownField = dlg->FieldName->text();
@@ -139,7 +139,7 @@ TEST_F(FormsPage, RenamingAReportToANameInUseIsRefusedAndOtherwiseRenamesEveryCh
     const QString names = "select trim(formname) || seqid from userforms where rtype = 3 order by 1";
     auto rename = [&](const QString& row, const QString& typed) {
         w->StringGrid2->SetRow(formsRow(row));
-        whenModal([typed](QDialog* d) {
+        WhenModal([typed](QDialog* d) {
             auto* dlg = dynamic_cast<TRepName*>(d);
             ASSERT_NE(dlg, nullptr);
             dlg->Edit1->setText(typed);
@@ -219,7 +219,7 @@ TEST_F(FormsPageTest, EditFormRunsModallyOnTheRecordsInEditAndIsCancelledWithout
     w->StringGrid2->SetRow(0);
     QString title;
     int state = -1, history = -1, historyAfterTyping = -1;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         title = d->windowTitle();
         state = dm->GRQuery->State();
         history = dm->HistoryQ->RecordCount();

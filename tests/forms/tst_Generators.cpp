@@ -19,7 +19,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 #include "tests/support/QtPrint.h"
 
 namespace {
@@ -57,8 +57,7 @@ protected:
                   "('J`', 'datecreate', 'Создана', NULL, NULL)");
         db().exec("INSERT INTO nextnums VALUES ('J`', 'NUM', 7), ('J`', 'f2', 0)");
         dm->ConformsTable->Refresh();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         RegisterUFormVocabulary();
         root = addNode(nullptr, "J`");
         sub = addNode(root, "J`S`");

@@ -19,7 +19,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "tests/forms/InspectedFormFixture.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 QStringList texts(const QListWidget* list) {
@@ -281,8 +281,7 @@ protected:
         db().exec("INSERT INTO conforms VALUES ('J`', 'OBJECT', 'Объект', 'Equipment', NULL), "
                   "('J`', 'srok', 'Срок', NULL, NULL)");
         dm->ConformsTable->Refresh();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         node = AddJournalNode(tree, nullptr, "J`", "JT");
         CurMagNode = node;
         CurMagPath = "J`";

@@ -11,7 +11,7 @@
 #include "journal/MagCommon.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/TreeList.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/QtPrint.h"
 
 namespace {

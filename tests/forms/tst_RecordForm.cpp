@@ -1,7 +1,7 @@
 // The record window on a journal of the server: view, edit and create, the
 // edit lock in HISTORY, saving and a failed save. Windows run offscreen; a
 // timer acts on the modal window while it is open.
-#include "tests/forms/RecordFixture.h"
+#include "tests/support/RecordFixture.h"
 
 using RecordForm = RecordSuite;
 

@@ -9,10 +9,10 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/report/expr/Evaluator.h"
 #include "platform/report/prepared/Prepared.h"
-#include "tests/journal/JournalFixture.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/JournalFixture.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "platform/report/data/DataSetRegistry.h"
-#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/ReportFixture.h"
 
 namespace {
 
@@ -116,8 +116,7 @@ protected:
     void SetUp() override {
         JournalSuite::SetUp();
         StartWithJournal(true, NoTable);
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         // 45 records in three runs of STATE, numbered 1..45; two carry history.
         db().exec("INSERT INTO coretable (recid, fullpath, object, num, state) "
                   "SELECT g, 'J`S`', 'Объект ' || g, g, (g - 1) / 15 + 1 FROM generate_series(1, 45) g");

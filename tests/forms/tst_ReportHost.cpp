@@ -56,7 +56,7 @@ protected:
     }
     // Answers the report name dialog with a name; counts and records what it showed.
     void answerName(const QString& typed) {
-        whenModal([this, typed](QDialog* d) {
+        WhenModal([this, typed](QDialog* d) {
             auto* dlg = dynamic_cast<TRepName*>(d);
             ASSERT_NE(dlg, nullptr);
             namesShown << dlg->Edit1->text();
@@ -240,12 +240,12 @@ TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRe
     TfrBand* band = form.InsertBand(btMasterData);
     TfrMemoView* memo = addMemo(form, band);
 
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         auto* editor = dynamic_cast<TfrMemoEditorForm*>(d);
         ASSERT_NE(editor, nullptr);
         editor->Memo->setPlainText("Объект ");
         editor->Memo->moveCursor(QTextCursor::End);
-        whenModal([](QDialog* f) {
+        WhenModal([](QDialog* f) {
             auto* fields = dynamic_cast<TfrFieldsForm*>(f);
             ASSERT_NE(fields, nullptr);
             fields->DataSets->setCurrentText("DM.GRQuery");
@@ -254,7 +254,7 @@ TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRe
         });
         editor->FieldButton->click();
         editor->Memo->insertPlainText(", уровень ");
-        whenModal([](QDialog* f) {
+        WhenModal([](QDialog* f) {
             auto* fns = dynamic_cast<TfrFunctionsForm*>(f);
             ASSERT_NE(fns, nullptr);
             ASSERT_TRUE(fns->SelectFunction("GETLEVEL"));
@@ -265,7 +265,7 @@ TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRe
             EXPECT_EQ(fns->ArgLabels[0]->text(), "Текст");
             EXPECT_EQ(fns->ArgLabels[1]->text(), "Число");
             EXPECT_FALSE(fns->Args[2]->isEnabled());
-            whenModal([](QDialog* p) {
+            WhenModal([](QDialog* p) {
                 auto* fields = dynamic_cast<TfrFieldsForm*>(p);
                 ASSERT_NE(fields, nullptr);
                 fields->Fields->setCurrentItem(
@@ -286,7 +286,7 @@ TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRe
     EXPECT_TRUE(form.CanUndo());
 
     QStringList texts;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         texts = preparedTexts(reps.Report->PreparedReport());
         d->reject();
     });
@@ -306,7 +306,7 @@ TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne)
     w->FillFormsList(sub);
     w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Сводка\""));
     bool seen = false;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         auto* form = dynamic_cast<TfrDesignerForm*>(d);
         ASSERT_NE(form, nullptr);
         seen = true;
@@ -327,7 +327,7 @@ TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne)
     EXPECT_EQ(stored.Pages()[0]->Bands().size(), 2);
 
     seen = false;
-    whenModal([&](QDialog* d) {
+    WhenModal([&](QDialog* d) {
         auto* form = dynamic_cast<TfrDesignerForm*>(d);
         ASSERT_NE(form, nullptr);
         seen = true;

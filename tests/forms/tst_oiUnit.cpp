@@ -19,7 +19,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/StdCtrls.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 QStringList entries(const ToiForm& oi) {
@@ -204,8 +204,7 @@ protected:
         db().exec("INSERT INTO conforms VALUES ('J`', 'f1', 'Поле 1', 'R1 (Состояния)', NULL)");
         db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`', 'A')");
         dm->ConformsTable->Refresh();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         tree.setColumnCount(1);  // a tree without columns selects nothing
         node = AddJournalNode(tree, nullptr, "J`", "JT");
         node->SetSelected(true);

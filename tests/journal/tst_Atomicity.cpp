@@ -17,7 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 // Every table with its columns and rows, as one text.
@@ -108,15 +108,13 @@ protected:
 
     // The equipment tree and the reference datasets as after connecting.
     void loadEquipment() {
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         FillEquipTree(tree.get());
         CopyEquipTreeToPicker();
     }
     TdxTreeListNode* equip(const QString& path) { return FindNodeByPath(tree->FirstNode(), path); }
     void selectEquip(const QString& path) {
-        tree->ClearSelection();
-        equip(path)->SetSelected(true);
+        SelectOnly(equip(path));
     }
     // The journal J`S` selected, its records read.
     void openRecords() {

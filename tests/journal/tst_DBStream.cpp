@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QRandomGenerator>
 #include <thread>
 
 #include "journal/DBStream.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 // A component class of the test's own, so stored streams can be read back.
@@ -23,13 +23,6 @@ JA_DEFINE_CLASS(TStoredProbe, TComponent, [](TClassBuilder<TStoredProbe>& b) {
 })
 
 namespace {
-QByteArray randomBytes(int n) {
-    QByteArray b(n, '\0');
-    auto* g = QRandomGenerator::global();
-    for (char& c : b) c = char(g->generate() & 0xff);
-    return b;
-}
-
 QByteArray probeStream(const QString& caption) {
     TStoredProbe probe;
     probe.SetName(QStringLiteral("UForm"));
@@ -70,7 +63,7 @@ TEST_F(DBStreamTest, TextIsCutIntoRowsOf32767Characters) {
         {49152, {32767, 32767, 2}, nullptr},
     };
     for (const auto& c : cases) {
-        const QByteArray data = randomBytes(c.bytes);
+        const QByteArray data = randomBytes(c.bytes, unsigned(c.bytes));
         TDBStream(data).SaveToDB("J`", " ", 1);
         const QStringList rows = chunks("J`", 1);
         ASSERT_EQ(rows.size(), c.lengths.size()) << c.bytes;
@@ -119,7 +112,7 @@ TEST_F(DBStreamTest, QuotesInPathsAndNamesAreValuesNotSql) {
 }
 
 TEST_F(DBStreamTest, RowsOfAnotherWriterWithLineBreaksAndOutOfOrderLoad) {
-    const QByteArray data = randomBytes(300);
+    const QByteArray data = randomBytes(300, 1);
     const QString text = QString::fromLatin1(data.toBase64());
     const QString first = text.left(100), second = text.mid(100);
     // Second row first, with CR LF every 76 characters as mail encoders write.
@@ -131,12 +124,12 @@ TEST_F(DBStreamTest, RowsOfAnotherWriterWithLineBreaksAndOutOfOrderLoad) {
 }
 
 TEST_F(DBStreamTest, FailedSaveKeepsTheOldItemWhole) {
-    const QByteArray old = randomBytes(30000);
+    const QByteArray old = randomBytes(30000, 2);
     TDBStream(old).SaveToDB("J`", " ", 1);
     db().exec("create function refuse_second() returns trigger language plpgsql as $$ begin "
               "if new.seqid = 2 then raise exception 'second row refused'; end if; return new; end $$");
     db().exec("create trigger refuse before insert on userforms for each row execute function refuse_second()");
-    EXPECT_THROW(TDBStream(randomBytes(30000)).SaveToDB("J`", " ", 1), EPgError);
+    EXPECT_THROW(TDBStream(randomBytes(30000, 3)).SaveToDB("J`", " ", 1), EPgError);
     db().exec("drop trigger refuse on userforms");
     EXPECT_EQ(load("J`", 1), old);
 }
@@ -149,7 +142,7 @@ TEST_F(DBStreamTest, SaveWaitingOnAnotherSaveReplacesItsRows) {
     auto theirs = std::make_unique<TPgTransaction>(&other);
     other.ExecSQL("Delete from UserForms where Fullpath='J`' and rType=1 and FormName=' '");
     other.ExecSQL("insert into UserForms values ('J`', 1, 1, ' ', 'dGhlaXJz')");
-    const QByteArray ours = randomBytes(30000);  // two rows
+    const QByteArray ours = randomBytes(30000, 4);  // two rows
     bool saved = false;
     std::thread saver([&] {
         try {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/pg/PgQuery.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class Schema : public JournalSuite {
 protected:

@@ -3,15 +3,13 @@
 
 #include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class Structure : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        dm->ConformsTable->Open();
+        StartEmpty();
     }
 };
 
@@ -119,8 +117,7 @@ TEST_F(Structure, AFailedReferenceCreationCreatesNothing) {
 }
 
 TEST_F(Structure, EquipmentOperationsKeepTheDatasetInStep) {
-    CreateRefList();
-    RefListCreated = true;
+    LoadRefList();
     dm->AddEquipment("Щит", "A_B`", "Щит`", " ");
     dm->AddEquipment("Ячейка", "A_B`C`", "Щит`Ячейка`", "k");
     dm->AddEquipment("Другой", "AxB`", "Другой`", "");

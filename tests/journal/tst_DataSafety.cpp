@@ -12,7 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class DataSafety : public JournalSuite {
 protected:
@@ -34,8 +34,7 @@ protected:
                   "INSERT INTO conforms VALUES ('J`', 'f2', 'Поле', 'R1 (Книга)', NULL), "
                   "('J`', 'OBJECT', 'Объект', 'Equipment (Оборудование)', NULL)");
         dm->ConformsTable->Open();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         tree = std::make_unique<TdxTreeList>();
         for (int i = 0; i < 3; ++i) tree->CreateColumn();
         EquipTreeCtl = tree.get();

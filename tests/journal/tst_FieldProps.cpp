@@ -19,31 +19,10 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/StringGrid.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
+#include "tests/support/WhenModal.h"
 
 namespace {
-TdxTreeListNode* addNode(TdxTreeList* tree, TdxTreeListNode* parent, const QString& path, const QString& desc) {
-    TdxTreeListNode* n = parent ? parent->AddChild() : tree->Add();
-    n->SetValues(0, desc);
-    auto info = std::make_shared<TInfo>();
-    info->FullPath = path;
-    info->FullDescription = NodeFullDescription(parent) + desc + u'`';
-    info->ExtTable = "T1";
-    n->Data = info;
-    return n;
-}
-
-// Runs f on the modal dialog of type D once it is open; f must close it.
-template <class D>
-void whenShown(std::function<void(D*)> f) {
-    QTimer::singleShot(0, [f] {
-        auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        f(d);
-        if (d->isVisible()) d->reject();
-    });
-}
-
 QStringList items(QComboBox* box) {
     QStringList list;
     for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
@@ -55,9 +34,7 @@ class FieldProps : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        dm->ConformsTable->Open();
+        StartEmpty();
         db().exec("CREATE TABLE t1 (recid INTEGER, x INTEGER, big BIGINT, code CHAR (12), d TIMESTAMP)");
         db().exec("INSERT INTO mags (description, fullpath, exttable) VALUES ('Первый', 'A`', 'T1'), "
                   "('Под', 'A`S`', NULL), ('Низ', 'A`S`L`', NULL)");
@@ -65,9 +42,9 @@ protected:
         db().exec("INSERT INTO refs VALUES ('Книга', 'R1'), ('Цех', 'R2')");
         w = std::make_unique<TfrmJournalMain>();
         perms = std::make_unique<TfrmPermissions>();
-        a = addNode(w->MagTree, nullptr, "A`", "Первый");
-        s = addNode(w->MagTree, a, "A`S`", "Под");
-        l = addNode(w->MagTree, s, "A`S`L`", "Низ");
+        a = AddJournalNode(*w->MagTree, nullptr, "A`", "T1", "Первый");
+        s = AddJournalNode(*w->MagTree, a, "A`S`", "T1", "Под");
+        l = AddJournalNode(*w->MagTree, s, "A`S`L`", "T1", "Низ");
     }
     void TearDown() override {
         perms.reset();
@@ -78,8 +55,7 @@ protected:
         JournalSuite::TearDown();
     }
     void select(TdxTreeListNode* node) {
-        w->MagTree->ClearSelection();
-        node->SetSelected(true);
+        SelectOnly(node);
         w->ShowNodeForms();
         w->FillGrid(w->StringGrid3, "T1", "CoreTable");
     }
@@ -97,7 +73,7 @@ protected:
     }
     void editProps(const QString& field, std::function<void(TConformDlg*)> f) {
         w->StringGrid3->SetRow(rowOf(field));
-        whenShown<TConformDlg>(f);
+        WhenModal<TConformDlg>(f);
         w->btnFieldPropsClick();
     }
     QString stored(const QString& sql) { return db().scalar(sql); }
@@ -180,7 +156,7 @@ TEST_F(FieldProps, TheFieldTypeDecidesWhatCanBeBound) {
         w->StringGrid3->SetCells(1, 1, c.type);
         w->StringGrid3->SetCells(4, 1, QString());
         w->StringGrid3->SetRow(1);
-        whenShown<TConformDlg>([&](TConformDlg* d) {
+        WhenModal<TConformDlg>([&](TConformDlg* d) {
             EXPECT_EQ(d->RefEdit->isEnabled(), c.refEnabled) << qPrintable(c.type);
             EXPECT_EQ(items(d->RefEdit), c.offered) << qPrintable(c.type);
             EXPECT_EQ(d->RefEdit->currentText(), "Нет") << qPrintable(c.type);
@@ -288,7 +264,7 @@ TEST_F(FieldProps, FieldRightsAreStoredUnderTheJournalsOwnPathAndMergedIntoItsSu
     ScopedMessageBoxes boxes;
     db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', NULL, 'ALL=r')");
     select(s);
-    whenShown<TfrmPermissions>([](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([](TfrmPermissions* d) {
         EXPECT_EQ(d->windowTitle(), "Права доступа");
         EXPECT_EQ(d->Label1->text(), "Первый / Под");
         EXPECT_EQ(d->Label2->text(), "Икс");
@@ -309,13 +285,13 @@ TEST_F(FieldProps, FieldRightsAreStoredUnderTheJournalsOwnPathAndMergedIntoItsSu
     EXPECT_EQ(a->DataAs<TInfo>()->Rights, "");
 
     // Reopened: the stored text; its row is updated, not doubled; cancel keeps it.
-    whenShown<TfrmPermissions>([](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([](TfrmPermissions* d) {
         EXPECT_EQ(d->Memo1->toPlainText(), "ALL=r\nU-1=r,w(NULL>1)\n");
         d->Memo1->setPlainText("ALL=r");
         d->BitBtn1->click();
     });
     w->btnPermissionsFieldClick();
-    whenShown<TfrmPermissions>([](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([](TfrmPermissions* d) {
         d->Memo1->clear();
         d->BitBtn2->click();
     });
@@ -336,7 +312,7 @@ TEST_F(FieldProps, JournalRightsGoToTheAllRow) {
     ScopedMessageBoxes boxes;
     db().exec("INSERT INTO conforms VALUES ('A`S`', 'all', NULL, NULL, 'G0=r')");
     select(s);
-    whenShown<TfrmPermissions>([](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([](TfrmPermissions* d) {
         EXPECT_EQ(d->Label1->text(), "Первый / Под");
         EXPECT_EQ(d->Label2->text(), "ВСЕ ПОЛЯ");
         EXPECT_EQ(d->Memo1->toPlainText(), "G0=r");
@@ -351,7 +327,7 @@ TEST_F(FieldProps, JournalRightsGoToTheAllRow) {
 
     // A journal without the row gets one; an emptied text is stored as NULL.
     select(a);
-    whenShown<TfrmPermissions>([](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([](TfrmPermissions* d) {
         EXPECT_EQ(d->Memo1->toPlainText(), "");
         d->BitBtn1->click();
     });
@@ -363,7 +339,7 @@ TEST_F(FieldProps, JournalRightsGoToTheAllRow) {
     db().exec("ALTER TABLE conforms ADD CONSTRAINT short CHECK (length(permissions) < 20)");
     bool stillOpen = false;
     select(s);
-    whenShown<TfrmPermissions>([&](TfrmPermissions* d) {
+    WhenModal<TfrmPermissions>([&](TfrmPermissions* d) {
         d->Memo1->setPlainText("G0=r,w,and,a,very,long,list");
         d->BitBtn1->click();
         stillOpen = d->isVisible();

@@ -24,7 +24,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/StringGrid.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 TEST(FieldTypeNames, EveryCode) {
     const QStringList names = {
@@ -106,8 +106,7 @@ protected:
         JournalSuite::TearDown();
     }
     void select(TdxTreeListNode* node) {
-        w->MagTree->ClearSelection();
-        node->SetSelected(true);
+        SelectOnly(node);
         w->ShowNodeForms();
     }
     QString extTable(const char* path) {

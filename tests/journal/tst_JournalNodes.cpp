@@ -17,16 +17,14 @@
 #include "platform/core/Settings.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class JournalNodes : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
         SettingsStore::SetFileName(settings.filePath("registry.ini"));
-        DropAllTables();
-        CreateSchema();
-        dm->ConformsTable->Open();
+        StartEmpty();
         db().exec("INSERT INTO mags (fullpath, fulldescription, description) VALUES "
                   "('A`', 'Цех`', 'Цех'), ('A`B`', 'Цех`Смена`', 'Смена')");
         w = std::make_unique<TfrmJournalMain>();

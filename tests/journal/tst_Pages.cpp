@@ -38,7 +38,7 @@
 #include "platform/ui/SqlMemo.h"
 
 #include <Qsci/qscilexersql.h>
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class Pages : public JournalSuite {
 protected:
@@ -51,8 +51,7 @@ protected:
         db().exec("INSERT INTO equipment VALUES ('A`', 'Щит`', 'Щит', 'k1'), ('A`B`', 'Щит`Ячейка`', 'Ячейка', 'k2'), "
                   "('C`', 'Шкаф`', 'Шкаф', ' ')");
         // What the connect command does.
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         dm->ConformsTable->Open();
         dm->UsersTable->Open();
         makeMain();
@@ -305,8 +304,7 @@ TEST_F(Pages, EquipmentButtonsAddCopyAndPaste) {
     main->SpeedButton8Click();
     EXPECT_TRUE(main->SpeedButton15->isEnabled());
     EXPECT_TRUE(main->EqPasteItem->isEnabled());
-    main->EquipTree->ClearSelection();
-    FindNodeByPath(main->EquipTree->FirstNode(), "C`")->SetSelected(true);
+    SelectOnly(FindNodeByPath(main->EquipTree->FirstNode(), "C`"));
     main->SpeedButton15Click();
     EXPECT_EQ(db().column("SELECT trim(fullpath) FROM equipment WHERE left(fullpath, 2) = 'C`' ORDER BY fullpath"),
               (QStringList{"C`", "C`A`", "C`A`B`"}));

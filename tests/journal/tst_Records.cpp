@@ -8,7 +8,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/db/DataSource.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 QStringList fieldNames(TDataSet* ds) {
@@ -35,8 +35,7 @@ protected:
         db().exec("INSERT INTO conforms VALUES ('J`', 'STATE', 'Состояние', 'R1 (Состояния)', NULL), "
                   "('J`', 'f1', 'Поле 1', 'R1 (Состояния)', NULL)");
         dm->ConformsTable->Refresh();
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         root = AddJournalNode(tree, nullptr, "J`", "JT");
         sub = AddJournalNode(tree, root, "J`S`", "JT");
         other = AddJournalNode(tree, nullptr, "JX`", "");

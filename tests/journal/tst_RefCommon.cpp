@@ -12,7 +12,7 @@
 #include "journal/RefCommon.h"
 #include "platform/core/Settings.h"
 #include "platform/grid/TreeList.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 const char* kRows =
@@ -46,8 +46,7 @@ protected:
     }
     void load(const char* sql = kRows) {
         db().exec(sql);
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         FillEquipTree(tree.get());
         CopyEquipTreeToPicker();
     }
@@ -67,8 +66,7 @@ protected:
     }
     TdxTreeListNode* node(const QString& path) { return FindNodeByPath(tree->FirstNode(), path); }
     void select(const QString& path) {
-        tree->ClearSelection();
-        node(path)->SetSelected(true);
+        SelectOnly(node(path));
     }
     void expectPickerIsCopy() { EXPECT_EQ(nodes(picker->TreeView1), nodes(tree.get())); }
     std::unique_ptr<TdxTreeList> tree;
@@ -156,8 +154,7 @@ TEST_F(EquipEdit, TheOldIdentifierIsTheOneStoredUnderTheNode) {
     // Enter applies the edit to the node edited, not to the first selected.
     ScopedMessageBoxes boxes;
     tree->SetFocusedNode(node("A`B`"));
-    tree->ClearSelection();
-    node("C`")->SetSelected(true);
+    SelectOnly(node("C`"));
     node("A`B`")->SetSelected(true);
     ASSERT_EQ(tree->FocusedNode(), node("A`B`"));
     ASSERT_EQ(tree->Selections(0), node("C`"));
@@ -342,8 +339,7 @@ TEST_F(EquipEdit, DeleteAsksAndRemovesTheSubtree) {
     // A node without an identifier only leaves the tree.
     TdxTreeListNode* loose = tree->Add();
     loose->SetValues(0, "x");
-    tree->ClearSelection();
-    loose->SetSelected(true);
+    SelectOnly(loose);
     boxes->clear();
     DeleteEquipNode();
     EXPECT_TRUE(boxes->shown.isEmpty());

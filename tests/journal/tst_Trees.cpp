@@ -7,15 +7,13 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/ImageList.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class Trees : public JournalSuite {
 protected:
     void SetUp() override {
         JournalSuite::SetUp();
-        DropAllTables();
-        CreateSchema();
-        dm->ConformsTable->Open();
+        StartEmpty();
         tree = std::make_unique<TdxTreeList>();
         tree->CreateColumn();
     }
@@ -113,8 +111,7 @@ TEST_F(Trees, RootBadgesGoIntoTheImageList) {
 TEST_F(Trees, EquipmentTreeRepairsEmptyDescriptions) {
     db().exec("INSERT INTO equipment VALUES ('A`', '', 'Щит', 'k1'), ('A`B`', NULL, 'Ячейка', 'k2'), "
               "('Q`R`', 'x', 'Сирота', NULL)");
-    CreateRefList();
-    RefListCreated = true;
+    LoadRefList();
     EquipTreeCtl = tree.get();
     for (int i = 0; i < 2; ++i) tree->CreateColumn();
     FillEquipTree(tree.get());

@@ -21,7 +21,7 @@
 #include "signature/Signature.h"
 #include "signature/core/ECCrypt.h"
 #include "signature/core/dls_tmc.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 constexpr int kSigner = 7;

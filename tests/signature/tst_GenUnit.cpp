@@ -16,7 +16,7 @@
 #include "platform/token/KeyToken.h"
 #include "signature/GenUnit.h"
 #include "signature/core/dls_tmc.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 class KeyGenerator : public JournalSuite {
 protected:

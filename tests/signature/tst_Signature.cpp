@@ -16,7 +16,7 @@
 #include "signature/core/MemSet.h"
 #include "signature/core/SHA.h"
 #include "signature/core/dls_tmc.h"
-#include "tests/forms/RecordFixture.h"
+#include "tests/support/RecordFixture.h"
 
 namespace {
 constexpr int kUser = 7;
@@ -253,22 +253,17 @@ TEST_F(Signatures, WhatWasSignedOpensTheCopyReadOnlyAndANewSignatureCopiesTheCur
     db().exec("update coretable set object = 'valve' where recid = 1");
     TfrmSignature w;
     ASSERT_TRUE(w.OpenSignatures(1, kUser));
-    Shown s;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || s.shown) return;
-        s.shown = true;
-        s.caption = d->windowTitle();
-        s.lockRows = w.MemoryDataSet1->FieldByName("OBJECT")->AsString().trimmed();
-        d->reject();
-    });
-    timer.start();
-    w.btnSignCheckClick();
+    QString object;
+    const Shown s = show(
+        [&](QDialog* d) {
+            object = w.MemoryDataSet1->FieldByName("OBJECT")->AsString().trimmed();
+            d->reject();
+        },
+        [&] { w.btnSignCheckClick(); });
     ASSERT_TRUE(s.shown);
     EXPECT_EQ(s.caption, "Просмотр записи");
-    EXPECT_EQ(s.lockRows, "pump");
+    EXPECT_EQ(object, "pump");
+    EXPECT_EQ(s.lockRows, "0");   // the copy is shown without a record lock
     EXPECT_EQ(lockRows(), "0");
     // A new copy is the record as it is now, not the copy just shown.
     w.UnpackRecordContext(w.BuildRecordContext());

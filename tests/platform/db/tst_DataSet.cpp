@@ -5,7 +5,7 @@
 #include <QBuffer>
 
 #include "platform/db/DataSource.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/QtPrint.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_view.h"
 #include "platform/ui/Forms.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/QtPrint.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/report/expr/Evaluator.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 
 class ExprTestContext : public TfrExprContext {
 public:

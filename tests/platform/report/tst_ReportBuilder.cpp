@@ -8,8 +8,8 @@
 
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/prepared/Prepared.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
-#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/ReportFixture.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/expr/Functions.h"
 #include "platform/report/prepared/Prepared.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
-#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "platform/report/export/TableGrid.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/render/Printing.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
-#include "tests/platform/report/ReportFixture.h"
 #include "tests/platform/report/ZipReader.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/classes/StreamText.h"
 #include "platform/report/prepared/Prepared.h"
-#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/ReportFixture.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/report/prepared/Prepared.h"
 #include "platform/report/render/DialogPages.h"
 #include "platform/report/render/PagePainter.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
-#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/ReportFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBCtrls.h"
-#include "tests/platform/db/MemoryTestDataSet.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 TEST(DBNavigator, KeepsItsPlaceInALayoutAndShowsIconsWithRussianHints) {

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "signature/core/Cached.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 // A cached dataset over a fixed list of records.
@@ -37,15 +38,6 @@ TDictionary record(int id, const QString& name) {
     d.Add("ID", id);
     d.Add("name", name);  // names match ignoring case
     return d;
-}
-
-QString messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "signature/core/lzh.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 QByteArray encode(const QByteArray& in, int64_t* textSize = nullptr) {
@@ -35,13 +36,6 @@ QByteArray decode(const QByteArray& in, int64_t size) {
             if (a) *b = uint8_t(in[pos++]);
         });
     return out;
-}
-
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    QByteArray v(n, 0);
-    for (auto& b : v) b = char(rng());
-    return v;
 }
 }  // namespace
 

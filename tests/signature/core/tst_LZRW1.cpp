@@ -12,15 +12,9 @@
 #include "signature/core/LZRW1KH.h"
 #include "signature/core/lzh.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
-QByteArray randomBytes(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    QByteArray v(n, 0);
-    for (auto& b : v) b = char(rng());
-    return v;
-}
-
 QByteArray repetitive(int n) {
     QByteArray v(n, 0);
     for (int i = 0; i < n; ++i) v[i] = char("Подписанная запись журнала "[i % 27] ^ ((i / 4000) & 1));
@@ -55,15 +49,6 @@ QByteArray unpack(const QByteArray& in) {
     const int n = r.lz.Decompress();
     EXPECT_EQ(n, r.out.size());
     return r.out;
-}
-
-QString messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
 }
 
 QByteArray readFile(const QString& name) {

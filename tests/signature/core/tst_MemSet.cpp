@@ -14,6 +14,7 @@
 #include "signature/core/MemSet_stream.h"
 #include "tests/signature/core/MemSetTestSource.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 void fill(TTestTable& t) {
@@ -28,15 +29,6 @@ QList<int> ids(TDataSet& ds) {
     QList<int> out;
     for (ds.First(); !ds.Eof(); ds.Next()) out << ds.FieldByName("ID")->AsInteger();
     return out;
-}
-
-QString messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
 }
 
 QByteArray saved(TMemoryDataSet& ds) {

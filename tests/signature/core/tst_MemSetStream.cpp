@@ -10,6 +10,7 @@
 #include "signature/core/MemSet.h"
 #include "signature/core/MemSet_stream.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 QByteArray written(const QVariant& v) {
@@ -27,15 +28,6 @@ QVariant readBack(const QByteArray& bytes) {
     QVariant v = MemSet::ReadVariant(&b);
     EXPECT_TRUE(b.atEnd()) << "bytes left after the value";
     return v;
-}
-
-QString messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "signature/core/ECCrypt_keys.h"
 #include "signature/core/SHA.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 // Reference: pads the whole message first, then runs the 80-word schedule
@@ -59,12 +60,6 @@ QString hashHex(const QByteArray& bytes, THashType type = THashType::htSHA1) {
     sha.Update(bytes.constData(), uint32_t(bytes.size()));
     sha.Final();
     return sha.DigestHex();
-}
-
-QByteArray randomBytes(std::mt19937& rng, int n) {
-    QByteArray b(n, '\0');
-    for (char& c : b) c = char(rng());
-    return b;
 }
 }  // namespace
 

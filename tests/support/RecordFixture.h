@@ -18,7 +18,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
-#include "tests/journal/JournalFixture.h"
+#include "tests/support/JournalFixture.h"
 
 namespace {
 struct Shown {
@@ -41,8 +41,7 @@ protected:
     void SetUp() override {
         JournalSuite::SetUp();
         StartWithJournal(true, NoTable);
-        CreateRefList();
-        RefListCreated = true;
+        LoadRefList();
         RegisterUFormVocabulary();
         // The edit form is the root journal's; the sub-journal uses it.
         TUForm form;
@@ -71,8 +70,9 @@ protected:
     QString lockRows() { return db().scalar("select count(*) from history where kind = 2"); }
     TField* field(const char* name) { return dm->GRQuery->FieldByName(name); }
 
-    // Shows the record window; `act` runs while it is open and must close it.
-    Shown show(const std::function<void(QDialog*)>& act) {
+    // Shows the record window (or runs `open`, which shows one); `act` runs
+    // while it is open and must close it.
+    Shown show(const std::function<void(QDialog*)>& act, const std::function<void()>& open = {}) {
         Shown s;
         QTimer timer;
         timer.setInterval(10);
@@ -88,7 +88,8 @@ protected:
             act(d);
         });
         timer.start();
-        ShowRecordForm(dm->GRQuery);
+        if (open) open();
+        else ShowRecordForm(dm->GRQuery);
         return s;
     }
 

@@ -14,15 +14,26 @@
 #include "tests/support/ScriptedMessageBox.h"
 
 // A journal node in a test's tree with its record: the path and, when given,
-// the column table; a child of parent, or top-level without one.
+// the column table and the caption (its name, ending the full description);
+// a child of parent, or top-level without one.
 inline TdxTreeListNode* AddJournalNode(TdxTreeList& tree, TdxTreeListNode* parent, const QString& path,
-                                       const QString& table = QString()) {
+                                       const QString& table = QString(), const QString& caption = QString()) {
     TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
     auto info = std::make_shared<TInfo>();
     info->FullPath = path;
     info->ExtTable = table;
+    if (!caption.isEmpty()) {
+        n->SetValues(0, caption);
+        info->FullDescription = NodeFullDescription(parent) + caption + u'`';
+    }
     n->Data = info;
     return n;
+}
+
+// A click on a node: it becomes the only selected node of its tree.
+inline void SelectOnly(TdxTreeListNode* node) {
+    node->Owner()->ClearSelection();
+    node->SetSelected(true);
 }
 
 class JournalSuite : public DbSuite {
@@ -49,6 +60,12 @@ protected:
         ScopedMessageBoxes boxes;
         CreateDBTables(dm->Server);
     }
+    // A fresh database with the system tables and CONFORMS open.
+    void StartEmpty() {
+        DropAllTables();
+        CreateSchema();
+        dm->ConformsTable->Open();
+    }
     // A fresh database with the system tables, the SQL tokens and CONFORMS
     // open, the root journal "Журнал" (J`) and, with a shift, its
     // sub-journal "Смена" (J`S`); unless NoTable, JT is made the column
@@ -65,6 +82,11 @@ protected:
         db().exec(table == RootAndShift ? "UPDATE mags SET exttable = 'JT' WHERE fullpath IN ('J`', 'J`S`')"
                                         : "UPDATE mags SET exttable = 'JT' WHERE fullpath = 'J`'");
         dm->CreateUT("JT");
+    }
+    // Reads the reference list; the suite frees it again.
+    void LoadRefList() {
+        CreateRefList();
+        RefListCreated = true;
     }
     void FreeRefListQuietly() {
         try {
