@@ -2,8 +2,12 @@
 
 #include "platform/core/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalOwner.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Dialogs open above the stay-on-top windows (stored forms, the inspector).
+    InstallModalOwnerWatch(this);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -186,6 +186,9 @@ void TForm::UpdateWidget() {
         if (borderIcons_ & (1u << biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
     }
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    // Run modally, a form is a dialog to the window system, which only then
+    // hands it the owner that keeps it above stay-on-top windows.
+    if (modal_) flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     if (w->windowFlags() != flags) {
         const bool shown = w->isVisible();
         w->setWindowFlags(flags);
@@ -248,10 +251,12 @@ int TForm::ShowModal() {
     modal_ = true;
     TWinControl::SetVisible(true);
     if (ShowHandler) ShowHandler(this);
+    UpdateWidget();  // a dialog while it runs
     placeWindow();
     w->setModal(true);
     w->exec();
     modal_ = false;
+    UpdateWidget();
     TWinControl::SetVisible(false);
     const TModalResult result = modalResult_;
     // A release asked for during the run happens once the run is over.

@@ -5,10 +5,18 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "platform/ui/ModalOwner.h"
+
 namespace {
-// The window a box belongs to, so it opens centred on it: the modal dialog
-// or active window, else the main window rather than the screen's middle.
+// The window a box belongs to, so it opens centred on it and above it: a
+// stay-on-top window that is up (the box would open beneath it), the modal
+// dialog or active window, else the main window rather than the screen's middle.
 QWidget* ownerWindow() {
+    if (QWidget* w = TopmostStayOnTopWindow()) {
+        // A modal dialog shown over that window owns the box instead.
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != w ? modal : w;
+    }
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
@@ -79,4 +81,47 @@ TEST(MessageBoxes, RealBoxesOpenCentredOnTheMainWindow) {
         << centre.x() << "," << centre.y();
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Да", "Нет"}));
+}
+
+// While stay-on-top windows are up, a modal window (a box of the service or
+// any dialog) takes the one shown or activated last as its owner, so a
+// window manager stacks it above them; with none up it keeps its own. The
+// stacking itself is proved on a real X server in tests/desktop.
+TEST(ModalOwner, AModalWindowTakesTheTopmostStayOnTopWindowAsItsOwner) {
+    auto recording = MessageBoxes::SetHandler(nullptr);  // the Qt boxes
+    QMainWindow main;
+    main.show();
+    QWidget form(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QWidget inspector(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    QList<QWindow*> owners;
+    auto noteOwner = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            owners << modal->windowHandle()->transientParent();
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        });
+    };
+    auto dialog = [&] {
+        QDialog d(&main);
+        noteOwner();
+        d.exec();
+    };
+    dialog();  // no stay-on-top window up: its parent's window
+    form.show();
+    inspector.show();
+    dialog();  // the inspector, shown last
+    form.hide();
+    form.show();
+    noteOwner();
+    MessageBoxes::Error("над формой");  // the form, shown again
+    inspector.hide();
+    form.hide();
+    dialog();  // none up again
+    ASSERT_EQ(owners.size(), 4);
+    EXPECT_EQ(owners[0], main.windowHandle());
+    EXPECT_EQ(owners[1], inspector.windowHandle());
+    EXPECT_EQ(owners[2], form.windowHandle());
+    EXPECT_EQ(owners[3], main.windowHandle());
+    MessageBoxes::SetHandler(recording);
 }

@@ -1,0 +1,371 @@
+// Dialogs over stay-on-top windows on a real X server with a window manager
+// (Xvfb and openbox, started here): the designed form, the inspector and a
+// tested list form stay on top, and every modal window opened meanwhile (a
+// message box, the colour, font and file dialogs, the record window) must
+// be stacked above them by the window manager and take a real click.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDialog>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "forms/ColorUnit.h"
+#include "forms/DesignUnit.h"
+#include "forms/MagCtrls.h"
+#include "forms/oiUnit.h"
+#include "platform/ui/Application.h"
+#include "platform/classes/Graphics.h"
+#include "tests/forms/RecordFixture.h"
+
+namespace {
+// --- the X session --------------------------------------------------------------------------
+
+pid_t spawn(const QStringList& argv) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    // Quiet children, in a process group of their own.
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    std::vector<QByteArray> bytes;
+    for (const QString& a : argv) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> args;
+    for (QByteArray& b : bytes) args.push_back(b.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+struct XSession {
+    pid_t xvfb = -1, wm = -1;
+    QString display;
+    QString why;  // why the tests skip; empty when the session is up
+
+    XSession() {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                why = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool));
+                return;
+            }
+        // A display of our own: the first free one from a number of this
+        // process's, clear of the displays developers use by hand.
+        for (int n = 200 + int(getpid() % 500), tries = 0; tries < 20 && display.isEmpty(); ++n, ++tries) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            const QString candidate = QStringLiteral(":%1").arg(n);
+            xvfb = spawn({"Xvfb", candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 15000 && waitpid(xvfb, nullptr, WNOHANG) == 0 &&
+                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                usleep(50000);
+            if (waitpid(xvfb, nullptr, WNOHANG) != 0 || !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                stop(xvfb);
+                xvfb = -1;
+                continue;
+            }
+            display = candidate;
+        }
+        if (display.isEmpty()) {
+            why = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        qputenv("DISPLAY", display.toLocal8Bit());
+        wm = spawn({"openbox", "--sm-disable"});
+        QElapsedTimer t;
+        t.start();
+        while (!run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id"))) {
+            if (t.elapsed() > 30000) {
+                why = QStringLiteral("openbox did not start on %1").arg(display);
+                return;
+            }
+            usleep(100000);
+        }
+    }
+    ~XSession() {
+        stop(wm);
+        stop(xvfb);
+    }
+};
+XSession* session = nullptr;
+
+// --- what the window manager shows ------------------------------------------------------------
+
+// Client windows from the bottom up, as the window manager stacks them.
+QList<quint64> stacking() {
+    const QString out = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QList<quint64> ids;
+    for (const QString& part : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts)) ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+quint64 activeWindow() {
+    return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section(u'#', 1).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16);
+}
+
+void pause(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        usleep(10000);
+    }
+}
+
+void screenshot(const QString& name) {
+    const QByteArray dir = qgetenv("JA_DESKTOP_SHOTS");
+    if (dir.isEmpty()) return;
+    if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
+}
+
+struct Seen {
+    QString title;            // the modal window's
+    int position = -1;        // in the stacking order, from the bottom
+    QList<int> onTop;         // the stay-on-top windows' positions
+    bool active = false;      // the window manager gave it the input
+    bool closedByClick = false;
+};
+
+QAbstractButton* buttonIn(QWidget* window, const QString& text) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && QString(b->text()).remove(u'&') == text) return b;
+    return nullptr;
+}
+
+// Runs `open`, which blocks in a modal window; once the window manager has
+// mapped that window, notes where it stacks it against the stay-on-top
+// windows and clicks `button` in it through the X server (xdotool), which
+// must close it.
+Seen whileModal(const std::function<void()>& open, const QString& button, const QList<QWidget*>& stayOnTop,
+                const QString& shot) {
+    Seen seen;
+    QPointer<QWidget> modal;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    timer.setInterval(50);
+    int phase = 0;
+    bool forced = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (phase == 0) {
+            modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                if (clock.elapsed() > 10000) timer.stop();
+                return;
+            }
+            phase = 1;
+            timer.stop();
+            pause(600);  // mapped, placed and focused by the window manager
+            seen.title = modal->windowTitle();
+            const QList<quint64> ids = stacking();
+            seen.position = int(ids.indexOf(modal->winId()));
+            for (QWidget* w : stayOnTop)
+                if (w && w->isVisible()) seen.onTop << int(ids.indexOf(w->winId()));
+            if (qEnvironmentVariableIsSet("JA_DESKTOP_DEBUG")) {
+                QWindow* tp = modal->windowHandle()->transientParent();
+                fprintf(stderr, "modal %llx tp %llx stack:", (unsigned long long)modal->winId(), tp ? (unsigned long long)tp->winId() : 0ull);
+                for (quint64 id : ids) fprintf(stderr, " %llx", (unsigned long long)id);
+                fprintf(stderr, "\n");
+            }
+            const quint64 active = activeWindow();
+            seen.active = active == modal->winId();
+            screenshot(shot);
+            QAbstractButton* b = buttonIn(modal, button);
+            if (b) {
+                const QPoint at = b->mapToGlobal(b->rect().center());
+                run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            }
+            clock.restart();
+            phase = 2;
+            timer.start();
+            return;
+        }
+        if (!modal || !modal->isVisible()) {
+            timer.stop();
+            return;
+        }
+        if (clock.elapsed() > 3000) {
+            // The click went elsewhere: close it, so the test goes on.
+            forced = true;
+            timer.stop();
+            if (auto* d = qobject_cast<QDialog*>(modal.data())) d->reject();
+            else modal->close();
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    // The click closed it when the run ended after the click, unforced.
+    seen.closedByClick = phase == 2 && !forced;
+    return seen;
+}
+
+void expectAbove(const Seen& s, const char* what) {
+    ASSERT_GE(s.position, 0) << what << ": not mapped";
+    ASSERT_FALSE(s.onTop.isEmpty()) << what;
+    for (int p : s.onTop) {
+        EXPECT_GE(p, 0) << what;
+        EXPECT_GT(s.position, p) << what << " \"" << s.title.toStdString() << "\" is beneath a stay-on-top window";
+    }
+    EXPECT_TRUE(s.active) << what << " did not get the input";
+    EXPECT_TRUE(s.closedByClick) << what << " did not take the click";
+}
+}  // namespace
+
+// The designer with its stay-on-top designed form and inspector.
+class DesktopDesigner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        RegisterUFormVocabulary();
+        JoinInspectorToDesigner();
+        colors = new TColorDlg;
+        designer = new TDesignForm;
+        auto* form = new TUForm;
+        form->SetName("UForm");
+        form->SetCaption("Проектируемая форма");
+        form->SetBounds(0, 0, 900, 700);
+        designer->SetDesignedForm(form);
+        designer->show();
+        designer->FForm->Window()->raise();
+        designer->FForm->Window()->activateWindow();
+        pause(800);
+    }
+    void TearDown() override {
+        if (designer) {
+            designer->FModified = false;
+            delete designer.data();
+        }
+        delete colors.data();
+        InspectorLink = TInspectorLink();
+        pause(200);
+    }
+    QList<QWidget*> onTop() const { return {designer->FForm->Window(), oiForm}; }
+
+    QPointer<TDesignForm> designer;
+    QPointer<TColorDlg> colors;
+};
+
+TEST_F(DesktopDesigner, EveryDialogOfTheDesignerOpensAboveItsStayOnTopWindows) {
+    ASSERT_TRUE(designer->FForm->Window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_TRUE(oiForm && (oiForm->windowFlags() & Qt::WindowStaysOnTopHint));
+
+    // The close question, answered "Отмена": the designer stays open.
+    designer->FModified = true;
+    Seen question = whileModal([&] { designer->close(); }, "Отмена", onTop(), "close-question");
+    expectAbove(question, "the close question");
+    EXPECT_EQ(question.title, "Подтвердите");
+    EXPECT_TRUE(designer->isVisible());
+    designer->FModified = false;
+
+    // An error box of the designer.
+    Seen error = whileModal([] { MessageBoxes::Error("Ошибка при сохранении"); }, "OK", onTop(), "error-box");
+    expectAbove(error, "an error box");
+
+    Seen colour = whileModal([&] { colors->Execute(clRed); }, "Отказ", onTop(), "colour-dialog");
+    expectAbove(colour, "the colour dialog");
+
+    // The font dialog from the inspector, activated last.
+    oiForm->raise();
+    oiForm->activateWindow();
+    pause(300);
+    TFont font;
+    Seen fonts = whileModal([&] { oiForm->EditFont(font); }, "Cancel", onTop(), "font-dialog");
+    expectAbove(fonts, "the font dialog");
+
+    // "Сохранить в файле..." from the designer's own menu: the designer's
+    // window is active, the stay-on-top windows are still above it.
+    designer->raise();
+    designer->activateWindow();
+    pause(300);
+    Seen file = whileModal([&] { designer->itmSaveToFileClick(); }, "Cancel", onTop(), "file-dialog");
+    expectAbove(file, "the file dialog");
+}
+
+// A list form under test stays on top beside the main window; the record
+// window that a double click on its grid opens comes above it.
+class DesktopTestedForm : public RecordSuite {
+protected:
+    void SetUp() override {
+        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        RecordSuite::SetUp();
+    }
+};
+
+TEST_F(DesktopTestedForm, TheRecordWindowOpensAboveATestedListForm) {
+    ScopedMessageBoxes boxes;
+    auto* list = new TUForm;
+    list->SetCaption("Список");
+    list->SetFormStyle(fsStayOnTop);
+    list->SetBounds(0, 0, 1000, 800);
+    list->FCloseAction = caFree;
+    list->FNode = sub;
+    list->SetUDataSet(dm->GRQuery);
+    list->Show();
+    QPointer<QWidget> window = list->Window();
+    window->activateWindow();
+    pause(800);
+    Seen record = whileModal([] { ShowGridRecord(); }, "Отмена", {window}, "record-window");
+    expectAbove(record, "the record window");
+    EXPECT_EQ(record.title, "Просмотр записи");
+    delete list;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    XSession x;
+    session = &x;
+    if (x.why.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        fprintf(stderr, "tst_DesktopStacking: skipped, %s\n", qPrintable(x.why));
+    }
+    int rc = 0;
+    {
+        TApplication app(argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    session = nullptr;
+    return rc;
+}
