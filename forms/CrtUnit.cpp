@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "forms/DesignUnit.h"
 #include "forms/UsUnit.h"
 #include "journal/DMUnit.h"
 #include "journal/JMainUnit.h"
@@ -30,7 +31,7 @@
 TCrtForm* CrtForm = nullptr;
 TdxTreeListNode* CurrentJournalNode = nullptr;
 std::function<void(TdxTreeListNode* node)> DesignNewReport;
-std::function<void(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified)> FormDesignerHook;
+std::function<void(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified)> FormDesignerHook;
 
 namespace {
 const QStringList kKindDescriptions = {QStringLiteral("Одна запись - форма редактирования (детализации)"),
@@ -411,6 +412,8 @@ void TCrtForm::nxtButtonClick() {
         if (frmJournalMain) frmJournalMain->FillFormsList(frmJournalMain->SelectedMag());
         return;
     }
+    // One designer at a time: no fields are chosen for a form that could not be opened.
+    if (FormDesignerBusy()) return;
     TdxTreeListNode* node = journalOrClose();
     if (!node) return;
     clearChoice();
@@ -425,6 +428,8 @@ void TCrtForm::cnlButtonClick() { hide(); }
 void TCrtForm::ReadFields() {
     TdxTreeListNode* node = Journal();
     if (!node) return;
+    // The records of a form being tested stay open.
+    TStructureQueryScope structure;
     CloseQueries closeAtEnd;
     DM->OpenUserQuery(node, QString(), true, QString());
     for (TField* f : DM->GRQuery->Fields()) {
@@ -533,6 +538,7 @@ TFormChoices TCrtForm::Choices() const {
 }
 
 void TCrtForm::CreateUserForm() {
+    if (FormDesignerBusy()) return;
     TdxTreeListNode* node = journalOrClose();
     if (!node) return;
     auto form = std::make_unique<TUForm>();
@@ -543,17 +549,18 @@ void TCrtForm::CreateUserForm() {
     Pages->setCurrentWidget(FirstPanel);
     {
         JournalScope scope(node);
+        TStructureQueryScope structure;
         CloseQueries closeAtEnd;
         DM->OpenUserQuery(node, QString(), true, QString());
         if (editForm) BuildEditForm(form.get(), choices);
         else BuildGridForm(form.get(), choices);
     }
-    OpenFormDesigner(std::move(form), node, true);
+    OpenFormDesigner(std::move(form), node, editForm ? 1 : 2, true);
 }
 
-void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified) {
+void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified) {
     if (FormDesignerHook) {
-        FormDesignerHook(std::move(form), node, modified);
+        FormDesignerHook(std::move(form), node, kind, modified);
         return;
     }
     form.reset();

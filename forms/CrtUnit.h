@@ -126,12 +126,14 @@ extern TCrtForm* CrtForm;
 // The journal the forms page opened the wizard for.
 extern TdxTreeListNode* CurrentJournalNode;
 
-// Opens the form designer on a form, for the journal it belongs to; the
-// designer owns the form from here on. modified: the form is not stored yet.
-void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified);
+// Opens the form designer on a form of a kind (1 edit form, 2 list form),
+// for the journal it belongs to; the designer owns the form from here on.
+// modified: the form is not stored yet.
+void OpenFormDesigner(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified);
 // The designer OpenFormDesigner opens, set at start-up; unset, the user is
 // told that forms cannot be designed yet.
-extern std::function<void(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified)> FormDesignerHook;
+extern std::function<void(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified)>
+    FormDesignerHook;
 // The report designer on a new, empty report of the journal; set by the
 // report host. Unset, the wizard tells the user reports are not available.
 extern std::function<void(TdxTreeListNode* node)> DesignNewReport;

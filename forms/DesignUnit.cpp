@@ -60,6 +60,8 @@ QString chooseFile(QWidget* parent, const QString& start, bool save) {
 
 TDesignForm::TDesignForm(QWidget* parent) : QMainWindow(parent) {
     DesignForm = this;
+    // The kind the opener set; SetJournal gives the journal and the kind at once.
+    FFormType = CurFormType;
     setWindowTitle(QStringLiteral("Дизайнер форм"));
     auto* work = new QWidget(this);
     work->setAutoFillBackground(true);
@@ -114,8 +116,17 @@ TDesignForm::~TDesignForm() {
     SetInspected(nullptr);
     delete FForm.get();
     FForm = nullptr;
-    if (InspectorLink.Destroy) InspectorLink.Destroy();
-    if (DesignForm == this) DesignForm = nullptr;
+    // A designer released after another was opened leaves that one's inspector alone.
+    if (DesignForm == this) {
+        if (InspectorLink.Destroy) InspectorLink.Destroy();
+        DesignForm = nullptr;
+    }
+}
+
+void TDesignForm::SetJournal(TdxTreeListNode* node, int kind) {
+    FJournal = node;
+    FJournalPath = node ? NodeFullPath(node) : QString();
+    FFormType = kind;
 }
 
 void TDesignForm::CreateColumnsEditor() {
@@ -256,31 +267,61 @@ void TDesignForm::SetDesignedForm(TUForm* Form) {
     Form->Show();
     Form->Window()->raise();
     Form->Window()->activateWindow();
+    shareShortcuts();
     updateCommands();
+}
+
+void TDesignForm::shareShortcuts() {
+    // The surface answers Ctrl+A, C, N, V, X, Z, Del and Ins itself, and F11
+    // through its key handler; Alt+F4 closes a window, not a command.
+    if (QWidget* window = FForm ? FForm->Window() : nullptr) window->addActions({itmOpen, itmSave});
+}
+
+void TDesignForm::showFormAgain() {
+    if (!FForm) return;
+    // Shown again, a centred form would jump back to the middle of the screen.
+    QWidget* window = FForm->Window();
+    const QPoint at = window->pos();
+    FForm->Show();
+    if (window->pos() != at) window->move(at);
 }
 
 void TDesignForm::replaceForm(std::unique_ptr<TUForm> form) {
     SetDesignedForm(form.release());
 }
 
-void OpenDesignerWindow(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified) {
+bool FormDesignerBusy() {
+    // A designer closed but not yet released is no longer open.
+    TDesignForm* open = DesignForm && DesignForm->isVisible() ? DesignForm : nullptr;
+    if (!open) return false;
+    open->raise();
+    open->activateWindow();
+    if (open->FForm) open->FForm->Window()->raise();
+    MessageBoxes::Information(
+        QStringLiteral("Дизайнер форм уже открыт. Закройте его, чтобы открыть в дизайнере другую форму."));
+    return true;
+}
+
+void OpenDesignerWindow(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified) {
+    if (FormDesignerBusy()) return;
     auto* d = new TDesignForm;
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->FJournal = node;
+    d->SetJournal(node, kind);
     d->SetDesignedForm(form.release());
     d->FModified = modified;
     d->show();
     if (d->FForm) d->FForm->Window()->raise();
 }
 
-TdxTreeListNode* TDesignForm::journalNode() const {
+TdxTreeListNode* TDesignForm::JournalNode() const {
     // The node a form was opened for, while it is still in the tree.
     if (FJournal && (!frmJournalMain || frmJournalMain->MagTree->Contains(FJournal))) return FJournal;
     return frmJournalMain ? frmJournalMain->SelectedMag() : nullptr;
 }
 
 QString TDesignForm::selectedJournalPath() const {
-    if (TdxTreeListNode* node = journalNode())
+    if (!FJournalPath.isEmpty()) return FJournalPath;
+    if (TdxTreeListNode* node = JournalNode())
         if (auto* info = node->DataAs<TInfo>()) return info->FullPath;
     return CurMagPath;
 }
@@ -471,10 +512,18 @@ void TDesignForm::RTDesigner1UndoChange(TRTDesigner*) {
     // is a move, size, edit or undo of the form, which the inspector shows.
     if (!RTDesigner1->BaseControl()) return;
     FModified = true;
-    // They were selected before they were listed: the list follows what is
-    // inspected (a grid column chosen in the columns editor, else the selection).
+    listNewComponents(FForm);
+    // The list names what is inspected (a grid column chosen in the columns
+    // editor, else the selection): entries of components the step took away
+    // are gone, and the list would name whatever entry came next. With
+    // nothing left to inspect after an undo the inspector turns to the form
+    // (a delete has turned it there itself).
+    if (undone && !Inspected() && FForm) {
+        SetInspected(FForm.get());
+        showFormInInspector();
+    }
     TComponent* shown = FSelColumn ? static_cast<TComponent*>(FSelColumn.get()) : FSelected.get();
-    if (listNewComponents(FForm) && shown && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(shown);
+    if (shown && InspectorLink.ChooseEntry) InspectorLink.ChooseEntry(shown);
     if (InspectorLink.Refresh) InspectorLink.Refresh();
     // An undo may have put back or taken away the grid's columns, bands and groups.
     if (undone && GrColumns && GrColumns->isVisible()) GrColumns->Reopen();
@@ -533,9 +582,9 @@ void TDesignForm::SaveUserForm() {
     FForm->Hide();
     try {
         stream.SetBytes(RTDesigner1->WriteBaseControl());
-        stream.SaveToDB(fullPath, QStringLiteral(" "), CurFormType);
+        stream.SaveToDB(fullPath, QStringLiteral(" "), FFormType);
     } catch (...) {
-        FForm->Show();
+        showFormAgain();
         throw;
     }
     FModified = false;
@@ -545,12 +594,12 @@ void TDesignForm::SaveUserForm() {
 void TDesignForm::SaveTBClick() {
     if (!FForm) return;
     SaveUserForm();
-    FForm->Show();
+    showFormAgain();
 }
 
 void TDesignForm::OpenTBClick() {
     TDBStream stream;
-    stream.LoadFromDB(selectedJournalPath(), QStringLiteral(" "), CurFormType);
+    stream.LoadFromDB(selectedJournalPath(), QStringLiteral(" "), FFormType);
     // Read in full before the designed form is given up.
     std::unique_ptr<TComponent> read = ReadComponent(stream.Bytes());
     auto* form = dynamic_cast<TUForm*>(read.get());
@@ -595,7 +644,7 @@ void TDesignForm::FormCloseQuery(bool& CanClose) {
         SaveUserForm();
         RTDesigner1->SetBaseControl(nullptr);
         if (frmJournalMain)
-            if (TdxTreeListNode* node = journalNode()) frmJournalMain->FillFormsList(node);
+            if (TdxTreeListNode* node = JournalNode()) frmJournalMain->FillFormsList(node);
     } else if (answer == mrNo) {
         RTDesigner1->SetBaseControl(nullptr);
     } else {
@@ -621,12 +670,12 @@ void TDesignForm::closeEvent(QCloseEvent* e) {
 
 void TDesignForm::FormClose() {
     if (FForm) FForm->Hide();
-    if (InspectorLink.Hide) InspectorLink.Hide();
+    if (InspectorLink.Hide && DesignForm == this) InspectorLink.Hide();
     if (frmJournalMain) {
         // A form stored with "Сохранить" before an unquestioned close is
         // listed too, not only one stored by the close question.
         if (stored_)
-            if (TdxTreeListNode* node = journalNode()) frmJournalMain->FillFormsList(node);
+            if (TdxTreeListNode* node = JournalNode()) frmJournalMain->FillFormsList(node);
         frmJournalMain->show();
     }
 }

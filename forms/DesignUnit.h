@@ -42,8 +42,8 @@ public:
     // The class of the palette button that is down (null: none); the
     // palettes go back to "nothing" afterwards, so a button inserts once.
     const TClassInfo* GetControlClass();
-    // Stores the designed form (hidden) as the selected journal's form of
-    // kind CurFormType. The form is shown again afterwards only when the
+    // Stores the designed form (hidden) as its journal's form of its kind
+    // (FJournalPath, FFormType). The form is shown again afterwards only when the
     // store failed (and the error goes on); "Сохранить" shows it either way.
     void SaveUserForm();
 
@@ -78,9 +78,16 @@ public:
     // --- state the inspector, the property rows and the columns editor share ---------------
     TComponentRef<TUForm> FForm;  // the designed form (owned)
     QString FFileName;
-    // The journal the form belongs to (the one it was opened for); null: the
-    // journal selected in the main window.
+    // The journal and the form kind the designer was opened for (a copy of
+    // the current-journal globals at creation, or SetJournal's): it stores,
+    // re-reads and lists its form there whatever the globals say later.
     TdxTreeListNode* FJournal = nullptr;
+    QString FJournalPath;
+    int FFormType = 0;
+    void SetJournal(TdxTreeListNode* node, int kind);
+    // FJournal while it is still in the journal tree, else the journal
+    // selected in the main window.
+    TdxTreeListNode* JournalNode() const;
     // The control last selected, the form itself while its rows are shown,
     // or null. Weak, as are the four below.
     TComponentRef<TControl> FSelected;
@@ -141,16 +148,25 @@ private:
     // Replaces the designed form by one just read (SetDesignedForm's steps).
     void replaceForm(std::unique_ptr<TUForm> form);
     void showFormInInspector();
+    // Shows the designed form again where it stood (storing hides it).
+    void showFormAgain();
+    // Menu commands the surface leaves alone also answer their keys while
+    // the designed form, a window of its own, has the focus.
+    void shareShortcuts();
     void updateCommands();
-    TdxTreeListNode* journalNode() const;
     QString selectedJournalPath() const;
 };
 
 extern TDesignForm* DesignForm;
 
-// A new designer on the form (owned by it from here), for the journal node;
-// the program sets it as the wizard's and forms page's FormDesignerHook.
-void OpenDesignerWindow(std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool modified);
+// A new designer on the form (owned by it from here), for the journal node
+// and the form kind; the program sets it as the wizard's and forms page's
+// FormDesignerHook. Refused (the form is dropped) while a designer is open.
+void OpenDesignerWindow(std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool modified);
+
+// One designer at a time: while one is open, tells the user so, brings that
+// designer and its form to the front and returns true.
+bool FormDesignerBusy();
 
 // The property inspector's side of the designer (oiForm and the property
 // rows), filled by the inspector's unit; each call is skipped while unset,

@@ -75,12 +75,12 @@ void ConnectFormsPage(TfrmJournalMain* w) {
     w->ShowCreationWizard = [](TdxTreeListNode* node) {
         if (CrtForm) CrtForm->ShowFor(node);
     };
-    w->DesignStoredForm = [](TDBStream& stream, TdxTreeListNode* node) {
+    w->DesignStoredForm = [](TDBStream& stream, TdxTreeListNode* node, int kind) {
         std::unique_ptr<TUForm> form = asUserForm(ReadComponent(stream.Bytes()));
         if (!form) throw EReadError(QStringLiteral("Stored form is not a user form"));
         form->FCloseAction = caNone;
         form->SetUDataSet(nullptr);
-        OpenFormDesigner(std::move(form), node, false);
+        OpenFormDesigner(std::move(form), node, kind, false);
     };
     w->TestStoredForm = testStoredForm;
     w->DesignStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {

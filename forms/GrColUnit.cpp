@@ -503,7 +503,8 @@ void TGrColumns::SpeedButton3Click() {
     TdxTreeListNode* node = DesignForm && DesignForm->FJournal ? DesignForm->FJournal : CurMagNode;
     if (!node || !DM) throw Exception(QStringLiteral("Не выбран журнал"));
     // The journal's fields are read before any column goes, so a failing
-    // query leaves the grid as it was.
+    // query leaves the grid as it was; a tested form keeps its records.
+    TStructureQueryScope structure;
     struct CloseQuery {
         ~CloseQuery() {
             if (DM && DM->GRQuery) DM->GRQuery->Close();

@@ -147,10 +147,11 @@ void SetControlCaption(TControl* Control, const QString& Text) {
 }
 
 void ApplyDataField(TControl* Control, int Row) {
-    // The query is closed, unless it holds edits not yet written.
+    // The query the designer reads fields through is closed; the records
+    // that a tested stored form shows stay open.
     if (DM && DM->GRQuery) {
-        TPgQuery* q = DM->GRQuery;
-        if (!(q->Active() && q->CachedUpdates() && q->UpdatesPending())) q->Close();
+        TStructureQueryScope structure;
+        DM->GRQuery->Close();
     }
     const QString text = EditedText(Row);
     const bool bound = dynamic_cast<TdxDBEdit*>(Control) || dynamic_cast<TdxDBMemo*>(Control) ||

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "forms/ColorUnit.h"
+#include "forms/DesignUnit.h"
 #include "forms/ItemsUnit.h"
 #include "forms/PicDialogUnit.h"
 #include "forms/PropsEdit.h"
@@ -208,16 +209,23 @@ void ToiForm::LoadForm(TUForm* Form) {
     if (PageControl1->currentWidget() == TabSheet2) DreamOI->SetObject(Form);
 }
 
+TdxTreeListNode* ToiForm::designedJournal() const {
+    if (DesignForm && oiForm == this) return DesignForm->JournalNode();
+    // An inspector without a designer: the journal selected in the main window.
+    return MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+}
+
 void ToiForm::fillJournalFields() {
     TOIValueLists* lists = OI->FValueLists;
     for (int list : {vlFields, vlRefFields, vlEQFields, vlSummaryFields}) lists->GetPickColumn(list)->Items.clear();
     if (!DM || !DM->GRQuery) return;
+    // The fields are read through a query of the designer's own: the records
+    // of a form being tested stay open.
+    TStructureQueryScope structure;
     TPgQuery* q = DM->GRQuery;
-    // A query holding edits not yet written keeps them: it is read as it
-    // stands and left open.
-    const bool holdsEdits = q->Active() && q->CachedUpdates() && q->UpdatesPending();
     if (!q->Active()) {
-        TdxTreeListNode* node = MagTreeCtl && MagTreeCtl->SelectionCount() > 0 ? MagTreeCtl->Selections(0) : nullptr;
+        // The journal the designer was opened for, not the one selected since.
+        TdxTreeListNode* node = designedJournal();
         if (!node) return;
         DM->OpenUserQuery(node, QString(), true, QString());
     }
@@ -233,7 +241,7 @@ void ToiForm::fillJournalFields() {
         default: break;
         }
     }
-    if (!holdsEdits) q->Close();
+    q->Close();
 }
 
 // --- window -----------------------------------------------------------------------------------

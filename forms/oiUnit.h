@@ -18,6 +18,7 @@ class TMagOI;
 class TObjectInspector;
 class TPersistent;
 class TUForm;
+class TdxTreeListNode;
 
 class ToiForm : public QWidget {
 public:
@@ -37,7 +38,7 @@ public:
     TFormStorage* FormStorage1;
 
     // Lists Form and its components, shows the form's rows and refills the
-    // journal-field lists from the journal selected in the main window.
+    // journal-field lists from the designed journal (the designer's own).
     void LoadForm(TUForm* Form);
     // Creates the 18 value lists of the simple grid (once, at creation).
     void IniValuesList();
@@ -78,6 +79,8 @@ private:
     class Tracker;
     void componentDestroyed(TComponent* component);
     void fillJournalFields();
+    // The journal whose fields the lists offer: the designer's own.
+    TdxTreeListNode* designedJournal() const;
     // The designer's side: an edit of a component as one undo step that
     // marks the designed form modified.
     void designModify(TComponent* target, const std::function<void()>& change);

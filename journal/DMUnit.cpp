@@ -91,6 +91,27 @@ void TDM::ServerConnectionLost(TPgConnection*, TComponent*, int, int& retryMode)
     retryMode = rmReconnectExecute;
 }
 
+namespace {
+// Set while the outermost scope has GRQuery.
+bool structureScopeOpen = false;
+}  // namespace
+
+TStructureQueryScope::TStructureQueryScope() {
+    if (!DM || structureScopeOpen) return;
+    own_ = DM->NewQuery(QString());
+    own_->SetCachedUpdates(true);
+    records_ = DM->GRQuery;
+    DM->GRQuery = own_.get();
+    structureScopeOpen = true;
+}
+
+TStructureQueryScope::~TStructureQueryScope() {
+    if (!own_) return;
+    if (DM && DM->GRQuery == own_.get()) DM->GRQuery = records_;
+    own_.reset();
+    structureScopeOpen = false;
+}
+
 std::unique_ptr<TPgQuery> TDM::NewQuery(const QString& sql) {
     auto q = std::make_unique<TPgQuery>();
     q->SetConnection(Server);

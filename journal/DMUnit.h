@@ -184,6 +184,23 @@ public:
 
 extern TDM* DM;
 
+// While it lives, DM.GRQuery names a query of its own on the same
+// connection: the form designer, its inspector and the creation wizard read
+// a journal's fields through GRQuery without closing or rebuilding the
+// records that a tested stored form shows. Scopes nest; the outermost one
+// gives GRQuery back and releases its query.
+class TStructureQueryScope {
+public:
+    TStructureQueryScope();
+    ~TStructureQueryScope();
+    TStructureQueryScope(const TStructureQueryScope&) = delete;
+    TStructureQueryScope& operator=(const TStructureQueryScope&) = delete;
+
+private:
+    TPgQuery* records_ = nullptr;
+    std::unique_ptr<TPgQuery> own_;
+};
+
 // A CONFORMS row's field name matched against $2: the server reports column
 // names in lower case, while settings may hold them as typed.
 inline const QString kConformsField = QStringLiteral("upper(trim(FIELDNAME)) = upper($2)");

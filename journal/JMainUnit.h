@@ -203,7 +203,7 @@ public:
     // command tells the user that it is not available.
     std::function<void(TdxTreeListNode* node)> ShowCreationWizard;
     // An edit or list form read from the stream, in the form designer.
-    std::function<void(TDBStream& stream, TdxTreeListNode* node)> DesignStoredForm;
+    std::function<void(TDBStream& stream, TdxTreeListNode* node, int kind)> DesignStoredForm;
     // A stored report in the report designer, and in the preview.
     std::function<void(TDBStream& stream, const QString& name, TdxTreeListNode* node)> DesignStoredReport;
     std::function<void(TDBStream& stream, const QString& name, TdxTreeListNode* node)> PreviewStoredReport;

@@ -147,9 +147,15 @@ void TfrmJournalMain::EditFormBtnClick() {
     if (e->Kind != 3 && !DesignStoredForm) return;
     TDBStream stream;
     stream.LoadFromDB(NodeFullPath(e->Node), e->Name, e->Kind);
+    if (e->Kind == 3) {
+        DM->OpenUserQuery(e->Node, QString(), true, QString());
+        DesignStoredReport(stream, e->Name, e->Node);
+        return;
+    }
+    // The records of a form being tested stay open under the designer.
+    TStructureQueryScope structure;
     DM->OpenUserQuery(e->Node, QString(), true, QString());
-    if (e->Kind == 3) DesignStoredReport(stream, e->Name, e->Node);
-    else DesignStoredForm(stream, e->Node);
+    DesignStoredForm(stream, e->Node, e->Kind);
 }
 
 void TfrmJournalMain::AddFormBtnClick() {

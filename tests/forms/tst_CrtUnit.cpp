@@ -295,10 +295,11 @@ TEST_F(CrtWizard, ListFormWithASummaryIsGeneratedForTheDesignerStoredAndListed) 
     TdxTreeListNode* designedFor = nullptr;
     bool modified = false;
     // What the designer does when the user saves and closes it.
-    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode* node, bool changed) {
+    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode* node, int kind, bool changed) {
         designedFor = node;
         modified = changed;
-        TDBStream(WriteComponent(form.get())).SaveToDB(NodeFullPath(node), " ", CurFormType);
+        EXPECT_EQ(kind, 2);
+        TDBStream(WriteComponent(form.get())).SaveToDB(NodeFullPath(node), " ", kind);
         w->FillFormsList(w->SelectedMag());
     };
     open(sub);
@@ -352,7 +353,7 @@ TEST_F(CrtWizard, EditFormIsBuiltWithTheCaptionsAndNumberingOfItsOwnJournal) {
     dm->InsertMags("Другой", "K`", "Другой`", 0);
     TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
     std::unique_ptr<TUForm> designed;
-    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode*, bool) { designed = std::move(form); };
+    FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode*, int, bool) { designed = std::move(form); };
     open(sub);
     wizard->nxtButton->click();
     for (const char* name : {"num", "amount"}) {

@@ -3,20 +3,32 @@
 // and opening, ".frm" files and the close question.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "forms/DesignUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/MagCtrls_grid.h"
+#include "forms/PropsEdit.h"
 #include "forms/UsUnit.h"
+#include "forms/magOI.h"
+#include "forms/oiUnit.h"
 #include "journal/DBStream.h"
+#include "journal/DMUnit.h"
 #include "platform/classes/Filer.h"
+#include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/DBCtrls.h"
@@ -390,7 +402,7 @@ TEST_F(DesignerOverTheMainWindow, AFormStoredWithSaveIsListedWhenTheDesignerClos
     const QString listed = QStringLiteral("Журнал - ") + FormTypeNames[1];
     ASSERT_EQ(formsRow(listed), -1);
     CurFormType = 1;
-    OpenDesignerWindow(std::make_unique<TUForm>(), root, false);
+    OpenDesignerWindow(std::make_unique<TUForm>(), root, 1, false);
     QPointer<TDesignForm> designer = DesignForm;
     ASSERT_TRUE(designer);
     EXPECT_TRUE(w->isHidden());
@@ -401,4 +413,258 @@ TEST_F(DesignerOverTheMainWindow, AFormStoredWithSaveIsListedWhenTheDesignerClos
     EXPECT_GE(formsRow(listed), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(designer.isNull());
+}
+
+// The designer opened as the tool opens it (forms page, creation wizard),
+// with its inspector, over a journal whose stored edit and list forms differ
+// by caption, and records in the root journal and its sub-journal.
+class DesignerOnTheDesktop : public FormsPageSuite {
+protected:
+    void SetUp() override {
+        FormsPageSuite::SetUp();
+        FormDesignerHook = OpenDesignerWindow;
+        JoinInspectorToDesigner();
+        TUForm edit;
+        edit.SetCaption("Правка");
+        storeForm(edit, "J`", 1);
+        TUForm list;
+        list.SetCaption("Список");
+        auto* grid = new TUGrid(&list);
+        grid->SetName("UGrid");
+        grid->SetParent(&list);
+        storeForm(list, "J`", 2);
+        db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (1, 'J`', 'насос'), (2, 'J`S`', 'клапан')");
+        select(root);
+    }
+    void TearDown() override {
+        if (QPointer<TDesignForm> d = DesignForm) {
+            d->FModified = false;
+            d->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete d.data();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Список") top->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InspectorLink = TInspectorLink();
+        FormsPageSuite::TearDown();
+    }
+    static QString storedCaption(const char* path, int kind) {
+        TDBStream s;
+        s.LoadFromDB(path, " ", kind);
+        std::unique_ptr<TComponent> read = ReadComponent(s.Bytes());
+        auto* form = dynamic_cast<TUForm*>(read.get());
+        return form ? form->Caption() : QString("<none>");
+    }
+    // "Изменить форму" on the row of the kind (1 edit form, 2 list form).
+    void designStored(int kind) {
+        select(root);
+        w->StringGrid2->SetRow(kind - 1);
+        w->EditFormBtnClick();
+    }
+    // The wizard from "Добавить форму" on the journal, through to the
+    // designer: an edit form ("Одна запись") with one field.
+    void designNew(TdxTreeListNode* journal, TdxTreeListNode* selectedMeanwhile = nullptr) {
+        select(journal);
+        w->AddFormBtnClick();
+        if (selectedMeanwhile) select(selectedMeanwhile);
+        wizard->RadioGroup1Items->button(0)->click();
+        wizard->nxtButton->click();
+        if (wizard->FieldsList1->count() == 0) return;
+        wizard->FieldsList1->setCurrentRow(0);
+        wizard->Button6->click();
+        wizard->endButton->click();
+    }
+    static QStringList valueList(int list) { return oiForm->OI->FValueLists->GetPickColumn(list)->Items; }
+    static QWidget* testedList() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Список") return top;
+        return nullptr;
+    }
+};
+
+// With the wizard left open beside a designer, neither the wizard nor the
+// forms page opens a second designer, and the designer stores the kind and
+// journal it was opened for, whatever the current-journal globals say.
+TEST_F(DesignerOnTheDesktop, OneDesignerAtATimeStoringItsOwnKindAndJournal) {
+    ScopedMessageBoxes boxes;
+    designStored(1);
+    QPointer<TDesignForm> first = DesignForm;
+    ASSERT_TRUE(first);
+    QPointer<ToiForm> inspector = oiForm;
+    ASSERT_TRUE(inspector);
+    EXPECT_EQ(first->FForm->Caption(), "Правка");
+    EXPECT_TRUE(w->isHidden());
+
+    // The wizard, left open, tries a list form of the sub-journal; the forms
+    // page and the program's own opener try too.
+    wizard->ShowFor(sub);
+    wizard->RadioGroup1Items->button(1)->click();
+    wizard->nxtButton->click();
+    EXPECT_EQ(wizard->Pages->currentWidget(), wizard->FirstPanel);
+    EXPECT_EQ(wizard->FieldsList1->count(), 0);
+    OpenDesignerWindow(std::make_unique<TUForm>(), sub, 2, true);
+    w->StringGrid2->SetRow(1);
+    w->EditFormBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 3);
+    for (const MessageRequest& m : boxes->shown) {
+        EXPECT_EQ(m.caption, "Информация");
+        EXPECT_EQ(m.text, "Дизайнер форм уже открыт. Закройте его, чтобы открыть в дизайнере другую форму.");
+    }
+    EXPECT_EQ(DesignForm, first.data());
+    EXPECT_EQ(oiForm, inspector.data());
+
+    // Whatever was chosen meanwhile, "Сохранить" stores the root's edit form.
+    select(sub);
+    CurFormType = 2;
+    first->FForm->SetCaption("Правка 2");
+    first->SaveTBClick();
+    EXPECT_EQ(storedCaption("J`", 1), "Правка 2");
+    EXPECT_EQ(storedCaption("J`", 2), "Список");
+    EXPECT_EQ(db().scalar("select count(*) from userforms where fullpath <> 'J`'"), "0");
+    // "Открыть" reads that form again.
+    first->FForm->SetCaption("не сохранено");
+    first->OpenTBClick();
+    EXPECT_EQ(first->FForm->Caption(), "Правка 2");
+
+    // Closed, it releases its own inspector and shows the main window; then
+    // the wizard opens a designer for its journal and kind.
+    EXPECT_TRUE(first->close());
+    EXPECT_FALSE(w->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(inspector.isNull());
+    boxes->clear();
+    designNew(sub);
+    ASSERT_TRUE(DesignForm);
+    EXPECT_EQ(DesignForm->FFormType, 1);
+    EXPECT_EQ(DesignForm->FJournalPath, "J`S`");
+    ASSERT_TRUE(oiForm);
+    EXPECT_EQ(oiForm->FForm, DesignForm->FForm.get());
+    CurFormType = 2;
+    DesignForm->SaveTBClick();
+    EXPECT_EQ(db().column("select fullpath || rtype from userforms order by 1"),
+              (QStringList{"J`1", "J`2", "J`S`1"}));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// The inspector's field lists are the designed journal's, even when another
+// journal with other columns was selected after the wizard was opened.
+TEST_F(DesignerOnTheDesktop, TheInspectorsFieldListsAreTheDesignedJournals) {
+    ScopedMessageBoxes boxes;
+    dm->InsertMags("Другой", "K`", "Другой`", 0);
+    db().exec("UPDATE mags SET exttable = 'KT' WHERE fullpath = 'K`'");
+    dm->CreateUT("KT");
+    db().exec("ALTER TABLE kt ADD kfield INTEGER");
+    TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
+    other->DataAs<TInfo>()->ExtTable = "KT";
+    designNew(root, other);
+    ASSERT_TRUE(oiForm);
+    EXPECT_TRUE(valueList(vlFields).contains("amount"));
+    EXPECT_TRUE(valueList(vlSummaryFields).contains("amount"));
+    EXPECT_FALSE(valueList(vlFields).contains("kfield"));
+    EXPECT_EQ(DesignForm->FJournalPath, "J`");
+    // Loading the form again (Open) reads the same journal's fields.
+    DesignForm->SaveTBClick();
+    DesignForm->OpenTBClick();
+    EXPECT_TRUE(valueList(vlFields).contains("amount"));
+    EXPECT_FALSE(valueList(vlFields).contains("kfield"));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// A list form under test keeps its records while a designer is opened from
+// the forms page or the wizard, while the inspector reads the fields and
+// binds a data field, and after the designer closes.
+TEST_F(DesignerOnTheDesktop, ATestedListFormKeepsItsRecordsUnderTheDesigner) {
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(1);
+    w->LookFormBtnClick();
+    ASSERT_NE(testedList(), nullptr);
+    TPgQuery* records = dm->GRQuery;
+    ASSERT_TRUE(records->Active());
+    ASSERT_EQ(records->RecordCount(), 2);
+    records->Last();
+    auto keeps = [&](const char* step) {
+        EXPECT_EQ(dm->GRQuery, records) << step;
+        EXPECT_TRUE(records->Active()) << step;
+        EXPECT_EQ(records->RecordCount(), 2) << step;
+        EXPECT_EQ(records->FieldByName("object")->AsString(), "клапан") << step;
+    };
+    // The wizard's field list, then the designer it opens.
+    select(root);
+    w->AddFormBtnClick();
+    wizard->RadioGroup1Items->button(0)->click();
+    wizard->nxtButton->click();
+    keeps("wizard fields");
+    wizard->FieldsList1->setCurrentRow(0);
+    wizard->Button6->click();
+    wizard->endButton->click();
+    keeps("designer from the wizard");
+    ASSERT_TRUE(DesignForm);
+    EXPECT_FALSE(valueList(vlFields).isEmpty());
+    // A data field set in the inspector.
+    auto* edit = dynamic_cast<TControl*>(DesignForm->FForm->FindComponent("ScrollBox1"));
+    ASSERT_NE(edit, nullptr);
+    ApplyDataField(edit, 0);
+    keeps("data field applied");
+    DesignForm->FModified = false;
+    DesignForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    keeps("designer closed");
+    // And a designer from the forms page.
+    designStored(1);
+    keeps("designer from the forms page");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// Ctrl+S and Ctrl+O answer while the designed form has the focus; storing
+// leaves the form where the user put it; after undo the inspector's list
+// names what it shows.
+TEST_F(DesignerOnTheDesktop, KeysOnTheDesignedFormPlacementAndTheListAfterUndo) {
+    ScopedMessageBoxes boxes;
+    designStored(1);
+    TDesignForm* d = DesignForm;
+    ASSERT_TRUE(d);
+    QWidget* window = d->FForm->Window();
+    window->move(37, 45);
+    const QPoint at = window->pos();
+    QApplication::setActiveWindow(window);
+    d->FForm->SetCaption("по Ctrl+S");
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(storedCaption("J`", 1), "по Ctrl+S");
+    EXPECT_FALSE(d->FModified);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), at);
+
+    d->FForm->SetCaption("изменено");
+    window = d->FForm->Window();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(d->FForm->Caption(), "по Ctrl+S");
+
+    // Two panels inserted, the second selected; undoing both leaves nothing
+    // of them to inspect, and the list turns to the form with its rows.
+    for (int i = 0; i < 2; ++i) {
+        d->BPanel->setChecked(true);
+        clickAt(d->FForm, QPoint(16 + 80 * i, 16));
+    }
+    ASSERT_NE(d->FSelected.get(), nullptr);
+    ASSERT_NE(d->FSelected.get(), d->FForm.get());
+    for (int i = 0; i < 2 && d->RTDesigner1->CanUndo(); ++i) d->UndoBtnClick();
+    auto listed = [&] { return oiForm->EntryComponent(oiForm->ComboBox1->currentIndex()); };
+    EXPECT_EQ(d->Inspected(), d->FForm.get());
+    EXPECT_EQ(listed(), d->FForm.get());
+    EXPECT_EQ(oiForm->DreamOI->Object(), d->FForm.get());
+    // A control selected again is what the list names after an undo that keeps it.
+    d->BPanel->setChecked(true);
+    clickAt(d->FForm, QPoint(16, 16));
+    TControl* panel = d->FSelected;
+    d->BLabel->setChecked(true);
+    clickAt(d->FForm, QPoint(120, 16));
+    d->RTDesigner1->ClearSelection();
+    d->RTDesigner1->SelectControl(panel);
+    d->UndoBtnClick();  // the label goes
+    EXPECT_EQ(d->Inspected(), panel);
+    EXPECT_EQ(listed(), panel);
+    EXPECT_TRUE(boxes->shown.isEmpty());
 }
