@@ -346,12 +346,17 @@ TEST_F(AutoColumns, WithoutAJournalTheColumnsStay) {
     EXPECT_EQ(grid->Columns(0)->FieldName(), "OLD");
 }
 
-TEST_F(AutoColumns, ChangingADataFieldLeavesTheJournalQueryClosed) {
+// The records a tested form shows stay open while the designer binds a data
+// field or creates the columns.
+TEST_F(AutoColumns, ChangingADataFieldLeavesTheJournalRecordsOpen) {
     auto* edit = fixture.add<TdxDBEdit>("UsEdit1");
-    DM->OpenUserQuery(node, QString(), true, QString());
+    DM->OpenUserQuery(node, QString(), false, QString());
     ASSERT_TRUE(DM->GRQuery->Active());
+    const int records = DM->GRQuery->RecordCount();
     fixture.select(edit);
     fixture.edit("Поле БД", "srok");
     EXPECT_EQ(edit->DataField(), "srok");
-    EXPECT_FALSE(DM->GRQuery->Active());
+    GrColumns->SpeedButton3->click();
+    EXPECT_TRUE(DM->GRQuery->Active());
+    EXPECT_EQ(DM->GRQuery->RecordCount(), records);
 }

@@ -226,6 +226,8 @@ TEST_F(InspectorFields, JournalFieldsListedOnceByKind) {
     oi.LoadForm(&d.form);
     oi.LoadForm(&d.form);  // a second load lists every field once
     const QStringList fields = words(oi, vlFields);
+    EXPECT_FALSE(dm->GRQuery->Active());
+    dm->OpenUserQuery(node, "", true, "");
     EXPECT_EQ(fields.size(), dm->GRQuery->FieldCount());
     for (const char* name : {"recid", "f1", "f2", "f3", "S_F1", "E_OBJECT"})
         EXPECT_EQ(fields.count(QString::fromLatin1(name)), 1) << name;
@@ -237,19 +239,13 @@ TEST_F(InspectorFields, JournalFieldsListedOnceByKind) {
     EXPECT_FALSE(summary.contains("f2"));  // a string
     EXPECT_FALSE(summary.contains("f3"));  // a BCD number
     EXPECT_FALSE(summary.contains("S_F1"));
-    EXPECT_FALSE(dm->GRQuery->Active());
 }
 
-TEST_F(InspectorFields, OpenQueryClosedUnlessItHoldsEdits) {
+// The fields are read through a query of the inspector's own: the journal's
+// records (a tested form's), with an edit not yet written, stay as they are.
+TEST_F(InspectorFields, TheJournalRecordsStayAsTheyAre) {
     DesignedForm d;
     ToiForm oi;
-    dm->OpenUserQuery(node, "", false, "");
-    ASSERT_TRUE(dm->GRQuery->Active());
-    oi.LoadForm(&d.form);
-    EXPECT_FALSE(dm->GRQuery->Active());
-    EXPECT_EQ(words(oi, vlRefFields), QStringList{"S_F1"});
-
-    // An edit not yet written survives the load.
     dm->OpenUserQuery(node, "", false, "");
     dm->GRQuery->Edit();
     dm->GRQuery->FieldByName("object")->SetAsString("B");
@@ -257,7 +253,9 @@ TEST_F(InspectorFields, OpenQueryClosedUnlessItHoldsEdits) {
     ASSERT_TRUE(dm->GRQuery->UpdatesPending());
     oi.LoadForm(&d.form);
     EXPECT_TRUE(dm->GRQuery->Active());
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 1);
     EXPECT_TRUE(dm->GRQuery->UpdatesPending());
     EXPECT_EQ(dm->GRQuery->FieldByName("object")->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(words(oi, vlRefFields), QStringList{"S_F1"});
     EXPECT_EQ(words(oi, vlFields).size(), dm->GRQuery->FieldCount());
 }
