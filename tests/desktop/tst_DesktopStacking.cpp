@@ -29,7 +29,7 @@
 #include "forms/oiUnit.h"
 #include "platform/ui/Application.h"
 #include "platform/classes/Graphics.h"
-#include "tests/forms/RecordFixture.h"
+#include "tests/support/RecordFixture.h"
 
 namespace {
 // --- the X session --------------------------------------------------------------------------
