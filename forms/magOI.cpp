@@ -26,6 +26,11 @@ void TOIActiveProps::Clear() {
     pickColumns_.clear();
 }
 
+void TOIActiveProps::DropPickColumn(const TOIColumn* column) {
+    for (TOIColumn*& pick : pickColumns_)
+        if (pick == column) pick = nullptr;
+}
+
 // --- TOIValueLists --------------------------------------------------------------------
 
 TOIValueLists::~TOIValueLists() { qDeleteAll(columns_); }
@@ -42,7 +47,9 @@ TOIColumn* TOIValueLists::GetPickColumn(int Index) const {
 
 void TOIValueLists::Delete(int Index) {
     if (Index < 0 || Index >= names_.size()) return;
-    delete columns_.takeAt(Index);
+    TOIColumn* column = columns_.takeAt(Index);
+    if (FOwner) FOwner->FActiveProps->DropPickColumn(column);
+    delete column;
     names_.removeAt(Index);
 }
 

@@ -52,6 +52,9 @@ public:
     unsigned char GetKind(int Index) const { return FItems.at(Index)->Kind; }
     QVariant GetValue(int Index) const { return FItems.at(Index)->Value; }
     void Clear();
+    // Rows that drop down the given column lose it (it is being released):
+    // their value cells fall back to the value column's own editor.
+    void DropPickColumn(const TOIColumn* column);
 
     std::vector<std::unique_ptr<TPrRec>> FItems;
 
@@ -71,7 +74,8 @@ public:
 
     int AddValueList(const QString& Name);
     TOIColumn* GetPickColumn(int Index) const;
-    // Releases the list's pick column, then removes the entry.
+    // Releases the list's pick column, then removes the entry; shown rows
+    // that dropped it down keep their values with a plain editor.
     void Delete(int Index);
     int Count() const { return int(names_.size()); }
     QString Strings(int Index) const { return names_.at(Index); }

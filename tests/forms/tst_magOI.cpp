@@ -133,6 +133,30 @@ TEST(MagOI, DeletingAValueListShiftsTheOthers) {
     EXPECT_EQ(g.oi.FValueLists->Count(), 2);
 }
 
+// Shown rows that drop a list down outlive the list: they keep their values
+// and open the value column's own editor, never the released column.
+TEST(MagOI, RowsOfADeletedValueListFallBackToThePlainEditor) {
+    Grid g;
+    g.oi.AddProperty(QStringLiteral("Поле БД"), QStringLiteral("NUM"), ekList, 1);
+    g.oi.AddProperty(QStringLiteral("Плоский"), QStringLiteral("Да"), ekList, 2);
+    g.oi.ShowProperties();
+    g.oi.FValueLists->Delete(1);
+
+    EXPECT_EQ(g.oi.ValueColumnGetReferenceColumn(0), nullptr);
+    EXPECT_EQ(g.oi.ValueColumnGetReferenceColumn(1), g.oi.FValueLists->GetPickColumn(1));
+    std::unique_ptr<QWidget> gone(g.editor(0)), kept(g.editor(1));
+    EXPECT_NE(qobject_cast<QLineEdit*>(gone.get()), nullptr);
+    auto* combo = qobject_cast<QComboBox*>(kept.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(g.oi.GetPropertyValue(0).toString(), QStringLiteral("NUM"));
+
+    // The last list goes while its row is shown too.
+    g.oi.FValueLists->Delete(1);
+    std::unique_ptr<QWidget> plain(g.editor(1));
+    EXPECT_NE(qobject_cast<QLineEdit*>(plain.get()), nullptr);
+}
+
 TEST(MagOI, ValueCellsWhiteAndTheFocusedOneReadable) {
     Grid g;
     g.oi.resize(300, 200);
