@@ -94,6 +94,31 @@ QWidget* listPage(QListWidget* list, std::initializer_list<QPushButton*> buttons
     return page;
 }
 
+// A list whose keyboard moves (arrows, pages, typed letters) choose the
+// entry they land on, as a click does: the highlighted entry is always the
+// one the inspector shows and "Удалить" deletes.
+class EntryList : public QListWidget {
+public:
+    std::function<void()> OnChoose;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int before = currentRow();
+        QListWidget::keyPressEvent(e);
+        if (currentRow() == before) return;
+        // A move with Ctrl leaves the old entry selected: the entry landed on is the one chosen.
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        if (OnChoose) OnChoose();
+    }
+};
+
+EntryList* entryList(QWidget* parent, std::function<void()> choose) {
+    auto* list = new EntryList;
+    if (parent) list->setParent(parent);
+    list->OnChoose = std::move(choose);
+    return list;
+}
+
 // One field of the journal as automatic creation lays it out.
 struct FieldColumn {
     QString name, captionName;
@@ -113,7 +138,7 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
     PageControl1->addTab(TabSheet2, QStringLiteral("Секции"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Группы итогов"));
 
-    ColumnsList = new QListWidget(TabSheet1);
+    ColumnsList = entryList(TabSheet1, [this] { ColumnsListClick(); });
     SpeedButton1 = button("Добавить", TabSheet1);
     SpeedButton2 = button("Удалить", TabSheet1);
     SpeedButton5 = button("Вверх", TabSheet1);
@@ -123,7 +148,7 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
     listPage(ColumnsList, {SpeedButton1, SpeedButton2, SpeedButton5, SpeedButton4, SpeedButton6, SpeedButton3},
              TabSheet1);
 
-    BandsList = new QListWidget(TabSheet2);
+    BandsList = entryList(TabSheet2, [this] { BandsListClick(); });
     SpeedButton7 = button("Добавить", TabSheet2);
     SpeedButton8 = button("Удалить", TabSheet2);
     SpeedButton11 = button("Вверх", TabSheet2);
@@ -133,8 +158,8 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
     SpeedButton12->setEnabled(false);
     listPage(BandsList, {SpeedButton7, SpeedButton8, SpeedButton11, SpeedButton9, SpeedButton12}, TabSheet2);
 
-    SummaryList = new QListWidget;
-    ItemsList = new QListWidget;
+    SummaryList = entryList(nullptr, [this] { SummaryListClick(); });
+    ItemsList = entryList(nullptr, [this] { ItemsListClick(); });
     Button1 = button("Добавить", TabSheet3);
     Button2 = button("Удалить", TabSheet3);
     Button3 = button("Добавить", TabSheet3);
@@ -221,7 +246,7 @@ TdxDBGridSummaryGroup* TGrColumns::GroupOf(int row) const {
 
 TdxDBGridSummaryItem* TGrColumns::ItemOf(int row) const {
     void* item = objectOf(ItemsList, row);
-    TdxDBGridSummaryGroup* group = GroupOf(SummaryList->currentRow());
+    TdxDBGridSummaryGroup* group = listedGroup_.get();
     if (!item || !group) return nullptr;
     for (int i = 0; i < group->SummaryItems.Count(); ++i)
         if (group->SummaryItems.Items(i) == item) return static_cast<TdxDBGridSummaryItem*>(group->SummaryItems.Items(i));
@@ -248,8 +273,27 @@ void TGrColumns::markModified() {
 }
 
 void TGrColumns::gridStep(const std::function<void()>& change) {
-    if (DesignForm && FGrid) DesignForm->RTDesigner1->ModifyComponent(FGrid, change);
-    else change();
+    if (!DesignForm || !FGrid) return change();
+    try {
+        DesignForm->RTDesigner1->ModifyComponent(FGrid, change);
+    } catch (...) {
+        // The designer took the grid back to where it was before the step.
+        relist();
+        throw;
+    }
+}
+
+void TGrColumns::relist() {
+    Reopen();
+    if (oiForm && FGrid)
+        for (TdxDBTreeListColumn* c : FGrid->ColumnList())
+            if (oiForm->IndexOfComponent(c) < 0) oiForm->AddComponentEntry(c, QStringLiteral(":  "));
+}
+
+void TGrColumns::forgetChoice(QListWidget* list) {
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    setExtendedObject(FGrid);
 }
 
 TdxTreeListBand* TGrColumns::keepColumnsBand() {
@@ -270,6 +314,7 @@ void TGrColumns::Open(TdxDBGrid* Grid, int Page) {
     PageControl1->blockSignals(false);
     FGrid = Grid;
     for (QListWidget* l : {ColumnsList, BandsList, SummaryList, ItemsList}) l->clear();
+    listedGroup_ = nullptr;
     QStringList& columns = valueList(vlColumns);
     columns.clear();
     for (TdxDBTreeListColumn* c : Grid->ColumnList()) {
@@ -295,6 +340,7 @@ void TGrColumns::Open(TdxDBGrid* Grid, int Page) {
 void TGrColumns::Reopen() {
     if (FGrid) return Open(FGrid, PageControl1->currentIndex());
     for (QListWidget* l : {ColumnsList, BandsList, SummaryList, ItemsList}) l->clear();
+    listedGroup_ = nullptr;
     for (QPushButton* b : {SpeedButton2, SpeedButton8, Button2, Button4}) b->setEnabled(false);
 }
 
@@ -362,6 +408,7 @@ void TGrColumns::SummaryListClick() {
 
 void TGrColumns::fillItems(TdxDBGridSummaryGroup* group) {
     ItemsList->clear();
+    listedGroup_ = group;
     Button4->setEnabled(false);
     if (!group) return;
     for (int i = 0; i < group->SummaryItems.Count(); ++i)
@@ -449,6 +496,7 @@ void TGrColumns::SpeedButton2Click() {
     RemoveFromComponentList(c);
     gridStep([c] { delete c; });
     delete ColumnsList->takeItem(row);
+    forgetChoice(ColumnsList);
     props::ClearRows();
     props::ShowRows();
     inspectSelectedControl();
@@ -567,6 +615,7 @@ void TGrColumns::SpeedButton8Click() {
     inspectSelectedControl();
     gridStep([b] { delete b; });
     delete BandsList->takeItem(row);
+    forgetChoice(BandsList);
     props::ClearRows();
     props::ShowRows();
     SpeedButton8->setEnabled(false);
@@ -602,6 +651,7 @@ void TGrColumns::Button2Click() {
     inspectSelectedControl();
     gridStep([g] { delete g; });
     delete SummaryList->takeItem(row);
+    forgetChoice(SummaryList);
     fillItems(nullptr);
     props::ClearRows();
     props::ShowRows();
@@ -610,7 +660,8 @@ void TGrColumns::Button2Click() {
 }
 
 void TGrColumns::Button3Click() {
-    TdxDBGridSummaryGroup* g = GroupOf(SummaryList->currentRow());
+    // Items go to the group whose items are listed, the chosen one.
+    TdxDBGridSummaryGroup* g = listedGroup_.get();
     if (!g) return;
     TdxDBGridSummaryItem* item = nullptr;
     gridStep([&] { item = TdxDBGrid::AddSummaryItem(g); });
@@ -625,6 +676,7 @@ void TGrColumns::Button4Click() {
     inspectSelectedControl();
     gridStep([item] { delete item; });
     delete ItemsList->takeItem(row);
+    forgetChoice(ItemsList);
     props::ClearRows();
     props::ShowRows();
     Button4->setEnabled(false);

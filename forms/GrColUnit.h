@@ -98,6 +98,16 @@ private:
     // band 0 again, in which new columns stand; the new band or null.
     TdxTreeListBand* keepColumnsBand();
     void listBand(TdxTreeListBand* band);
+    // After a band, group or item is deleted: no entry looks chosen, and the
+    // extended inspector turns to the grid instead of the item that took
+    // the deleted one's place in its collection.
+    void forgetChoice(QListWidget* list);
+    // The lists (and the inspector's component list) read the grid again
+    // after a change was rolled back.
+    void relist();
+
+    // The group whose items ItemsList shows.
+    TItemRef<TdxDBGridSummaryGroup> listedGroup_;
 };
 
 extern TGrColumns* GrColumns;

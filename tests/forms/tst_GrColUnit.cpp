@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "forms/ColumnType.h"
 #include "forms/GrColUnit.h"
@@ -13,6 +14,7 @@
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/classes/Filer.h"
+#include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_view.h"
@@ -134,6 +136,76 @@ TEST_F(ColumnsEditor, AddsMovesAndDeletesColumns) {
     EXPECT_EQ(GrColumns->ColumnsList->count(), 0);
 }
 
+// A keyboard move in any of the four lists chooses the entry it lands on, as
+// a click does: the inspector shows it and "Удалить" deletes it, never the
+// entry chosen before. After a delete no entry looks chosen and the extended
+// inspector shows the grid, not the item that moved into the deleted place.
+TEST_F(ColumnsEditor, AKeyboardMoveChoosesWhatDeleteThenTakes) {
+    TPersistent* const gridObject = grid;
+    auto extended = [this] { return oi->DreamOI->Object(); };
+
+    click(GrColumns->ColumnsList, 0);
+    QTest::keyClick(GrColumns->ColumnsList, Qt::Key_Down);
+    EXPECT_EQ(designer->Inspected(), grid->Columns(1));
+    EXPECT_EQ(extended(), grid->Columns(1));
+    EXPECT_EQ(row("Поле БД"), "NOTE");
+    GrColumns->SpeedButton2->click();
+    EXPECT_EQ(columnNames(grid), (QStringList{"UGridColumn1", "UGridColumn3"}));
+    EXPECT_EQ(GrColumns->ColumnsList->currentRow(), -1);
+    EXPECT_FALSE(GrColumns->SpeedButton2->isEnabled());
+
+    click(GrColumns->BandsList, 0);
+    QTest::keyClick(GrColumns->BandsList, Qt::Key_Down);
+    EXPECT_EQ(designer->Inspected(), grid->Band(1));
+    EXPECT_EQ(rows(), QStringList{"Заголовок секции="});
+    GrColumns->SpeedButton8->click();
+    ASSERT_EQ(grid->Bands.Count(), 1);
+    EXPECT_EQ(grid->Band(0)->Caption, "Главная");
+    EXPECT_EQ(extended(), gridObject);
+    EXPECT_EQ(GrColumns->BandsList->currentRow(), -1);
+    // Deleting the first band leaves the extended inspector on the grid too,
+    // not on the band that became first.
+    GrColumns->SpeedButton7Click();
+    click(GrColumns->BandsList, 0);
+    GrColumns->SpeedButton8->click();
+    EXPECT_EQ(extended(), gridObject);
+
+    // Two groups, the first with two items, the second with one.
+    GrColumns->Button1Click();
+    click(GrColumns->SummaryList, 0);
+    GrColumns->Button3Click();
+    GrColumns->Button3Click();
+    QTest::keyClick(GrColumns->SummaryList, Qt::Key_Down);
+    EXPECT_EQ(designer->Inspected(), grid->SummaryGroup(1));
+    EXPECT_EQ(GrColumns->ItemsList->count(), 0) << "the items of the group moved to";
+    GrColumns->Button3Click();
+    EXPECT_EQ(grid->SummaryGroup(1)->SummaryItems.Count(), 1);
+    QTest::keyClick(GrColumns->SummaryList, Qt::Key_Up);
+    EXPECT_EQ(texts(GrColumns->ItemsList), (QStringList{"SummuryItem0", "SummuryItem1"}));
+
+    TCollection& items = grid->SummaryGroup(0)->SummaryItems;
+    TCollectionItem* first = items.Items(0);
+    click(GrColumns->ItemsList, 0);
+    QTest::keyClick(GrColumns->ItemsList, Qt::Key_Down);
+    EXPECT_EQ(designer->Inspected(), items.Items(1));
+    GrColumns->Button4->click();
+    ASSERT_EQ(items.Count(), 1);
+    EXPECT_EQ(items.Items(0), first);
+    EXPECT_EQ(extended(), gridObject);
+
+    // The highlight left by the group's deletion is no choice: no item is
+    // added to a group whose items are not listed.
+    QTest::keyClick(GrColumns->SummaryList, Qt::Key_Down);
+    GrColumns->Button2->click();
+    ASSERT_EQ(grid->SummaryGroups.Count(), 1);
+    EXPECT_EQ(grid->SummaryGroup(0)->SummaryItems.Count(), 1);
+    EXPECT_EQ(extended(), gridObject);
+    EXPECT_EQ(GrColumns->SummaryList->currentRow(), -1);
+    GrColumns->Button3Click();
+    EXPECT_EQ(grid->SummaryGroup(0)->SummaryItems.Count(), 1);
+    EXPECT_EQ(GrColumns->ItemsList->count(), 0);
+}
+
 // Each command of the editor is one undo step of the designer; undoing it
 // puts the grid's columns, bands and groups back and lists them again.
 TEST_F(ColumnsEditor, EveryCommandIsOneUndoStepOfTheDesigner) {
@@ -150,7 +222,7 @@ TEST_F(ColumnsEditor, EveryCommandIsOneUndoStepOfTheDesigner) {
     GrColumns->SpeedButton2Click();                                 // delete
     GrColumns->SpeedButton7Click();                                 // band
     GrColumns->Button1Click();                                      // summary group
-    GrColumns->SummaryList->setCurrentRow(1);
+    click(GrColumns->SummaryList, 1);
     GrColumns->Button3Click();                                      // summary item
     GrColumns->SpeedButton6Click();                                 // remove all
     EXPECT_EQ(surface->UndoCount(), steps + 7);
@@ -344,6 +416,25 @@ TEST_F(AutoColumns, WithoutAJournalTheColumnsStay) {
     EXPECT_EQ(fixture.boxes->shown.size(), 1);
     EXPECT_EQ(grid->ColumnCount(), 1);
     EXPECT_EQ(grid->Columns(0)->FieldName(), "OLD");
+}
+
+// A name clash half-way through is rolled back by the designer: the old
+// columns are back in the grid, and the lists show them, not an empty grid.
+TEST_F(AutoColumns, AFailedCreationLeavesListsAndGridInStep) {
+    fixture.add<TLabel>("ClE_OBJECT");
+    const int steps = fixture.designer->RTDesigner1->UndoCount();
+    GrColumns->SpeedButton3->click();
+    EXPECT_EQ(fixture.boxes->shown.size(), 1);
+    EXPECT_EQ(fixture.designer->RTDesigner1->UndoCount(), steps);
+    ASSERT_EQ(grid->ColumnCount(), 1);
+    EXPECT_EQ(grid->Columns(0)->FieldName(), "OLD");
+    EXPECT_EQ(texts(GrColumns->ColumnsList), QStringList{"0  "});
+    EXPECT_EQ(GrColumns->ColumnOf(0), grid->Columns(0));
+    EXPECT_GE(fixture.oi->ComboBox1->findText(grid->Columns(0)->Name() + ":  TdxDBTreeListColumn"), 0);
+    // The entry works: choosing it and deleting it takes the column.
+    click(GrColumns->ColumnsList, 0);
+    GrColumns->SpeedButton2->click();
+    EXPECT_EQ(grid->ColumnCount(), 0);
 }
 
 // The records a tested form shows stay open while the designer binds a data
