@@ -599,11 +599,18 @@ void TDesignForm::SaveTBClick() {
 
 void TDesignForm::OpenTBClick() {
     TDBStream stream;
-    stream.LoadFromDB(selectedJournalPath(), QStringLiteral(" "), FFormType);
+    const int kind = FFormType;
+    stream.LoadFromDB(selectedJournalPath(), QStringLiteral(" "), kind);
+    if (stream.Size() == 0) {
+        // Nothing stored yet: the designed form stays as it is.
+        MessageBoxes::Warning(QStringLiteral("У журнала нет сохранённой %1: открывать нечего.")
+                                  .arg(kind == 2 ? QStringLiteral("формы списка") : QStringLiteral("формы редактирования")));
+        return;
+    }
     // Read in full before the designed form is given up.
     std::unique_ptr<TComponent> read = ReadComponent(stream.Bytes());
     auto* form = dynamic_cast<TUForm*>(read.get());
-    if (!form) throw EReadError(QStringLiteral("Invalid stream format"));
+    if (!form) throw EInvalidStreamFormat();
     read.release();
     replaceForm(std::unique_ptr<TUForm>(form));
 }

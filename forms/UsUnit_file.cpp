@@ -21,7 +21,7 @@ std::unique_ptr<TUForm> LoadFormFile(const QString& fileName) {
     if (text.size() > kMaxFormFile) throw EReadError(QStringLiteral("Form file \"%1\" is too large").arg(fileName));
     std::unique_ptr<TComponent> root = ReadComponent(ObjectTextToBinary(text));
     auto* form = dynamic_cast<TUForm*>(root.get());
-    if (!form) throw EReadError(QStringLiteral("Invalid stream format"));
+    if (!form) throw EInvalidStreamFormat();
     root.release();
     return std::unique_ptr<TUForm>(form);
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Base64.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgResult.h"
+#include "platform/ui/ErrorText.h"
 #include "platform/ui/MessageBox.h"
 
 void TDBStream::Write(const QByteArray& data) {
@@ -76,7 +77,7 @@ std::unique_ptr<TComponent> LoadUserForm(const QString& fullPath, const QString&
             try {
                 return ReadComponent(stream.Bytes());
             } catch (const std::exception& e) {
-                MessageBoxes::Show(ExceptionText(e), QCoreApplication::applicationName(), MsgIcon::None,
+                MessageBoxes::Show(UserErrorText(e), QCoreApplication::applicationName(), MsgIcon::None,
                                    MsgButtons::Ok);
                 return nullptr;
             }

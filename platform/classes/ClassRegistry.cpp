@@ -37,5 +37,5 @@ const TClassInfo* GetClass(const QString& name) {
 
 const TClassInfo& FindClass(const QString& name) {
     if (const TClassInfo* c = GetClass(name)) return *c;
-    throw EClassNotFound(QStringLiteral("Class %1 not found").arg(name));
+    throw EClassNotFound::Named(name);
 }

@@ -40,11 +40,11 @@ bool TComponent::IsValidIdent(const QString& ident) {
 
 void TComponent::validateRename(const QString& name) const {
     if (!name.isEmpty() && !IsValidIdent(name))
-        throw EComponentError(QStringLiteral("''%1'' is not a valid component name").arg(name));
+        throw EInvalidComponentName(name);
     if (owner_ && !name.isEmpty()) {
         TComponent* same = owner_->FindComponent(name);
         if (same && same != this)
-            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+            throw EComponentNameTaken(name);
     }
 }
 
@@ -70,7 +70,7 @@ TComponent* TComponent::FindComponent(const QString& name) const {
 void TComponent::InsertComponent(TComponent* component) {
     if (!component || component->owner_ == this) return;
     if (!component->name_.isEmpty() && FindComponent(component->name_))
-        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->name_));
+        throw EComponentNameTaken(component->name_);
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.append(component);
     if (!component->name_.isEmpty()) names_.insert(component->name_.toLower(), component);

@@ -18,6 +18,28 @@ class EComponentError : public Exception {
 public:
     using Exception::Exception;
 };
+// A name that is no identifier, and a name another component of the owner
+// already has; each carries the name for windows that word it themselves.
+class EComponentNameError : public EComponentError {
+public:
+    const QString& name() const noexcept { return name_; }
+
+protected:
+    EComponentNameError(const QString& message, const QString& name) : EComponentError(message), name_(name) {}
+
+private:
+    QString name_;
+};
+class EInvalidComponentName : public EComponentNameError {
+public:
+    explicit EInvalidComponentName(const QString& name)
+        : EComponentNameError(QStringLiteral("''%1'' is not a valid component name").arg(name), name) {}
+};
+class EComponentNameTaken : public EComponentNameError {
+public:
+    explicit EComponentNameTaken(const QString& name)
+        : EComponentNameError(QStringLiteral("A component named %1 already exists").arg(name), name) {}
+};
 
 // Component state flags, as the class library keeps them.
 enum TComponentStateFlag : unsigned {

@@ -274,7 +274,7 @@ public:
     static const TClassInfo& componentClass(const QByteArray& className) {
         const QString n = QString::fromLatin1(className);
         const TClassInfo* cls = GetClass(n);
-        if (!cls || !cls->IsComponentClass()) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(n));
+        if (!cls || !cls->IsComponentClass()) throw EClassNotFound::Named(n);
         return *cls;
     }
 

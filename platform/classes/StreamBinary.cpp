@@ -13,7 +13,7 @@ public:
 
     TStreamObject readRoot() {
         if (data_.size() < 4 || std::memcmp(data_.constData(), kSignature, 4) != 0)
-            throw EReadError(QStringLiteral("Invalid stream format"));
+            throw EInvalidStreamFormat();
         pos_ = 4;
         return readObject(0);
     }

@@ -215,15 +215,17 @@ public:
     }
 
 private:
-    [[noreturn]] void error(const QString& what) const {
-        throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line_));
+    [[noreturn]] void error(const QString& what, const QString& expected = QString()) const {
+        throw EParserError(what, line_, expected);
     }
+    // "'x' expected", with x kept apart for the error's reader.
+    [[noreturn]] void missing(const QString& x) const { error(QStringLiteral("'%1' expected").arg(x), x); }
     void depth(int level) const {
         if (level > kMaxStreamDepth) error(QStringLiteral("Nesting too deep"));
     }
     bool isSymbol(char c) const { return tok_ == Tok::Symbol && sym_ == c; }
     void expectSymbol(char c) {
-        if (!isSymbol(c)) error(QStringLiteral("'%1' expected").arg(QLatin1Char(c)));
+        if (!isSymbol(c)) missing(QString(QLatin1Char(c)));
         next();
     }
     QByteArray identifier() {
@@ -242,7 +244,7 @@ private:
         TStreamObject obj;
         if (keyword("inherited")) obj.flags |= ffInherited;
         else if (keyword("inline")) obj.flags |= ffInline;
-        else if (!keyword("object")) error(QStringLiteral("'object' expected"));
+        else if (!keyword("object")) missing(QStringLiteral("object"));
         next();
         QByteArray first = identifier();
         if (isSymbol(':')) {
@@ -263,11 +265,11 @@ private:
         checkName(obj.className);
         checkName(obj.name);
         while (!keyword("end") && !keyword("object") && !keyword("inherited") && !keyword("inline")) {
-            if (tok_ == Tok::End) error(QStringLiteral("'end' expected"));
+            if (tok_ == Tok::End) missing(QStringLiteral("end"));
             obj.properties.push_back(property(level + 1));
         }
         while (!keyword("end")) {
-            if (tok_ == Tok::End) error(QStringLiteral("'end' expected"));
+            if (tok_ == Tok::End) missing(QStringLiteral("end"));
             obj.children.push_back(object(level + 1));
         }
         next();
@@ -332,7 +334,7 @@ private:
             next();
             v.type = TValueType::vaList;
             while (!isSymbol(')')) {
-                if (tok_ == Tok::End) error(QStringLiteral("')' expected"));
+                if (tok_ == Tok::End) missing(QStringLiteral(")"));
                 v.list.push_back(value(level + 1));
             }
             next();
@@ -342,7 +344,7 @@ private:
             next();
             v.type = TValueType::vaCollection;
             while (!isSymbol('>')) {
-                if (!keyword("item")) error(QStringLiteral("'item' expected"));
+                if (!keyword("item")) missing(QStringLiteral("item"));
                 next();
                 TStreamItem item;
                 if (isSymbol('[')) {
@@ -353,7 +355,7 @@ private:
                     expectSymbol(']');
                 }
                 while (!keyword("end")) {
-                    if (tok_ == Tok::End) error(QStringLiteral("'end' expected"));
+                    if (tok_ == Tok::End) missing(QStringLiteral("end"));
                     item.properties.push_back(property(level + 2));
                 }
                 next();

@@ -23,8 +23,42 @@ class EStreamError : public Exception { public: using Exception::Exception; };
 class EFilerError : public EStreamError { public: using EStreamError::EStreamError; };
 class EReadError : public EFilerError { public: using EFilerError::EFilerError; };
 class EWriteError : public EFilerError { public: using EFilerError::EFilerError; };
-class EClassNotFound : public EFilerError { public: using EFilerError::EFilerError; };
-class EParserError : public Exception { public: using Exception::Exception; };
+// The bytes do not start as a component stream (nothing stored, or not a form).
+class EInvalidStreamFormat : public EReadError {
+public:
+    EInvalidStreamFormat() : EReadError(QStringLiteral("Invalid stream format")) {}
+};
+// The errors below carry what went wrong apart from the text, so that a
+// window can word it for its user; the text stays the class library's.
+class EClassNotFound : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+    static EClassNotFound Named(const QString& className) {
+        EClassNotFound e(QStringLiteral("Class %1 not found").arg(className));
+        e.className_ = className;
+        return e;
+    }
+    // Empty when the error was raised with a text only.
+    const QString& className() const noexcept { return className_; }
+
+private:
+    QString className_;
+};
+class EParserError : public Exception {
+public:
+    using Exception::Exception;
+    // what: the class library's wording ("'=' expected"); expected: the
+    // symbol or keyword that should have stood there, if any.
+    EParserError(const QString& what, int line, const QString& expected)
+        : Exception(QStringLiteral("%1 on line %2").arg(what).arg(line)), line_(line), expected_(expected) {}
+    // 0 when the error was raised with a text only.
+    int line() const noexcept { return line_; }
+    const QString& expected() const noexcept { return expected_; }
+
+private:
+    int line_ = 0;
+    QString expected_;
+};
 
 struct TStreamProperty;
 struct TStreamItem;

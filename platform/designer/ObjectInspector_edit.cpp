@@ -17,6 +17,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/designer/ObjectInspector_p.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ErrorText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Pictures.h"
 
@@ -166,7 +167,7 @@ bool TObjectInspector::modify(const std::function<void()>& change) {
         else change();
     } catch (const std::exception& e) {
         updateValues();
-        refuse(ExceptionText(e));
+        refuse(UserErrorText(e));
         return false;
     }
     updateValues();

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/Exception.h"
+#include "platform/ui/ErrorText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalOwner.h"
 
@@ -22,6 +23,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void TApplication::ShowException(const std::exception& e) { MessageBoxes::Error(ExceptionText(e)); }
+void TApplication::ShowException(const std::exception& e) { MessageBoxes::Error(UserErrorText(e)); }
 
 void TApplication::ShowUnknownException() { MessageBoxes::Error(QStringLiteral("Unknown error")); }

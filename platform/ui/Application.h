@@ -10,7 +10,7 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the text of the exception in an error box; public so that code
+    // Shows the text of the exception (UserErrorText) in an error box; public so that code
     // running outside notify() (timers, queued calls in tests) can use it.
     static void ShowException(const std::exception& e);
     static void ShowUnknownException();

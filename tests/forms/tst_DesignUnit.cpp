@@ -53,6 +53,12 @@ void clickAt(TUForm* form, QPoint p) {
     }
 }
 
+// A menu command run by the event loop: an error ends in the default box.
+void runFromTheLoop(QAction* command) {
+    QMetaObject::invokeMethod(command, &QAction::trigger, Qt::QueuedConnection);
+    QApplication::processEvents();
+}
+
 void keyOn(TUForm* form, int key) {
     QKeyEvent e(QEvent::KeyPress, key, {});
     QApplication::sendEvent(form->Widget(), &e);
@@ -328,20 +334,37 @@ TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
     EXPECT_EQ(surface()->WriteBaseControl(), bytes);
     EXPECT_TRUE(designer->FModified);  // left as it was
 
-    // Damaged text, an unknown class, an empty stored form: nothing changes.
+    // Damaged text, an unknown class, a file of another component, no
+    // stored form: nothing changes, and the box says in Russian what failed.
+    ScopedMessageBoxes boxes;
     TUForm* kept = form();
-    for (const QByteArray& bad : {QByteArray("object UForm: TUForm\n  Left = \n"),
-                                  QByteArray("object UForm: TUForm\nobject X: TdxDBDateEdit\nend\nend\n")}) {
+    const struct {
+        QByteArray text;
+        QString said;
+    } bad[] = {
+        {"object UForm: TUForm\n  Left = \n", "Текст формы повреждён: ошибка в строке 3."},
+        {"object UForm: TUForm\n  Left 5\nend\n", "Текст формы повреждён: ошибка в строке 2, ожидается \"=\"."},
+        {"object UForm: TUForm\nobject X: TdxDBDateEdit\nend\nend\n",
+         "Неизвестный класс компонента \"TdxDBDateEdit\": программа не может прочитать такой компонент."},
+        {"object L: TLabel\nend\n", "Данные формы повреждены: это не сохранённая форма."},
+    };
+    for (const auto& b : bad) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bad);
+        f.write(b.text);
         f.close();
-        EXPECT_ANY_THROW(designer->itmLoadFromFileClick());
+        boxes->clear();
+        runFromTheLoop(designer->itmLoadFromFile);
+        ASSERT_EQ(boxes->shown.size(), 1) << b.text.constData();
+        EXPECT_EQ(boxes->lastText(), b.said);
         EXPECT_EQ(form(), kept);
         EXPECT_EQ(surface()->BaseControl(), kept);
         EXPECT_EQ(surface()->WriteBaseControl(), bytes);
     }
-    CurFormType = 2;  // no list form stored
-    EXPECT_ANY_THROW(designer->OpenTBClick());
+    boxes->clear();
+    designer->FFormType = 2;  // no list form stored
+    runFromTheLoop(designer->itmOpen);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->lastText(), "У журнала нет сохранённой формы списка: открывать нечего.");
     EXPECT_EQ(form(), kept);
 }
 

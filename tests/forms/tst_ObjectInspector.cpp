@@ -211,6 +211,7 @@ TEST(ObjectInspector, RefusedValuesLeaveTheOldOneWithAMessage) {
         TPersistent* object;
         const char* path;
         const char* text;
+        const char* said = nullptr;  // the box's text, where it is worded for the user
     };
     const Case cases[] = {
         {d.label, "Left", "abc"},               // not an integer
@@ -223,8 +224,11 @@ TEST(ObjectInspector, RefusedValuesLeaveTheOldOneWithAMessage) {
         {d.edit, "PasswordChar", "**"},
         {d.label, "FocusControl", "Nobody"},    // no such component
         {d.edit, "DataSource", "Label1"},       // a component of the wrong class
-        {d.label, "Name", "1Label"},            // the class library's own refusal
-        {d.label, "Name", "Edit1"},
+        // The class library's own refusals, said in Russian with the name.
+        {d.label, "Name", "1Label",
+         "\"1Label\" не годится как имя компонента: имя начинается с латинской буквы или знака \"_\" и "
+         "состоит только из латинских букв, цифр и знаков \"_\"."},
+        {d.label, "Name", "Edit1", "Имя \"Edit1\" уже занято: на форме есть другой компонент с этим именем."},
     };
     for (const Case& c : cases) {
         oi.SetObject(c.object);
@@ -234,6 +238,9 @@ TEST(ObjectInspector, RefusedValuesLeaveTheOldOneWithAMessage) {
         ASSERT_EQ(boxes->shown.size(), 1) << c.path << " " << c.text;
         EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Внимание"));
         EXPECT_FALSE(boxes->shown[0].text.isEmpty());
+        if (c.said) {
+            EXPECT_EQ(boxes->shown[0].text, QString::fromUtf8(c.said));
+        }
         EXPECT_EQ(oi.RowText(c.path), before) << c.path;
         EXPECT_EQ(oi.FindRow(c.path)->text(1), before) << c.path;
     }
