@@ -37,14 +37,16 @@ void TFormStorage::SaveFormPlacement() {
 
 bool TFormStorage::formAlive() const {
     // A form never shown gets no events from its destructors.
-    return form_ && (!shownType_ || typeid(*form_) == *shownType_);
+    const QWidget* form = form_.data();
+    return form && (!shownType_ || typeid(*form) == *shownType_);
 }
 
 bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_) {
         if (event->type() == QEvent::Show) {
             // Shown only once construction is over, so this is the form's full type.
-            shownType_ = &typeid(*form_);
+            const QWidget* form = form_.data();
+            shownType_ = &typeid(*form);
             if (!restored_) RestoreFormPlacement();
         } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && formAlive()) {
             SaveFormPlacement();
