@@ -81,6 +81,8 @@ public:
     TPropKind Kind = TPropKind::Integer;
     // Ordinal default (integer, enumeration, set mask, boolean, char); a
     // property without one is always written, as the class library does.
+    // On a String property it says the class default is not empty, so an
+    // empty text is written too (reading it back must not bring the default).
     bool HasDefault = false;
     qint64 Default = 0;
     QStringList Identifiers;                 // Enumeration, Set
