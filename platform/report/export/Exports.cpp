@@ -1,6 +1,8 @@
 #include "platform/report/export/Exports.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <memory>
 
@@ -8,6 +10,7 @@
 #include "platform/report/export/TableGrid.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/prepared/Prepared.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -143,7 +146,14 @@ void TfrRtfAdvExport::ExportTo(const TfrPreparedReport& report, const QString& f
     }
     out += QStringLiteral("}\n");
     WriteReportFile(fileName, out.toLatin1());
-    if (OpenAfterExport) QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    if (!OpenAfterExport) return;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    // The desktop answers false when it has no program for the file; the
+    // file itself is written and stays.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MessageBoxes::Warning(QStringLiteral("Файл сохранён: %1\nОткрыть его нечем: в системе не назначена программа, "
+                                             "открывающая такие файлы. Откройте файл нужной программой сами.")
+                                  .arg(QDir::toNativeSeparators(path)));
 }
 
 namespace {

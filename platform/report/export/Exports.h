@@ -83,7 +83,8 @@ public:
     QString FilterDescription() const override { return QStringLiteral("Документ RTF (*.rtf)"); }
     QString Extension() const override { return QStringLiteral("rtf"); }
     void ExportTo(const TfrPreparedReport& report, const QString& fileName) override;
-    // Opens the written file with the desktop's program for it.
+    // Opens the written file with the desktop's program for it; without one
+    // the user is told where the file was saved.
     bool OpenAfterExport = false;
 };
 

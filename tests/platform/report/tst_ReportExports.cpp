@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -176,6 +177,43 @@ TEST_F(ReportExports, RtfReadsAsText) {
     EXPECT_TRUE(plain.contains(QStringLiteral("Запись 1\t1,5\t01.02.2024\n"))) << qPrintable(plain);
     EXPECT_TRUE(plain.contains(QStringLiteral("Отчет; \"итоги\" <&>")));
     EXPECT_EQ(bytes.count("\\page"), 1);
+}
+
+// "Open after export" on a desktop with no program for the file: nothing on
+// the search path can open it and no desktop session names one, so Qt's
+// desktop services answer that they could not open it. The file is written
+// and the user is told where it is and why it did not open.
+TEST_F(ReportExports, RtfOpenedAfterExportWithNoProgramForItSaysWhereTheFileIs) {
+    QTemporaryDir emptyPath;
+    const char* const names[] = {"PATH", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER", "DEFAULT_BROWSER"};
+    QList<QPair<const char*, QByteArray>> kept;
+    for (const char* n : names) {
+        if (qEnvironmentVariableIsSet(n)) kept.append({n, qgetenv(n)});
+        qunsetenv(n);
+    }
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    ScopedMessageBoxes boxes;
+    TfrRtfAdvExport rtf;
+    rtf.OpenAfterExport = true;
+    rtf.ExportTo(report, path("o.rtf"));
+    qunsetenv("PATH");
+    for (const auto& [n, v] : kept) qputenv(n, v);
+
+    EXPECT_TRUE(readFile(path("o.rtf")).startsWith("{\\rtf1"));
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, kCaptionWarning);
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes->lastText(),
+              "Файл сохранён: " + QDir::toNativeSeparators(QFileInfo(path("o.rtf")).absoluteFilePath()) +
+                  "\nОткрыть его нечем: в системе не назначена программа, открывающая такие файлы. "
+                  "Откройте файл нужной программой сами.");
+
+    // Without the setting nothing is opened and nothing is said.
+    boxes->clear();
+    TfrRtfAdvExport quiet;
+    quiet.ExportTo(report, path("q.rtf"));
+    EXPECT_TRUE(boxes->shown.isEmpty());
 }
 
 TEST_F(ReportExports, TextAndPdf) {
