@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Trace.h"
+#include "platform/core/Win1251.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValue.h"
@@ -59,6 +60,69 @@ void makeLookup(TDM* dm, TDataSet* ds, const QString& lookupName, TField* key, c
 QString quotedFilterValue(const QString& v) {
     return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
+
+// The server could not send a text in code page 1251.
+const QString kNotInCodePage = QStringLiteral("22P05");
+// How many record numbers the message lists at most.
+constexpr int kListedRecords = 5;
+
+// A pattern for the server matching any character that code page 1251
+// lacks, written in escapes only, so the pattern itself crosses the
+// connection whatever it holds.
+QString outsideCodePagePattern() {
+    QString p = QStringLiteral("[^");
+    for (int b = 1; b < 256; ++b) {
+        const char16_t ch = cp1251::charOf(static_cast<unsigned char>(b));
+        if (ch) p += QStringLiteral("\\u%1").arg(int(ch), 4, 16, QLatin1Char('0'));
+    }
+    return p + u']';
+}
+
+// The records among those the query reads that hold such a character, in
+// number order, at most one more than the message lists. Best effort: a
+// failure here leaves the numbers out of the message, nothing more.
+QList<int> recordsOutsideCodePage(TDM* dm, const QString& from, const QString& where, const QString& table,
+                                  const QString& fullPath, const QString& objectFilter) {
+    QList<int> found;
+    try {
+        QString test = QStringLiteral("(coretable::text ~ :Outside)");
+        if (!table.isEmpty()) test += QStringLiteral(" or (") + table + QStringLiteral("::text ~ :Outside)");
+        auto q = dm->NewQuery(QStringLiteral("select coretable.RecID ") + from + where + QStringLiteral(" and (") +
+                              test + QStringLiteral(")\r\norder by coretable.RecID limit ") +
+                              QString::number(kListedRecords + 1));
+        q->ParamByName(QStringLiteral("Outside")).SetAsString(outsideCodePagePattern());
+        q->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
+        if (!objectFilter.isEmpty()) q->ParamByName(QStringLiteral("ObjectFilter")).SetAsString(objectFilter);
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next()) found << q->Fields()[0]->AsInteger();
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("OpenUserQuery: ") + ExceptionText(e));
+        found.clear();
+    }
+    return found;
+}
+
+// What the user reads when a record of the journal cannot be shown.
+QString notInCodePageText(const TInfo& info, const QList<int>& records) {
+    // The journal as the tool names it: its captions (else its levels) from the top.
+    const QString chain = info.FullDescription.trimmed().isEmpty() ? info.FullPath : info.FullDescription;
+    const QString journal = chain.split(u'`', Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+    QString text = QStringLiteral("Записи журнала \"%1\" не прочитаны: ").arg(journal);
+    if (records.size() <= 1) {
+        text += QStringLiteral("одна из записей содержит знак, которого нет в кодовой странице 1251, "
+                               "и программа не может его показать");
+        if (!records.isEmpty()) text += QStringLiteral(" (запись номер %1)").arg(records.first());
+        return text + QStringLiteral(".\nИсправьте эту запись в программе, которой она была внесена, "
+                                     "и откройте журнал снова.");
+    }
+    QStringList numbers;
+    for (int i = 0; i < records.size() && i < kListedRecords; ++i) numbers << QString::number(records[i]);
+    if (records.size() > kListedRecords) numbers << QStringLiteral("…");
+    return text + QStringLiteral("записи с номерами %1 содержат знаки, которых нет в кодовой странице 1251, "
+                                 "и программа не может их показать.\nИсправьте эти записи в программе, которой "
+                                 "они были внесены, и откройте журнал снова.")
+                      .arg(numbers.join(QStringLiteral(", ")));
+}
 }  // namespace
 
 QString HistoryKindText(const QVariant& kind) {
@@ -89,33 +153,34 @@ void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool
     QString core;
     GetTableFields(QStringLiteral("coretable"), core);
     const QString table = info->ExtTable.trimmed();
-    QString s;
+    QString columns = QStringLiteral("select coretable.RecID as RECID,") + core;
+    QString from;
     if (!table.isEmpty()) {
         QString extra;
         GetTableFields(table, extra);
         if (!extra.isEmpty()) extra = QStringLiteral(", ") + extra;
-        s = QStringLiteral("select coretable.RecID as RECID,") + core + extra + QStringLiteral("\r\n") +
-            QStringLiteral("from coretable LEFT JOIN ") + table + QStringLiteral(" on ") + table +
-            QStringLiteral(".RecID=coretable.RecID\r\n") + QStringLiteral("where (coretable.RecID>0) ");
+        columns += extra;
+        from = QStringLiteral("from coretable LEFT JOIN ") + table + QStringLiteral(" on ") + table +
+               QStringLiteral(".RecID=coretable.RecID\r\n");
     } else {
-        s = QStringLiteral("select coretable.RecID as RECID,") + core + QStringLiteral("\r\n") +
-            QStringLiteral("from coretable\r\n") + QStringLiteral("where (coretable.RecID>0) ");
+        from = QStringLiteral("from coretable\r\n");
     }
+    QString where = QStringLiteral("where (coretable.RecID>0) ");
     // The field definitions come from a statement that finds no row.
-    g->SetSQL(s + QStringLiteral(" and (coretable.RECID=0)"));
+    g->SetSQL(columns + QStringLiteral("\r\n") + from + where + QStringLiteral(" and (coretable.RECID=0)"));
     g->Open();
     g->Close();
 
     // The date condition is the program's own text; the path and the object
     // are the user's and go as parameters, compared as exact prefixes.
-    if (!dateCondition.isEmpty()) s += dateCondition;
-    s += QStringLiteral(" and (left(coretable.fullpath, length(:FullPath)) = :FullPath)");
+    if (!dateCondition.isEmpty()) where += dateCondition;
+    where += QStringLiteral(" and (left(coretable.fullpath, length(:FullPath)) = :FullPath)");
     if (!objectFilter.isEmpty())
-        s += QStringLiteral(" and (left(coretable.object, length(:ObjectFilter)) = :ObjectFilter)");
+        where += QStringLiteral(" and (left(coretable.object, length(:ObjectFilter)) = :ObjectFilter)");
     if (!structureOnly) {
         const bool byDate = dateCondition.contains(QStringLiteral("and (DATE1")) ||
                             dateCondition.contains(QStringLiteral("and (DATE2"));
-        g->SetSQL(s + QStringLiteral("\r\n") +
+        g->SetSQL(columns + QStringLiteral("\r\n") + from + where + QStringLiteral("\r\n") +
                   (byDate ? QStringLiteral("order by CORETABLE.DATE1") : QStringLiteral("order by CORETABLE.RecID")));
         g->ParamByName(QStringLiteral("FullPath")).SetAsString(info->FullPath);
         if (!objectFilter.isEmpty()) g->ParamByName(QStringLiteral("ObjectFilter")).SetAsString(objectFilter);
@@ -125,7 +190,15 @@ void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool
     // Journal names for FULLDESCRIPTION and DESCRIPTION, as MAGS holds them now.
     if (MagQuery->Active()) MagQuery->Refresh();
     else MagQuery->Open();
-    g->Open();
+    try {
+        g->Open();
+    } catch (const EPgError& e) {
+        if (e.SqlState() != kNotInCodePage) throw;
+        // The server's words name neither the journal nor the record; the
+        // user is told both and what to do.
+        const QList<int> records = recordsOutsideCodePage(this, from, where, table, info->FullPath, objectFilter);
+        throw EPgError(notInCodePageText(*info, records), e.SqlState());
+    }
 }
 
 void TDM::AddFields(TDataSet* dataSet) {

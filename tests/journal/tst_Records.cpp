@@ -5,7 +5,9 @@
 #include "platform/core/Trace.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
+#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/db/DataSource.h"
 #include "tests/support/JournalFixture.h"
@@ -119,6 +121,71 @@ TEST_F(Records, RowsOfTheSubtreeMatchedExactlyWithTheObjectPrefix) {
     EXPECT_EQ(recids(), (QStringList{"4", "6", "7"}));
     dm->OpenUserQuery(ab, "P_", false, "");
     EXPECT_EQ(recids(), QStringList{"4"});
+}
+
+// A record holding a character that code page 1251 lacks cannot cross the
+// connection. The user reads in Russian which journal it is, which records
+// and what to do, never the server's English; the rest still opens.
+TEST_F(Records, ARecordWithACharacterOutsideTheCodePageIsNamedWithItsJournal) {
+    sub->DataAs<TInfo>()->FullDescription = "Журнал`Смена`";
+    // "€" and "№" are in the code page; "ā" and the emoji are not.
+    db().exec("INSERT INTO coretable (recid, fullpath, object, comment) VALUES "
+              "(1, 'J`S`', 'EQ1`', '€ №'), (2, 'J`S`', 'EQ2`', 'Zāle'), (3, 'JX`', 'EQ1`', 'Zāle')");
+    db().exec("INSERT INTO jt (recid, f2) VALUES (1, 'ok'), (4, '😀')");
+    db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (4, 'J`S`', 'EQ1`')");
+    const QString one = "Записи журнала \"Журнал / Смена\" не прочитаны: одна из записей содержит знак, которого нет "
+                        "в кодовой странице 1251, и программа не может его показать (запись номер %1).\n"
+                        "Исправьте эту запись в программе, которой она была внесена, и откройте журнал снова.";
+    const QString many = "Записи журнала \"Журнал / Смена\" не прочитаны: записи с номерами %1 содержат знаки, которых "
+                         "нет в кодовой странице 1251, и программа не может их показать.\nИсправьте эти записи в "
+                         "программе, которой они были внесены, и откройте журнал снова.";
+    const struct {
+        const char* what;
+        QString objectFilter;
+        QString said;  // empty: the records open
+    } cases[] = {
+        {"in CORETABLE and in the column table", "", many.arg("2, 4")},
+        {"in CORETABLE only", "EQ2", one.arg(2)},
+        {"in the column table only", "EQ1", one.arg(4)},
+        {"none among those read", "EQ3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            dm->OpenUserQuery(sub, c.objectFilter, false, "");
+            EXPECT_TRUE(c.said.isEmpty());
+        } catch (const EPgError& e) {
+            EXPECT_EQ(e.message(), c.said);
+            EXPECT_EQ(e.SqlState(), "22P05");
+            // The default error box says the same.
+            ScopedMessageBoxes boxes;
+            TApplication::ShowException(e);
+            ASSERT_EQ(boxes->shown.size(), 1);
+            EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+            EXPECT_EQ(boxes->lastText(), c.said);
+            EXPECT_FALSE(boxes->lastText().contains("encoding"));
+        }
+    }
+    // More than five are listed up to the fifth; a journal without a column
+    // table and without a description is named by its path.
+    db().exec("INSERT INTO coretable (recid, fullpath, comment) SELECT g, 'JX`', 'ā' FROM generate_series(10, 16) g");
+    try {
+        dm->OpenUserQuery(other, "", false, "");
+        ADD_FAILURE() << "opened";
+    } catch (const EPgError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "Записи журнала \"JX\" не прочитаны: записи с номерами 3, 10, 11, 12, 13, … содержат знаки"))
+            << qPrintable(e.message());
+    }
+    // The structure alone has no record to fail on, and the journal opens
+    // again once the record is corrected.
+    dm->OpenUserQuery(sub, "", true, "");
+    EXPECT_TRUE(dm->GRQuery->Active());
+    db().exec("UPDATE coretable SET comment = 'Zale' WHERE recid = 2");
+    db().exec("UPDATE jt SET f2 = ':)' WHERE recid = 4");
+    dm->OpenUserQuery(sub, "", false, "");
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 3);
+    EXPECT_EQ(dm->GRQuery->FieldByName("comment")->AsString(), "€ №");
 }
 
 TEST_F(Records, FieldsInOrderWithTheirLookupCompanions) {
