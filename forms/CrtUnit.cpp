@@ -405,7 +405,6 @@ void TCrtForm::nxtButtonClick() {
         }
         {
             JournalScope scope(node);
-            DM->OpenUserQuery(node, QString(), false, QString());
             DesignNewReport(node);
         }
         hide();

@@ -61,8 +61,10 @@ void designStoredReport(TDBStream& stream, const QString& name) {
     reps->DesignReport();
 }
 
-// A new report from the wizard: saving asks for its name.
-void designNewReport(TdxTreeListNode*) {
+// A new report from the wizard, on the journal's records: saving asks for
+// its name.
+void designNewReport(TdxTreeListNode* node) {
+    TReportJournalData data(node, false);
     auto reps = std::make_unique<TReps>();
     reps->Report->FileName = QStringLiteral("FastReport");
     reps->LimitDataSets();
@@ -83,10 +85,12 @@ void ConnectFormsPage(TfrmJournalMain* w) {
         OpenFormDesigner(std::move(form), node, kind, false);
     };
     w->TestStoredForm = testStoredForm;
-    w->DesignStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
+    w->DesignStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode* node) {
+        TReportJournalData data(node, true);
         designStoredReport(stream, name);
     };
-    w->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode*) {
+    w->PreviewStoredReport = [](TDBStream& stream, const QString& name, TdxTreeListNode* node) {
+        TReportJournalData data(node, false);
         PreviewReportStream(stream.Bytes(), name);
     };
     DesignNewReport = designNewReport;

@@ -70,14 +70,36 @@ void RegisterJournalReportFunctions() {
         QStringLiteral("REPLACESEP(<Текст>,<Текст>)/Заменяет знаки-разделители уровней оборудования(или журналов) на указанный текст"));
 }
 
+namespace {
+const QString kJournalRecords = QStringLiteral("DM.GRQuery");
+const QString kRecordHistory = QStringLiteral("DM.HistoryQ");
+}  // namespace
+
 void RegisterJournalDataSets(TDM* dm) {
     frDataSets().AddModule(dm);
-    frDataSets().SetReread(QStringLiteral("DM.HistoryQ"), [dm](TDataSet*) {
-        TField* recId = dm->GRQuery->Active() ? dm->GRQuery->FindField(QStringLiteral("RECID")) : nullptr;
-        dm->HistoryQ->Close();
-        dm->HistoryQ->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
-        dm->HistoryQ->Open();
+    // The history and the records it follows as reports know them now: the
+    // module's, or those of a report's own journal data.
+    frDataSets().SetReread(kRecordHistory, [](TDataSet* history) {
+        auto* q = dynamic_cast<TPgQuery*>(history);
+        if (!q) return;
+        TDataSet* records = frDataSets().Find(kJournalRecords);
+        TField* recId = records && records->Active() ? records->FindField(QStringLiteral("RECID")) : nullptr;
+        q->Close();
+        q->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
+        q->Open();
     });
+}
+
+TReportJournalData::TReportJournalData(TdxTreeListNode* node, bool fieldsOnly)
+    : records_(std::make_unique<TOwnRecordsScope>()), history_(DM->NewHistoryQuery()) {
+    DM->OpenUserQuery(node, QString(), fieldsOnly, QString());
+    frDataSets().Add(kJournalRecords, records_->Query());
+    frDataSets().Add(kRecordHistory, history_.get());
+}
+
+TReportJournalData::~TReportJournalData() {
+    frDataSets().Remove(kJournalRecords);
+    frDataSets().Remove(kRecordHistory);
 }
 
 void PreviewReportStream(const QByteArray& bytes, const QString& name) {

@@ -2,6 +2,8 @@
 // The journal functions of report expressions: GETLEVEL picks one level of
 // a journal's or equipment's full path or description, REPLACESEP replaces
 // the level separators (the grave accent) with a text.
+#include <memory>
+
 #include "platform/report/expr/Functions.h"
 
 class TMyFunctionLibrary : public TfrFunctionLibrary {
@@ -21,6 +23,26 @@ class TDM;
 // Makes the data module's data sets known to reports ("DM.GRQuery",
 // "DM.HistoryQ"); the history is read again for each journal record.
 void RegisterJournalDataSets(TDM* dm);
+
+class TOwnRecordsScope;
+class TPgQuery;
+class TdxTreeListNode;
+// While it lives, a report designed or run reads the journal of the node
+// (its records, or with fieldsOnly only its fields) and their history from
+// queries of its own, known to reports as "DM.GRQuery" and "DM.HistoryQ".
+// The records of a tested stored form, its current record and an edit the
+// user has not saved yet stay as they are.
+class TReportJournalData {
+public:
+    TReportJournalData(TdxTreeListNode* node, bool fieldsOnly);
+    ~TReportJournalData();
+    TReportJournalData(const TReportJournalData&) = delete;
+    TReportJournalData& operator=(const TReportJournalData&) = delete;
+
+private:
+    std::unique_ptr<TOwnRecordsScope> records_;
+    std::unique_ptr<TPgQuery> history_;
+};
 
 // Reads a stored report into a report host, builds it and shows the
 // preview; a report that cannot be read or built is reported in an error

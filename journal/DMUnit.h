@@ -156,6 +156,9 @@ public:
     void HistoryQCalcFields(TDataSet* dataSet);
     // HistoryQ's text and persistent fields (made with the module).
     void InitHistoryQ();
+    // A query on Server set up as HistoryQ (text, fields, calculated
+    // fields), for a reader that must not move the module's.
+    std::unique_ptr<TPgQuery> NewHistoryQuery();
     TField* HistoryQKIND = nullptr;
     TField* HistoryQUID = nullptr;
     TField* HistoryQDATECREATE = nullptr;
@@ -185,10 +188,26 @@ public:
 extern TDM* DM;
 
 // While it lives, DM.GRQuery names a query of its own on the same
-// connection: the form designer, its inspector and the creation wizard read
-// a journal's fields through GRQuery without closing or rebuilding the
-// records that a tested stored form shows. Scopes nest; the outermost one
-// gives GRQuery back and releases its query.
+// connection (cached updates, as the module's); the one it replaced is given
+// back at the end. Whatever reads a journal through GRQuery meanwhile leaves
+// the records of a tested stored form, its current record and an edit not
+// yet saved as they are.
+class TOwnRecordsScope {
+public:
+    TOwnRecordsScope();
+    ~TOwnRecordsScope();
+    TOwnRecordsScope(const TOwnRecordsScope&) = delete;
+    TOwnRecordsScope& operator=(const TOwnRecordsScope&) = delete;
+    TPgQuery* Query() const { return own_.get(); }
+
+private:
+    TPgQuery* replaced_ = nullptr;
+    std::unique_ptr<TPgQuery> own_;
+};
+
+// The form designer, its inspector and the creation wizard read a journal's
+// fields through an own GRQuery. Scopes nest; the outermost one makes the
+// query and gives GRQuery back.
 class TStructureQueryScope {
 public:
     TStructureQueryScope();
@@ -197,8 +216,7 @@ public:
     TStructureQueryScope& operator=(const TStructureQueryScope&) = delete;
 
 private:
-    TPgQuery* records_ = nullptr;
-    std::unique_ptr<TPgQuery> own_;
+    std::unique_ptr<TOwnRecordsScope> own_;
 };
 
 // A CONFORMS row's field name matched against $2: the server reports column

@@ -482,8 +482,14 @@ TField* TDM::GetField(TComponent* control) {
 
 // --- history ----------------------------------------------------------------------------------
 
-void TDM::InitHistoryQ() {
-    TPgQuery* h = HistoryQ;
+namespace {
+struct HistoryFields {
+    TField *kind, *uid, *dateCreate, *comment, *signature, *recContext, *fio, *publicKey, *signCheck, *kindExplain;
+};
+
+// The history text and its fields, owned by owner; calc computes the two
+// calculated ones.
+HistoryFields setUpHistoryQuery(TPgQuery* h, TComponent* owner, std::function<void(TDataSet*)> calc) {
     h->SetSQL(QStringLiteral("select HISTORY.KIND, HISTORY.UID, HISTORY.DATECREATE, HISTORY.COMMENT, \r\n"
                              "       HISTORY.SIGNATURE, HISTORY.RECCONTEXT,\r\n"
                              "       PERSONS.FIO, PERSONS.PUBLICKEY\r\n"
@@ -498,25 +504,49 @@ void TDM::InitHistoryQ() {
         f->SetDataSet(h);
         return f;
     };
-    HistoryQKIND = field(new TIntegerField(this), "HistoryQKIND", "KIND", QStringLiteral("Тип"));
-    HistoryQUID = field(new TIntegerField(this), "HistoryQUID", "UID");
-    HistoryQUID->Visible = false;
-    HistoryQDATECREATE =
-        field(new TDateTimeField(this), "HistoryQDATECREATE", "DATECREATE", QStringLiteral("Дата/время"));
-    HistoryQCOMMENT = field(new TMemoField(this), "HistoryQCOMMENT", "COMMENT");
-    HistoryQSIGNATURE = field(new TMemoField(this), "HistoryQSIGNATURE", "SIGNATURE");
-    HistoryQRECCONTEXT = field(new TMemoField(this), "HistoryQRECCONTEXT", "RECCONTEXT");
-    auto* fio = new TStringField(this);
+    HistoryFields out{};
+    out.kind = field(new TIntegerField(owner), "HistoryQKIND", "KIND", QStringLiteral("Тип"));
+    out.uid = field(new TIntegerField(owner), "HistoryQUID", "UID");
+    out.uid->Visible = false;
+    out.dateCreate =
+        field(new TDateTimeField(owner), "HistoryQDATECREATE", "DATECREATE", QStringLiteral("Дата/время"));
+    out.comment = field(new TMemoField(owner), "HistoryQCOMMENT", "COMMENT");
+    out.signature = field(new TMemoField(owner), "HistoryQSIGNATURE", "SIGNATURE");
+    out.recContext = field(new TMemoField(owner), "HistoryQRECCONTEXT", "RECCONTEXT");
+    auto* fio = new TStringField(owner);
     fio->SetSize(50);
-    HistoryQFIO = field(fio, "HistoryQFIO", "FIO", QStringLiteral("Пользователь"));
-    HistoryQPUBLICKEY = field(new TMemoField(this), "HistoryQPUBLICKEY", "PUBLICKEY");
-    HistoryQSignCheck = new TIntegerField(this);
-    HistoryQSignCheck->SetFieldKind(fkCalculated);
-    field(HistoryQSignCheck, "HistoryQSignCheck", "SignCheck");
-    auto* kind = new TStringField(this);
+    out.fio = field(fio, "HistoryQFIO", "FIO", QStringLiteral("Пользователь"));
+    out.publicKey = field(new TMemoField(owner), "HistoryQPUBLICKEY", "PUBLICKEY");
+    out.signCheck = new TIntegerField(owner);
+    out.signCheck->SetFieldKind(fkCalculated);
+    field(out.signCheck, "HistoryQSignCheck", "SignCheck");
+    auto* kind = new TStringField(owner);
     kind->SetFieldKind(fkCalculated);
-    HistoryQKindExplain = field(kind, "HistoryQKindExplain", "KindExplain");
-    h->OnCalcFields = [this](TDataSet* ds) { HistoryQCalcFields(ds); };
+    out.kindExplain = field(kind, "HistoryQKindExplain", "KindExplain");
+    h->OnCalcFields = std::move(calc);
+    return out;
+}
+}  // namespace
+
+void TDM::InitHistoryQ() {
+    const HistoryFields f = setUpHistoryQuery(HistoryQ, this, [this](TDataSet* ds) { HistoryQCalcFields(ds); });
+    HistoryQKIND = f.kind;
+    HistoryQUID = f.uid;
+    HistoryQDATECREATE = f.dateCreate;
+    HistoryQCOMMENT = f.comment;
+    HistoryQSIGNATURE = f.signature;
+    HistoryQRECCONTEXT = f.recContext;
+    HistoryQFIO = f.fio;
+    HistoryQPUBLICKEY = f.publicKey;
+    HistoryQSignCheck = f.signCheck;
+    HistoryQKindExplain = f.kindExplain;
+}
+
+std::unique_ptr<TPgQuery> TDM::NewHistoryQuery() {
+    std::unique_ptr<TPgQuery> h = NewQuery();
+    // The fields belong to the query, so they go with it.
+    setUpHistoryQuery(h.get(), h.get(), [this](TDataSet* ds) { HistoryQCalcFields(ds); });
+    return h;
 }
 
 void TDM::HistoryQCalcFields(TDataSet* dataSet) {

@@ -14,6 +14,7 @@
 #include "journal/JMainUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/classes/Component.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/pg/PgConnection.h"
@@ -120,6 +121,20 @@ const TfrmJournalMain::TFormsListEntry* TfrmJournalMain::FormsListEntry(int row)
 }
 
 namespace {
+// A form under test may hold an edit the user has not saved; testing again
+// reads the records anew, so the user says first what becomes of it.
+bool settleTestedEdit() {
+    TPgQuery* records = DM->GRQuery;
+    if (records->State() != dsEdit && records->State() != dsInsert) return true;
+    const int answer =
+        MessageBoxes::Show(QStringLiteral("Запись в проверяемой форме изменена и не сохранена. Сохранить изменения?"),
+                           kCaptionConfirm, MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == mrYes) return DM->UsrModify();
+    if (answer != mrNo) return false;
+    records->Cancel();
+    return true;
+}
+
 // A copy: a command refills the list while it still needs the entry.
 std::optional<TfrmJournalMain::TFormsListEntry> entryCopy(const TfrmJournalMain::TFormsListEntry* e) {
     if (!e) return std::nullopt;
@@ -147,8 +162,8 @@ void TfrmJournalMain::EditFormBtnClick() {
     if (e->Kind != 3 && !DesignStoredForm) return;
     TDBStream stream;
     stream.LoadFromDB(NodeFullPath(e->Node), e->Name, e->Kind);
+    // A report reads the journal through data sets of its own.
     if (e->Kind == 3) {
-        DM->OpenUserQuery(e->Node, QString(), true, QString());
         DesignStoredReport(stream, e->Name, e->Node);
         return;
     }
@@ -166,14 +181,9 @@ void TfrmJournalMain::AddFormBtnClick() {
 void TfrmJournalMain::LookFormBtnClick() {
     const auto e = entryCopy(selectFormsEntry());
     if (!e) return;
-    DM->OpenUserQuery(e->Node, QString(), false, QString());
-    // Once: testing again must not stack handlers or replace another's.
-    if (grdsAttached_ != DM->GRds) {
-        DM->GRds->OnDataChange = [this](TDataSource* sender, TField* field) { GRdsDataChange(sender, field); };
-        grdsAttached_ = DM->GRds;
-    }
-    GRdsDataChange(DM->GRds, nullptr);
     const QString path = NodeFullPath(e->Node);
+    // A report reads the journal through data sets of its own, so a form
+    // under test keeps its records and what is being typed into them.
     if (e->Kind == 3) {
         if (!PreviewStoredReport) {
             MessageBoxes::Information(kReportsNotAvailable);
@@ -184,6 +194,14 @@ void TfrmJournalMain::LookFormBtnClick() {
         PreviewStoredReport(stream, e->Name, e->Node);
         return;
     }
+    if (!settleTestedEdit()) return;
+    DM->OpenUserQuery(e->Node, QString(), false, QString());
+    // Once: testing again must not stack handlers or replace another's.
+    if (grdsAttached_ != DM->GRds) {
+        DM->GRds->OnDataChange = [this](TDataSource* sender, TField* field) { GRdsDataChange(sender, field); };
+        grdsAttached_ = DM->GRds;
+    }
+    GRdsDataChange(DM->GRds, nullptr);
     std::unique_ptr<TComponent> form = LoadUserForm(path, e->Name, e->Kind);
     if (form && TestStoredForm) TestStoredForm(std::move(form), e->Node, e->Kind);
 }

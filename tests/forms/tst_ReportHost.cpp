@@ -16,6 +16,7 @@
 
 #include "forms/RepUnit.h"
 #include "forms/RepUnit_funcs.h"
+#include "platform/db/Field.h"
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/DesignerForm.h"
@@ -24,8 +25,10 @@
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/prepared/Prepared.h"
+#include "platform/report/render/Preview.h"
 #include "platform/ui/FileDialogs.h"
 #include "tests/forms/FormsPageFixture.h"
+#include "tests/support/ReportFixture.h"
 
 namespace {
 
@@ -376,3 +379,160 @@ TEST_F(ReportHost, ReportNameIsRefusedWhenBlankQuotedOrTooLong) {
 }
 
 }  // namespace
+
+namespace {
+// A list form under test with a value typed into its second record and not
+// saved; each way of designing or previewing a report must leave it so.
+class TestedFormUnderReports : public ReportHost {
+protected:
+    void SetUp() override {
+        ReportHost::SetUp();
+        db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (3, 'K`', 'чужая')");
+        db().exec("INSERT INTO history (idx, recid, kind, comment) VALUES (1, 1, 0, 'создана'), "
+                  "(2, 2, 0, 'создана'), (3, 2, 1, 'исправлена'), (4, 3, 0, 'чужая история')");
+        other = addNode(nullptr, "K`", "Другой");
+        TUForm list;
+        list.SetCaption("Список");
+        storeForm(list, "J`S`", 2);
+        // Each journal record, and below it its history.
+        TfrReport report;
+        TfrPage* p = rpt::page(report);
+        rpt::memo(rpt::band(p, "Records", btMasterData, 0, 20, "DM.GRQuery"), "Object",
+                  "Запись [DM.GRQuery.\"object\"]");
+        rpt::memo(rpt::band(p, "History", btDetailData, 30, 20, "DM.HistoryQ"), "Comment",
+                  "история: [DM.HistoryQ.\"COMMENT\"]");
+        storeReport("J`S`", "Сводка", report.SaveToStream());
+
+        select(sub);
+        w->StringGrid2->SetRow(formsRow("Смена - Форма просмотра списком "));
+        w->LookFormBtnClick();
+        tested = dm->GRQuery;
+        tested->Last();
+        tested->Edit();
+        tested->FieldByName("object")->SetAsString("задвижка");
+    }
+    void TearDown() override {
+        if (tested && tested->State() == dsEdit) tested->Cancel();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowTitle() == "Список") top->close();
+        QApplication::processEvents();
+        ReportHost::TearDown();
+    }
+    void expectTestedFormIntact(const char* road) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(dm->GRQuery, tested);
+        ASSERT_TRUE(tested->Active());
+        EXPECT_EQ(tested->RecordCount(), 2);
+        EXPECT_EQ(tested->State(), dsEdit);
+        EXPECT_EQ(tested->FieldByName("recid")->AsInteger(), 2);
+        EXPECT_EQ(tested->FieldByName("object")->AsString(), "задвижка");
+        EXPECT_EQ(dm->HistoryQ->RecordCount(), 2);   // the history of record 2
+        EXPECT_EQ(db().scalar("select trim(object) from coretable where recid = 2"), "клапан");
+        EXPECT_TRUE(findOpen("Список"));
+    }
+    static bool findOpen(const QString& title) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == title) return true;
+        return false;
+    }
+    // What the report saw as the journal records: their objects.
+    static QStringList reportRecords() {
+        QStringList objects;
+        TDataSet* records = frDataSets().Find("DM.GRQuery");
+        if (!records || !records->Active()) return {"(closed)"};
+        for (records->First(); !records->Eof(); records->Next())
+            objects << records->FieldByName("object")->AsString();
+        return objects;
+    }
+
+    TdxTreeListNode* other = nullptr;
+    TDataSet* tested = nullptr;
+};
+}  // namespace
+
+TEST_F(TestedFormUnderReports, EveryReportRoadLeavesTheTestedFormItsRecordsAndTheValueBeingTyped) {
+    ScopedMessageBoxes boxes;
+    ASSERT_TRUE(findOpen("Список"));
+    expectTestedFormIntact("the form under test");
+
+    // The wizard's report, for the same journal and for another one.
+    const struct { TdxTreeListNode** journal; QStringList records; } wizardRoads[] = {
+        {&sub, {"насос", "клапан"}}, {&other, {"чужая"}}};
+    for (const auto& road : wizardRoads) {
+        select(*road.journal);
+        QStringList seen;
+        WhenModal([&](QDialog* d) {
+            ASSERT_NE(dynamic_cast<TfrDesignerForm*>(d), nullptr);
+            seen = reportRecords();
+            d->close();
+        });
+        wizard->ShowFor(sub);
+        wizard->RadioGroup1Items->button(2)->click();
+        wizard->nxtButton->click();
+        EXPECT_EQ(seen, road.records);
+        expectTestedFormIntact("the wizard's report");
+    }
+
+    // A stored report designed from the forms page reads the journal's fields only.
+    select(sub);
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Сводка\""));
+    QStringList seen;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        // Stood in for, not added to: the designer still offers the two names once.
+        EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
+        TDataSet* records = frDataSets().Find("DM.GRQuery");
+        EXPECT_NE(records, tested);
+        EXPECT_TRUE(records && records->FindField("object"));
+        seen = reportRecords();
+        d->close();
+    });
+    w->EditFormBtnClick();
+    EXPECT_EQ(seen, QStringList{});
+    expectTestedFormIntact("designing a stored report");
+
+    // Its preview: every record of the journal with its own history.
+    bool found = false, otherHistory = true;
+    WhenModal([&](QDialog* d) {
+        auto* preview = dynamic_cast<TfrPreviewForm*>(d);
+        ASSERT_NE(preview, nullptr);
+        found = preview->FindText("Запись насос", true) && preview->FindText("Запись клапан", true) &&
+                preview->FindText("история: исправлена", true);
+        otherHistory = preview->FindText("чужая", true);
+        d->reject();
+    });
+    w->LookFormBtnClick();
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(otherHistory);
+    expectTestedFormIntact("previewing a stored report");
+    EXPECT_EQ(frDataSets().Find("DM.GRQuery"), dm->GRQuery);
+    EXPECT_EQ(frDataSets().Find("DM.HistoryQ"), dm->HistoryQ);
+
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+TEST_F(TestedFormUnderReports, TestingAgainAsksWhatBecomesOfTheValueBeingTyped) {
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(formsRow("Смена - Форма просмотра списком "));
+    boxes->answers << mrCancel;
+    w->LookFormBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Запись в проверяемой форме изменена и не сохранена. Сохранить изменения?");
+    expectTestedFormIntact("a second test cancelled");
+
+    boxes->answers << mrYes;
+    w->LookFormBtnClick();
+    EXPECT_EQ(db().scalar("select trim(object) from coretable where recid = 2"), "задвижка");
+    EXPECT_EQ(dm->GRQuery->State(), dsBrowse);
+    EXPECT_EQ(dm->GRQuery->RecordCount(), 2);
+
+    dm->GRQuery->Last();
+    dm->GRQuery->Edit();
+    dm->GRQuery->FieldByName("object")->SetAsString("кран");
+    boxes->answers << mrNo;
+    w->LookFormBtnClick();
+    EXPECT_EQ(db().scalar("select trim(object) from coretable where recid = 2"), "задвижка");
+    EXPECT_EQ(dm->GRQuery->State(), dsBrowse);
+    EXPECT_EQ(boxes->shown.size(), 3);
+}

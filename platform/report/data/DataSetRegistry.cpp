@@ -27,13 +27,27 @@ struct TfrDataSetRegistry::Impl {
     QList<QPair<QString, TDataSet*>> single;
     QHash<QString, TfrRereadDetail> reread;   // upper-case name
 
+    TDataSet* singleNamed(const QString& name) const {
+        for (const auto& e : single)
+            if (e.first.compare(name, Qt::CaseInsensitive) == 0) return e.second;
+        return nullptr;
+    }
+
+    // A single entry added under a module's name stands in for that
+    // module's data set, in its place, while it is registered.
     void forEach(const std::function<bool(const QString&, TDataSet*)>& f) const {
+        QStringList moduleNames;
         for (TComponent* m : modules)
-            for (TComponent* c : m->ComponentList())
-                if (auto* ds = dynamic_cast<TDataSet*>(c))
-                    if (!ds->Name().isEmpty() && !f(m->Name() + u'.' + ds->Name(), ds)) return;
+            for (TComponent* c : m->ComponentList()) {
+                auto* ds = dynamic_cast<TDataSet*>(c);
+                if (!ds || ds->Name().isEmpty()) continue;
+                const QString name = m->Name() + u'.' + ds->Name();
+                moduleNames.append(name);
+                TDataSet* standIn = singleNamed(name);
+                if (!f(name, standIn ? standIn : ds)) return;
+            }
         for (const auto& [name, ds] : single)
-            if (!f(name, ds)) return;
+            if (!moduleNames.contains(name, Qt::CaseInsensitive) && !f(name, ds)) return;
     }
 };
 

@@ -2,8 +2,9 @@
 // The running program's named data sets, as reports reach them: by the
 // data module's name and the component's ("DM.GRQuery"). A data module is
 // added whole (each of its data sets under "Module.Name"); single data
-// sets may be added under any name. Entries leave the registry when their
-// data set or module is destroyed.
+// sets may be added under any name, also under a module's, where they
+// stand in for the module's data set until removed. Entries leave the
+// registry when their data set or module is destroyed.
 #include <QString>
 #include <QStringList>
 #include <functional>
