@@ -60,6 +60,29 @@ pg_init() {
 PG_DURABLE_OPTIONS="-c fsync=on -c full_page_writes=on"
 PG_SCRATCH_OPTIONS="-c fsync=off"
 
+# pg_lacking_settings PORT USER SERVER_OPTIONS: the settings of the server
+# on 127.0.0.1:PORT that differ from the "-c name=value" pairs of the
+# options, as "fsync = off, ..."; nothing when all match. Fails when the
+# server cannot be asked (the password comes from the caller's PGPASSFILE).
+pg_lacking_settings() {
+  local port="$1" user="$2" options="$3" names=() wanted=() args=() actual i out=""
+  set -- $options
+  while [ $# -gt 0 ]; do
+    if [ "$1" = -c ] && [ $# -gt 1 ]; then
+      names+=("${2%%=*}"); wanted+=("${2#*=}"); shift
+    fi
+    shift
+  done
+  for i in "${!names[@]}"; do args+=(-c "SHOW ${names[$i]}"); done
+  [ ${#args[@]} -gt 0 ] || return 0
+  mapfile -t actual < <(PGDATABASE=postgres psql -h 127.0.0.1 -p "$port" -U "$user" -w -XtA "${args[@]}" 2>/dev/null)
+  [ ${#actual[@]} -eq ${#names[@]} ] || return 1
+  for i in "${!names[@]}"; do
+    [ "${actual[$i]}" = "${wanted[$i]}" ] || out="${out:+$out, }${names[$i]} = ${actual[$i]}"
+  done
+  printf '%s' "$out"
+}
+
 # pg_start DIR PORT SERVER_OPTIONS: starts the cluster on 127.0.0.1:PORT, its
 # socket in DIR, with PG_DURABLE_OPTIONS or PG_SCRATCH_OPTIONS.
 pg_start() {
