@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -251,8 +252,15 @@ void TDesignForm::buildToolBars() {
 
 void TDesignForm::SetDesignedForm(TUForm* Form) {
     if (!Form) return;
-    // Closing the designed form's own window does nothing, whoever opened it.
+    // Closing the designed form's own window (Alt+F4 on it, its title bar's
+    // button) is closing the designer, with the designer's save question;
+    // the form itself is never closed on its own, whoever opened it.
     Form->FCloseAction = caNone;
+    QPointer<TDesignForm> self(this);
+    Form->CloseQueryHandler = [self](TComponent*, bool& canClose) {
+        canClose = false;
+        if (self) self->close();
+    };
     Form->SetFormStyle(fsStayOnTop);
     TUForm* old = FForm;
     if (old && old != Form) {

@@ -3,17 +3,23 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+// The owner this watch gave a window, as a property of the window.
+constexpr const char* kGivenOwner = "ja_givenModalOwner";
+
 bool isStayOnTop(const QWidget* w) {
     return w && w->isWindow() && (w->windowFlags() & Qt::WindowStaysOnTopHint) &&
            w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup;
 }
 
-// Stay-on-top windows, the one shown or activated last first: a window
-// manager raises a window it maps or activates to the top of its layer.
+bool isModal(const QWidget* w) { return w && w->isWindow() && w->windowModality() != Qt::NonModal; }
+
+// Stay-on-top and modal windows, the one shown or activated last first: a
+// window manager raises a window it maps or activates to the top of its layer.
 QList<QPointer<QWidget>>& recent() {
     static QList<QPointer<QWidget>> list;
     return list;
@@ -32,9 +38,12 @@ bool ownedBy(const QWidget* w, const QWidget* window) {
     return false;
 }
 
-bool usable(const QWidget* w, const QWidget* except) {
-    return isStayOnTop(w) && w->isVisible() && !w->isMinimized() && !(except && ownedBy(w, except));
+bool shown(const QWidget* w, const QWidget* except) {
+    return w->isVisible() && !w->isMinimized() && !(except && ownedBy(w, except));
 }
+
+bool usable(const QWidget* w, const QWidget* except) { return isStayOnTop(w) && shown(w, except); }
+bool canOwn(const QWidget* w, const QWidget* except) { return (isStayOnTop(w) || isModal(w)) && shown(w, except); }
 
 class Watch : public QObject {
 public:
@@ -46,10 +55,10 @@ protected:
         if (t != QEvent::Show && t != QEvent::WindowActivate) return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || !w->isWindow()) return false;
-        if (isStayOnTop(w)) touch(w);
         // The show event comes before the window is mapped, so the owner is
         // there when the window manager first sees it.
-        if (t == QEvent::Show && w->windowModality() != Qt::NonModal) TakeStayOnTopOwner(w);
+        if (t == QEvent::Show && isModal(w)) TakeModalOwner(w);
+        if (isStayOnTop(w) || isModal(w)) touch(w);
         return false;
     }
 };
@@ -57,26 +66,46 @@ protected:
 
 QWidget* TopmostStayOnTopWindow(const QWidget* except) {
     for (const QPointer<QWidget>& p : recent())
-        if (usable(p, except)) return p;
+        if (p && usable(p, except)) return p;
     // Windows shown before anyone followed them.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (usable(w, except)) return w;
     return nullptr;
 }
 
-void TakeStayOnTopOwner(QWidget* window) {
+QWidget* ModalOwnerFor(const QWidget* window) {
+    for (const QPointer<QWidget>& p : recent())
+        if (p && canOwn(p, window)) return p;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (canOwn(w, window)) return w;
+    return nullptr;
+}
+
+void TakeModalOwner(QWidget* window) {
     if (!window || !window->isWindow()) return;
-    QWidget* owner = TopmostStayOnTopWindow(window);
-    if (!owner) return;
+    QWidget* owner = ModalOwnerFor(window);
     window->winId();  // the native window, to hang the owner on
-    owner->winId();
     QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    if (!owner) {
+        // A window shown again (a dialog made once) does not keep the owner
+        // it was given last time: it goes back to the one Qt gives it.
+        const QVariant given = window->property(kGivenOwner);
+        if (given.isValid() && handle->transientParent() == given.value<QPointer<QWindow>>().data()) {
+            QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+            handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+        }
+        window->setProperty(kGivenOwner, QVariant());
+        return;
+    }
+    owner->winId();
     QWindow* ownerHandle = owner->windowHandle();
-    if (!handle || !ownerHandle || handle == ownerHandle) return;
+    if (!ownerHandle || handle == ownerHandle) return;
     // Never an owner that the window owns itself, which would be a loop.
     for (QWindow* p = ownerHandle; p; p = p->transientParent())
         if (p == handle) return;
     if (handle->transientParent() != ownerHandle) handle->setTransientParent(ownerHandle);
+    window->setProperty(kGivenOwner, QVariant::fromValue(QPointer<QWindow>(ownerHandle)));
 }
 
 void InstallModalOwnerWatch(QApplication* app) {

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -27,8 +32,15 @@
 #include "forms/DesignUnit.h"
 #include "forms/MagCtrls.h"
 #include "forms/oiUnit.h"
+#include "forms/PicDialogUnit.h"
+#include "journal/MagCommon.h"
+#include "forms/RepUnit.h"
+#include "forms/RepUnit_funcs.h"
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/designer/DesignerForm.h"
 #include "platform/ui/Application.h"
 #include "platform/classes/Graphics.h"
+#include "tests/forms/FormsPageFixture.h"
 #include "tests/support/RecordFixture.h"
 
 namespace {
@@ -164,7 +176,10 @@ struct Seen {
     QList<int> onTop;         // the stay-on-top windows' positions
     bool active = false;      // the window manager gave it the input
     bool closedByClick = false;
+    QList<quint64> stack;     // the whole stacking order, from the bottom
 };
+
+int positionOf(const QList<quint64>& stack, const QWidget* w) { return w ? int(stack.indexOf(w->winId())) : -1; }
 
 QAbstractButton* buttonIn(QWidget* window, const QString& text) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
@@ -175,10 +190,12 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
 // Runs `open`, which blocks in a modal window; once the window manager has
 // mapped that window, notes where it stacks it against the stay-on-top
 // windows and clicks `button` in it through the X server (xdotool), which
-// must close it.
+// must close it. A modal window already up before `open` is not the one
+// `open` opened. `first`, when given, works in the window before that.
 Seen whileModal(const std::function<void()>& open, const QString& button, const QList<QWidget*>& stayOnTop,
-                const QString& shot) {
+                const QString& shot, const std::function<void(QWidget*)>& first = {}) {
     Seen seen;
+    QPointer<QWidget> before = QApplication::activeModalWidget();
     QPointer<QWidget> modal;
     QElapsedTimer clock;
     clock.start();
@@ -189,15 +206,21 @@ Seen whileModal(const std::function<void()>& open, const QString& button, const 
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (phase == 0) {
             modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible()) {
+            if (!modal || !modal->isVisible() || modal == before) {
                 if (clock.elapsed() > 10000) timer.stop();
                 return;
             }
             phase = 1;
             timer.stop();
             pause(600);  // mapped, placed and focused by the window manager
+            if (first && modal) {
+                first(modal);
+                pause(600);
+            }
+            if (!modal) return;
             seen.title = modal->windowTitle();
             const QList<quint64> ids = stacking();
+            seen.stack = ids;
             seen.position = int(ids.indexOf(modal->winId()));
             for (QWidget* w : stayOnTop)
                 if (w && w->isVisible()) seen.onTop << int(ids.indexOf(w->winId()));
@@ -238,6 +261,30 @@ Seen whileModal(const std::function<void()>& open, const QString& button, const 
     // The click closed it when the run ended after the click, unforced.
     seen.closedByClick = phase == 2 && !forced;
     return seen;
+}
+
+// Starts something that opens a modal window later, through the X server
+// (a key or a click), and turns the event loop until that window has come and
+// gone, or long after it would have.
+void untilModalCameAndWent(const std::function<void()>& start) {
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    bool came = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        came |= m && m != before;
+    });
+    watch.start();
+    start();
+    QElapsedTimer t;
+    t.start();
+    while (!came && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void clickAt(QAbstractButton* b) {
+    const QPoint at = b->mapToGlobal(b->rect().center());
+    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 void expectAbove(const Seen& s, const char* what) {
@@ -322,6 +369,64 @@ TEST_F(DesktopDesigner, EveryDialogOfTheDesignerOpensAboveItsStayOnTopWindows) {
     expectAbove(file, "the file dialog");
 }
 
+// Alt+F4 on the designed form, the active window after Ctrl+S, reaches the
+// designer through the window manager: its save question comes up above the
+// form, and "Отмена" keeps both open.
+TEST_F(DesktopDesigner, AltF4OnTheDesignedFormAsksTheDesignersCloseQuestion) {
+    designer->FModified = true;
+    QWidget* form = designer->FForm->Window();
+    form->raise();
+    form->activateWindow();
+    pause(400);
+    ASSERT_EQ(activeWindow(), form->winId());
+    Seen question = whileModal(
+        [] { untilModalCameAndWent([] { run("xdotool", {"key", "--clearmodifiers", "alt+F4"}); }); },
+        "Отмена", onTop(), "alt-f4-question");
+    expectAbove(question, "the close question after Alt+F4");
+    EXPECT_EQ(question.title, "Подтвердите");
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    designer->FModified = false;
+}
+
+// "Изображение" from the inspector: a picture loaded through the file dialog
+// (its "Open" clicked through the X server), then the first click on "OK"
+// closes the picture dialog with OK; every window of it opens above the
+// designer's stay-on-top windows.
+TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture.bmp");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file, "BMP"));
+    TPicture picture;
+    DlgPicture = &picture;
+    oiForm->raise();
+    oiForm->activateWindow();
+    pause(300);
+    bool ok = false;
+    Seen opened;
+    Seen pictureDialog = whileModal(
+        [&] { ok = ShowPicDialog(); }, "OK", onTop(), "picture-dialog",
+        [&](QWidget* dialog) {
+            auto* pic = dynamic_cast<TPicDialog*>(dialog);
+            ASSERT_NE(pic, nullptr);
+            opened = whileModal([&] { untilModalCameAndWent([&] { clickAt(pic->LoadBtn); }); }, "Open", {dialog},
+                                "picture-file-dialog", [&](QWidget* fileDialog) {
+                                    // The name typed into the dialog's own name box.
+                                    auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+                                    ASSERT_NE(name, nullptr);
+                                    name->setText(file);
+                                    pause(200);
+                                });
+        });
+    DlgPicture = nullptr;
+    expectAbove(opened, "the picture's file dialog");
+    EXPECT_FALSE(picture.Empty()) << "the picture was not loaded";
+    expectAbove(pictureDialog, "the picture dialog after loading");
+    EXPECT_TRUE(ok) << "the first OK did not close the picture dialog with OK";
+}
+
 // A list form under test stays on top beside the main window; the record
 // window that a double click on its grid opens comes above it.
 class DesktopTestedForm : public RecordSuite {
@@ -349,6 +454,88 @@ TEST_F(DesktopTestedForm, TheRecordWindowOpensAboveATestedListForm) {
     expectAbove(record, "the record window");
     EXPECT_EQ(record.title, "Просмотр записи");
     delete list;
+}
+
+// The wizard's report road: the main window and the wizard are up, the
+// report designer runs modally above them, and saving the new report asks
+// for its name in the name dialog, which the program makes with the main
+// window as its parent. The name dialog comes above the designer and takes
+// the click; the designer stays above the main window and the wizard, also
+// once the name dialog has closed.
+class DesktopReportDesigner : public FormsPageSuite {
+protected:
+    void SetUp() override {
+        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        FormsPageSuite::SetUp();
+        // As at start-up: the name dialog belongs to the main window.
+        repName.reset();
+        repName.reset(new TRepName(w.get()));
+        RegisterJournalReportFunctions();
+        RegisterJournalDataSets(dm.get());
+        select(sub);
+        CurMagPath = "J`S`";
+        w->show();
+        pause(600);
+    }
+    void TearDown() override {
+        if (!session->why.isEmpty()) return;
+        ReportExists = false;
+        frDataSets().RemoveModule(dm.get());
+        FormsPageSuite::TearDown();
+        pause(200);
+    }
+};
+
+TEST_F(DesktopReportDesigner, SavingANewReportKeepsTheNameDialogAndTheDesignerAboveTheMainWindowAndTheWizard) {
+    ScopedMessageBoxes boxes;
+    wizard->ShowFor(sub);
+    pause(600);
+    wizard->RadioGroup1Items->button(2)->click();
+
+    QPointer<TfrDesignerForm> designer;
+    QList<quint64> designing, afterName;
+    quint64 activeAfterName = 0, designerId = 0;
+    Seen name;
+    bool stored = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        designer = dynamic_cast<TfrDesignerForm*>(QApplication::activeModalWidget());
+        if (!designer || !designer->isVisible()) return;
+        poll.stop();
+        designerId = designer->winId();
+        pause(600);
+        designing = stacking();
+        repName->ReportName = QStringLiteral("Сводка за смену");
+        name = whileModal([&] { stored = designer->SaveReport(); }, "OK", {designer}, "report-name");
+        pause(800);
+        afterName = stacking();
+        activeAfterName = activeWindow();
+        screenshot("report-designer-after-name");
+        designer->close();
+    });
+    poll.start();
+    wizard->nxtButton->click();  // runs the designer modally
+    poll.stop();
+
+    ASSERT_FALSE(designing.isEmpty()) << "the report designer did not open";
+    const auto expectDesignerOnTop = [&](const QList<quint64>& stack, const QString& when) {
+        const int at = int(stack.indexOf(designerId));
+        ASSERT_GE(at, 0) << when.toStdString();
+        EXPECT_GT(at, positionOf(stack, w.get())) << "the main window is above the designer " << when.toStdString();
+        EXPECT_GT(at, positionOf(stack, wizard.get())) << "the wizard is above the designer " << when.toStdString();
+    };
+    ASSERT_GE(name.position, 0) << "the name dialog was not mapped";
+    EXPECT_EQ(name.title, "Название отчета");
+    expectAbove(name, "the name dialog");
+    expectDesignerOnTop(designing, "while designing");
+    expectDesignerOnTop(name.stack, "while the name is asked");
+    expectDesignerOnTop(afterName, "after the name dialog closed");
+    EXPECT_EQ(activeAfterName, designerId) << "the designer did not get the input back";
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM userforms WHERE fullpath = 'J`S`' AND rtype = 3 "
+                          "AND trim(formname) = 'Сводка за смену'").toInt(), 1);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 
 int main(int argc, char** argv) {

@@ -405,14 +405,33 @@ TEST_F(Designer, TheCloseQuestionsThreeAnswers) {
     EXPECT_FALSE(designer->FModified);
 }
 
-TEST_F(Designer, TheDesignedFormsOwnCloseDoesNothingAndEscShowsTheFormsRows) {
-    form()->Close();
-    EXPECT_TRUE(form()->Widget()->isVisible());
+TEST_F(Designer, EscShowsTheFormsRowsAndClosingTheDesignedFormIsClosingTheDesigner) {
     surface()->SelectControl(find<TPanel>(form(), "Panel1"));
     keyOn(form(), Qt::Key_Escape);
     EXPECT_EQ(surface()->SelectedCount(), 0);
     EXPECT_EQ(designer->FSelected.get(), form());
     EXPECT_EQ(chosen, form());
+
+    // The designed form's window closed by the window system (Alt+F4 on it,
+    // the usual state after Ctrl+S) or through the form: the designer's
+    // close with its save question. Cancel keeps both open.
+    ScopedMessageBoxes boxes;
+    designer->FModified = true;
+    boxes->answers = {mrCancel};
+    form()->Window()->close();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->lastText(), "Сохранить изменения?");
+    EXPECT_TRUE(form()->Widget()->isVisible());
+    EXPECT_EQ(surface()->BaseControl(), form());
+
+    // No: the designer closes, the form goes with it, nothing is stored.
+    boxes->answers = {mrNo};
+    form()->Close();
+    ASSERT_EQ(boxes->shown.size(), 2);
+    ASSERT_FALSE(designer.isNull());
+    EXPECT_FALSE(form()->Widget()->isVisible());
+    EXPECT_EQ(surface()->BaseControl(), nullptr);
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 class DesignerOverTheMainWindow : public FormsPageSuite {};

@@ -125,3 +125,55 @@ TEST(ModalOwner, AModalWindowTakesTheTopmostStayOnTopWindowAsItsOwner) {
     EXPECT_EQ(owners[3], main.windowHandle());
     MessageBoxes::SetHandler(recording);
 }
+
+// A dialog whose parent is the main window, opened from a modal window (the
+// report designer asking for a report's name), takes that modal window as
+// its owner, so a window manager keeps both above the main window; the same
+// over a modal window that sits on a stay-on-top window. The one shown or
+// activated last owns it.
+TEST(ModalOwner, ADialogOpenedFromAModalWindowTakesThatWindowAsItsOwner) {
+    auto recording = MessageBoxes::SetHandler(nullptr);  // the Qt boxes
+    QMainWindow main;
+    main.show();
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QDialog named(&main);  // made once with the main window as its parent
+    QList<QWindow*> owners;
+    QDialog designer;  // no parent, run modally
+    auto fromDesigner = [&](const std::function<void()>& inside) {
+        QTimer::singleShot(0, [&, inside] {
+            ASSERT_EQ(QApplication::activeModalWidget(), &designer);
+            inside();
+            designer.reject();
+        });
+        designer.exec();
+    };
+    auto ownerOf = [&](QDialog& d) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_EQ(QApplication::activeModalWidget(), &d);
+            owners << d.windowHandle()->transientParent();
+            d.reject();
+        });
+        d.exec();
+    };
+    fromDesigner([&] { ownerOf(named); });
+    fromDesigner([&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            owners << box->windowHandle()->transientParent();
+            if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+        });
+        MessageBoxes::Error("из дизайнера");
+    });
+    // Over a stay-on-top window the modal window opened last owns the dialog.
+    onTop.show();
+    fromDesigner([&] { ownerOf(named); });
+    onTop.hide();
+    ownerOf(named);  // nothing up: its parent's window again
+    ASSERT_EQ(owners.size(), 4);
+    EXPECT_EQ(owners[0], designer.windowHandle());
+    EXPECT_EQ(owners[1], designer.windowHandle());
+    EXPECT_EQ(owners[2], designer.windowHandle());
+    EXPECT_EQ(owners[3], main.windowHandle());
+    MessageBoxes::SetHandler(recording);
+}
