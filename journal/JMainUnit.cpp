@@ -460,7 +460,10 @@ void TfrmJournalMain::changeEvent(QEvent* event) {
         // Without a window manager the window is activated by the click on it,
         // and the activation may come after the click has been handled: the
         // click, meant for the window as the user saw it, is not undone.
-        if (isActiveWindow() && !pressedInactive_) FormActivate();
+        if (isActiveWindow()) {
+            if (!pressedInactive_ && !keepPanelOnReturn_) FormActivate();
+            keepPanelOnReturn_ = false;
+        }
         pressedInactive_ = false;
     }
     QMainWindow::changeEvent(event);

@@ -267,6 +267,9 @@ protected:
 private:
     // A mouse button went down in the window while another window was active.
     bool pressedInactive_ = false;
+    // The next activation (the input coming back from a dialog that a
+    // command of the references panel closed) leaves that panel in front.
+    bool keepPanelOnReturn_ = false;
     std::shared_ptr<TComponent> pagesComponents_;  // the pages' grids and navigators
     QWidget* makePanel(const QString& header);
     void buildStructurePanel();

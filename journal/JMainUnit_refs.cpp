@@ -219,6 +219,10 @@ void TfrmJournalMain::AddRefButtonClick() {
     // The new book becomes the current row, then opens as a click would.
     DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);
     OpenRefBook(true);
+    // The new book is what the user is shown: the input coming back from the
+    // closed dialog does not turn the window to the journal structure.
+    SpeedButton6Click();
+    keepPanelOnReturn_ = !isActiveWindow();
 }
 
 void TfrmJournalMain::DelRefButtonClick() {

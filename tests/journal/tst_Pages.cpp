@@ -97,6 +97,10 @@ protected:
     static void settle() {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
     }
+    static void activate(QWidget* w) {
+        w->activateWindow();
+        settle();
+    }
     static QAbstractItemView* rowsOf(TdxDBGrid* grid) { return PageGridWidget(grid)->findChild<QAbstractItemView*>(); }
     // Types into a cell as the keyboard does and leaves it with a key.
     static void typeCell(QAbstractItemView* view, int row, int column, const QString& text, int key) {
@@ -446,10 +450,6 @@ TEST_F(Pages, ActivationBringsTheStructurePanelButNeverUndoesTheClickThatCausedI
     QWidget other;
     other.show();
     main->show();
-    auto activate = [](QWidget* w) {
-        w->activateWindow();
-        settle();
-    };
     activate(main.get());
     main->SpeedButton6Click();
     activate(&other);
@@ -470,6 +470,44 @@ TEST_F(Pages, ActivationBringsTheStructurePanelButNeverUndoesTheClickThatCausedI
     activate(&other);
     activate(main.get());
     EXPECT_EQ(main->panels->currentWidget(), main->pnlStructure);
+    main->hide();
+}
+
+// Adding a book shows it: the input that comes back to the window from the
+// closed dialog leaves the references panel in front, whenever the window
+// system hands it back. The next return to the window shows the structure
+// panel again.
+TEST_F(Pages, AddedBookStaysInFrontWhenTheInputComesBackFromTheDialog) {
+    ScopedMessageBoxes boxes;
+    QWidget other;
+    other.show();
+    main->show();
+    for (bool handedBackAtOnce : {false, true}) {
+        SCOPED_TRACE(handedBackAtOnce ? "input back before the command ends" : "input back after the command");
+        activate(main.get());
+        main->SpeedButton6Click();
+        const QString table = handedBackAtOnce ? "sizes" : "colors";
+        QTimer::singleShot(0, [&] {
+            RefProps->Edit1->setText("Книга " + table);
+            RefProps->Edit3->setText(table);
+            RefProps->activateWindow();
+            settle();
+            ASSERT_FALSE(main->isActiveWindow());
+            RefProps->BitBtn1->click();
+            // A window system that gives the input back at once.
+            if (handedBackAtOnce) activate(main.get());
+        });
+        main->AddRefButtonClick();
+        EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+        activate(main.get());
+        ASSERT_TRUE(main->isActiveWindow());
+        EXPECT_EQ(main->panels->currentWidget(), main->pnlReferences);
+        EXPECT_EQ(main->DataSource1->DataSet(), dm->FindComponent("RefDS" + table));
+
+        activate(&other);
+        activate(main.get());
+        EXPECT_EQ(main->panels->currentWidget(), main->pnlStructure);
+    }
     main->hide();
 }
 
