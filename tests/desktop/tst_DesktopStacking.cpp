@@ -389,11 +389,11 @@ TEST_F(DesktopDesigner, AltF4OnTheDesignedFormAsksTheDesignersCloseQuestion) {
     designer->FModified = false;
 }
 
-// "Изображение" from the inspector: a picture loaded through the file dialog
-// (its "Open" clicked through the X server), then the first click on "OK"
-// closes the picture dialog with OK; every window of it opens above the
-// designer's stay-on-top windows.
-TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
+// "Изображение": a picture loaded through the file dialog (its "Open"
+// clicked through the X server), then the first click on "OK" closes the
+// picture dialog with OK; the file dialog opens above the picture dialog and
+// the picture dialog above the stay-on-top windows it was opened from.
+static void loadPictureAndOk(const QList<QWidget*>& onTop, const QString& shot) {
     QTemporaryDir dir;
     const QString file = dir.filePath("picture.bmp");
     QImage image(40, 30, QImage::Format_RGB32);
@@ -401,18 +401,15 @@ TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
     ASSERT_TRUE(image.save(file, "BMP"));
     TPicture picture;
     DlgPicture = &picture;
-    oiForm->raise();
-    oiForm->activateWindow();
-    pause(300);
     bool ok = false;
     Seen opened;
     Seen pictureDialog = whileModal(
-        [&] { ok = ShowPicDialog(); }, "OK", onTop(), "picture-dialog",
+        [&] { ok = ShowPicDialog(); }, "OK", onTop, shot,
         [&](QWidget* dialog) {
             auto* pic = dynamic_cast<TPicDialog*>(dialog);
             ASSERT_NE(pic, nullptr);
             opened = whileModal([&] { untilModalCameAndWent([&] { clickAt(pic->LoadBtn); }); }, "Open", {dialog},
-                                "picture-file-dialog", [&](QWidget* fileDialog) {
+                                shot + "-file", [&](QWidget* fileDialog) {
                                     // The name typed into the dialog's own name box.
                                     auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
                                     ASSERT_NE(name, nullptr);
@@ -425,6 +422,29 @@ TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
     EXPECT_FALSE(picture.Empty()) << "the picture was not loaded";
     expectAbove(pictureDialog, "the picture dialog after loading");
     EXPECT_TRUE(ok) << "the first OK did not close the picture dialog with OK";
+}
+
+// From the inspector of the designer.
+TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
+    oiForm->raise();
+    oiForm->activateWindow();
+    pause(300);
+    loadPictureAndOk(onTop(), "picture-dialog");
+}
+
+// From a form under test that is itself modal and stays on top, as a tested
+// edit form with a picture field is.
+TEST(DesktopTestedEditForm, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
+    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    QDialog form(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    form.setWindowTitle("Проверяемая форма");
+    form.resize(700, 500);
+    QTimer::singleShot(0, [&] {
+        pause(600);
+        loadPictureAndOk({&form}, "picture-over-modal-form");
+        form.reject();
+    });
+    form.exec();
 }
 
 // A list form under test stays on top beside the main window; the record
