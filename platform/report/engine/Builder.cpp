@@ -46,6 +46,54 @@ TfrPreparedStyle viewStyle(const TfrView* v) {
     return s;
 }
 
+// Sizes beyond any real report, within what a prepared page holds: paper
+// of up to 26 m is 98268 pixels.
+constexpr int kMaxPaperMm = 26000;
+constexpr int kMaxColumns = 100;
+
+void checkRange(const QString& owner, const char* property, qint64 value, qint64 low, qint64 high) {
+    if (value < low || value > high)
+        throw EReportError(QStringLiteral("Объект \"%1\": %2 = %3 вне допустимых пределов %4..%5")
+                               .arg(owner, QLatin1String(property))
+                               .arg(value)
+                               .arg(low)
+                               .arg(high));
+}
+
+void checkPage(const TfrPage* p) {
+    const QString& n = p->Name();
+    checkRange(n, "PaperWidth", p->PaperWidth, 1, kMaxPaperMm);
+    checkRange(n, "PaperHeight", p->PaperHeight, 1, kMaxPaperMm);
+    checkRange(n, "LeftMargin", p->LeftMargin, 0, kMaxPaperMm);
+    checkRange(n, "TopMargin", p->TopMargin, 0, kMaxPaperMm);
+    checkRange(n, "RightMargin", p->RightMargin, 0, kMaxPaperMm);
+    checkRange(n, "BottomMargin", p->BottomMargin, 0, kMaxPaperMm);
+    checkRange(n, "Columns", p->Columns, 0, kMaxColumns);
+    checkRange(n, "ColumnGap", p->ColumnGap, 0, kMaxPaperMm);
+}
+
+void checkBand(const TfrBand* b) {
+    constexpr int px = TfrPreparedReport::MaxPagePx;
+    checkRange(b->Name(), "Top", b->Top, -px, px);
+    checkRange(b->Name(), "Height", b->Height, 0, px);
+}
+
+void checkView(const TfrView* v) {
+    constexpr int px = TfrPreparedReport::MaxPagePx;
+    constexpr int lw = TfrPreparedReport::MaxLineWidth;
+    const QString& n = v->Name();
+    checkRange(n, "Left", v->Left, -px, px);
+    checkRange(n, "Top", v->Top, -px, px);
+    checkRange(n, "Width", v->Width, -px, px);
+    checkRange(n, "Height", v->Height, -px, px);
+    checkRange(n, "FrameWidth", v->FrameWidth, 0, lw);
+    if (auto* l = dynamic_cast<const TfrLineView*>(v)) checkRange(n, "LineWidth", l->LineWidth, 0, lw);
+    if (auto* sh = dynamic_cast<const TfrShapeView*>(v)) checkRange(n, "LineWidth", sh->LineWidth, 0, lw);
+    if (auto* m = dynamic_cast<const TfrMemoView*>(v))
+        checkRange(n, "Font.Height", m->Font.Height(), -TfrPreparedReport::MaxFontHeight,
+                   TfrPreparedReport::MaxFontHeight);
+}
+
 // Which data band a band's short field references and aggregates belong to.
 bool belongsToDetail(TfrBandType t) { return t == btDetailHeader || t == btDetailData || t == btDetailFooter; }
 }  // namespace
@@ -212,9 +260,11 @@ void TfrReportBuilder::compile() {
     for (TfrDialogPage* dp : s_->report->DialogPages())
         for (TfrComponent* c : dp->Children()) s_->dialogControls.append(c);
     for (TfrPage* page : s_->report->Pages()) {
+        checkPage(page);
         PageBands pb;
         pb.page = page;
         QList<TfrBand*> bands = page->Bands();
+        for (TfrBand* band : bands) checkBand(band);
         std::stable_sort(bands.begin(), bands.end(), [](TfrBand* a, TfrBand* b) { return a->Top < b->Top; });
         for (TfrBand* band : bands) {
             auto b = std::make_unique<Band>();
@@ -272,6 +322,18 @@ void TfrReportBuilder::compile() {
             compileBand(*b);
         }
     }
+    // A band printed as its own child (directly or down a chain) would
+    // print for ever.
+    size_t bandCount = 0;
+    for (const PageBands& pb : s_->pages) bandCount += pb.bands.size();
+    for (const PageBands& pb : s_->pages)
+        for (const auto& b : pb.bands) {
+            size_t steps = 0;
+            for (const Band* c = b->child; c; c = c->child)
+                if (++steps > bandCount)
+                    throw EReportError(QStringLiteral("Бэнд \"%1\": дочерние бэнды образуют цикл (%2)")
+                                           .arg(b->band->Name(), b->band->ChildBand));
+        }
     s_->inCompile = false;
     s_->compiling = nullptr;
 }
@@ -298,6 +360,7 @@ void TfrReportBuilder::compileBand(Band& b) {
 }
 
 void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
+    checkView(view);
     Object o;
     o.view = view;
     o.rect = QRect(view->Left, view->Top, view->Width, view->Height);

@@ -193,6 +193,11 @@ void TfrReportBuilder::emitBand(Band* b, int y, int x, int, std::vector<TfrPrepa
     for (size_t i = 0; i < objects.size(); ++i) {
         TfrPreparedObject& o = objects[i];
         o.Rect.translate(x, y);
+        // Stretched texts and tall bands can push an object past what a
+        // prepared page holds (and its file reads back).
+        if (!TfrPreparedReport::ValidRect(o.Rect))
+            throw EReportError(
+                QStringLiteral("Объект \"%1\" выходит за пределы страницы").arg(b->objects[i].view->Name()));
         page.Objects.push_back(std::move(o));
     }
     // Texts that wait for the page count learn where they ended up.
@@ -262,7 +267,10 @@ int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& obje
                 auto it = s_->fonts.find(o.style);
                 if (it == s_->fonts.end()) it = s_->fonts.insert(o.style, PreparedFont(st));
                 const double need = TextHeight(*it, o.rect.width() - 2 * kTextPadding, p.Text, st.WordWrap);
-                const int height = int(std::ceil(need)) + 2 * kTextPadding;
+                // Capped before the conversion: a text taller than any page
+                // is refused where the band is placed.
+                const int height =
+                    int(std::ceil(std::min(need, double(TfrPreparedReport::MaxPagePx)))) + 2 * kTextPadding;
                 if (height > o.rect.height()) grow[i] = height - o.rect.height();
             }
             if (defer) {

@@ -12,22 +12,11 @@ constexpr quint32 kMaxPages = 1000000;
 constexpr quint32 kMaxObjects = 10000000;
 constexpr quint32 kMaxStyles = 1000000;
 constexpr quint32 kMaxLabels = 1000000;
-// Sizes and positions in page pixels, font heights in pixels or points,
-// line widths in pixels: far beyond any real report, small enough that
-// painting at any zoom stays within integer range.
-constexpr int kMaxPagePx = 100000;
-constexpr int kMaxFontHeight = 2000;
-constexpr int kMaxLineWidth = 1000;
+constexpr int kMaxPagePx = TfrPreparedReport::MaxPagePx;
+constexpr int kMaxFontHeight = TfrPreparedReport::MaxFontHeight;
+constexpr int kMaxLineWidth = TfrPreparedReport::MaxLineWidth;
 
 bool within(qint64 v, qint64 low, qint64 high) { return v >= low && v <= high; }
-
-bool validRect(const QRect& r) {
-    // QRect keeps its corners; width and height may be negative (a line
-    // drawn up or left) or zero.
-    return within(r.left(), -kMaxPagePx, kMaxPagePx) && within(r.top(), -kMaxPagePx, kMaxPagePx) &&
-           within(qint64(r.right()) - r.left(), -kMaxPagePx, kMaxPagePx) &&
-           within(qint64(r.bottom()) - r.top(), -kMaxPagePx, kMaxPagePx);
-}
 
 [[noreturn]] void damaged() { throw EReportError(QStringLiteral("Файл подготовленного отчета поврежден")); }
 
@@ -71,6 +60,14 @@ QVariant readValue(QDataStream& in) {
     return v;
 }
 }  // namespace
+
+bool TfrPreparedReport::ValidRect(const QRect& r) {
+    // QRect keeps its corners; width and height may be negative (a line
+    // drawn up or left) or zero.
+    return within(r.left(), -kMaxPagePx, kMaxPagePx) && within(r.top(), -kMaxPagePx, kMaxPagePx) &&
+           within(qint64(r.right()) - r.left(), -kMaxPagePx, kMaxPagePx) &&
+           within(qint64(r.bottom()) - r.top(), -kMaxPagePx, kMaxPagePx);
+}
 
 const TfrPreparedStyle& TfrPreparedReport::Style(int index) const {
     if (index < 0 || size_t(index) >= styles_.size()) return styles_.front();
@@ -164,7 +161,7 @@ void TfrPreparedReport::Load(const QByteArray& bytes) {
             in >> kind >> style >> o.Rect >> o.Text;
             check(in);
             if (kind > quint8(TfrObjectKind::Chart) || style < 0 || quint32(style) >= styleCount ||
-                !validRect(o.Rect))
+                !ValidRect(o.Rect))
                 damaged();
             o.Kind = TfrObjectKind(kind);
             o.Style = style;

@@ -68,6 +68,16 @@ struct TfrChartData {
 class TfrPreparedReport {
 public:
     static constexpr int CurrentVersion = 2;
+    // The sizes a prepared file holds (FORMATS.md): page and object sizes
+    // and positions in page pixels, font heights, frame and line widths.
+    // Far beyond any real report, small enough that painting at any zoom
+    // stays within integer range; the builder refuses to make more.
+    static constexpr int MaxPagePx = 100000;
+    static constexpr int MaxFontHeight = 2000;
+    static constexpr int MaxLineWidth = 1000;
+    // Corners within +-MaxPagePx; width and height too, either sign (a
+    // line drawn up or left).
+    static bool ValidRect(const QRect& rect);
 
     QString Title;
     // No data record was printed (an empty data set): not printed when

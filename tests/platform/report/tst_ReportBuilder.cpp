@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <limits>
 
 #include "platform/report/data/DataSetRegistry.h"
@@ -277,6 +278,96 @@ TEST_F(ReportBuilder, BadExpressionsNameObjectAndExpressionAndKeepThePages) {
     m->Memo.SetText(QStringLiteral("[AMOUNT]"));
     gh->Condition = QStringLiteral("[GRP] +");
     EXPECT_THROW(report.PrepareReport(), EReportError);
+}
+
+// Sizes no prepared page holds, and child bands that lead back to
+// themselves, are errors naming the object; the pages stay as they were,
+// and whatever is built saves a prepared file that reads back.
+TEST_F(ReportBuilder, SizesNoPageHoldsAndChildBandCyclesAreErrors) {
+    fillRows(1, 3);
+    groupedReport();
+    report.ShowDialogs = false;
+    ASSERT_TRUE(report.PrepareReport());
+    const QByteArray before = report.PreparedReport().Save();
+    auto* page = dynamic_cast<TfrPage*>(report.FindObject(QStringLiteral("Page1")));
+    auto* data = dynamic_cast<TfrBand*>(report.FindObject(QStringLiteral("MasterData")));
+    auto* footer = dynamic_cast<TfrBand*>(report.FindObject(QStringLiteral("GroupFooter")));
+    auto* memo = dynamic_cast<TfrMemoView*>(report.FindObject(QStringLiteral("AmountMemo")));
+    auto* line = new TfrLineView(&report);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetParent(data);
+    const int maxInt = std::numeric_limits<int>::max();
+    const struct {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* message;
+    } cases[] = {
+        {"paper of no width", [&] { page->PaperWidth = 0; }, [&] { page->PaperWidth = 210; },
+         "Объект \"Page1\": PaperWidth = 0 вне допустимых пределов 1..26000"},
+        {"paper past any page", [&] { page->PaperHeight = maxInt; }, [&] { page->PaperHeight = 297; },
+         "Объект \"Page1\": PaperHeight = 2147483647 вне допустимых пределов 1..26000"},
+        {"columns", [&] { page->Columns = 1000; }, [&] { page->Columns = 1; },
+         "Объект \"Page1\": Columns = 1000 вне допустимых пределов 0..100"},
+        {"band height", [&] { data->Height = maxInt; }, [&] { data->Height = 20; },
+         "Объект \"MasterData\": Height = 2147483647 вне допустимых пределов 0..100000"},
+        {"object position", [&] { memo->Left = -maxInt - 1; }, [&] { memo->Left = 300; },
+         "Объект \"AmountMemo\": Left = -2147483648 вне допустимых пределов -100000..100000"},
+        {"font height", [&] { memo->Font.SetHeight(-5000); }, [&] { memo->Font.SetHeight(-13); },
+         "Объект \"AmountMemo\": Font.Height = -5000 вне допустимых пределов -2000..2000"},
+        {"line width", [&] { line->LineWidth = -1; }, [&] { line->LineWidth = 1; },
+         "Объект \"Line1\": LineWidth = -1 вне допустимых пределов 0..1000"},
+        {"an object below what a page holds", [&] { memo->Top = 100000; }, [&] { memo->Top = 0; },
+         "Объект \"AmountMemo\" выходит за пределы страницы"},
+        {"a band its own child", [&] { footer->ChildBand = QStringLiteral("GroupFooter"); },
+         [&] { footer->ChildBand.clear(); },
+         "Бэнд \"GroupFooter\": дочерние бэнды образуют цикл (GroupFooter)"},
+        {"two bands each other's child",
+         [&] {
+             footer->ChildBand = QStringLiteral("Summary");
+             dynamic_cast<TfrBand*>(report.FindObject(QStringLiteral("Summary")))->ChildBand =
+                 QStringLiteral("GroupFooter");
+         },
+         [&] {
+             footer->ChildBand.clear();
+             dynamic_cast<TfrBand*>(report.FindObject(QStringLiteral("Summary")))->ChildBand.clear();
+         },
+         "Бэнд \"GroupFooter\": дочерние бэнды образуют цикл (Summary)"},
+    };
+    for (const auto& c : cases) {
+        c.spoil();
+        // The stream keeps whatever was set, so the designer can mend it.
+        TfrReport copy;
+        copy.LoadFromStream(report.SaveToStream());
+        EXPECT_EQ(copy.SaveToStream(), report.SaveToStream()) << c.what;
+        try {
+            report.PrepareReport();
+            ADD_FAILURE() << c.what;
+        } catch (const EReportError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.what;
+        }
+        EXPECT_EQ(report.PreparedReport().Save(), before) << c.what;
+        c.mend();
+    }
+    // A stretched text taller than any page is refused the same way.
+    rows.Close();
+    rows.AddRow({QStringLiteral("G1"), QStringLiteral("слово ").repeated(3000), 4});
+    rows.Open();
+    data->Stretched = true;
+    auto* name = dynamic_cast<TfrMemoView*>(report.FindObject(QStringLiteral("NameMemo")));
+    name->Stretched = true;
+    name->Width = 8;
+    try {
+        report.PrepareReport();
+        ADD_FAILURE() << "a text taller than any page";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Объект \"NameMemo\" выходит за пределы страницы"));
+    }
+    // Tall, but within a page's reach: built, and its file reads back.
+    name->Width = 200;
+    ASSERT_TRUE(report.PrepareReport());
+    TfrPreparedReport back;
+    back.Load(report.PreparedReport().Save());
+    EXPECT_EQ(back.Save(), report.PreparedReport().Save());
 }
 
 TEST_F(ReportBuilder, StretchedTextPushesWhatFollows) {
