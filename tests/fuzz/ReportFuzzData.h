@@ -1,0 +1,71 @@
+#pragma once
+// What the report fuzz targets and their seed writer share: Qt's offscreen
+// platform (text measuring and painting need a GUI application, charts a
+// widget one) and a few records under the names the program registers, so
+// that reports read from the corpus build against real data sets. The
+// record counts stay small: a build walks them once per master record.
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/report/data/DataSetRegistry.h"
+#include "tests/support/MemoryTestDataSet.h"
+
+namespace reportfuzz {
+
+inline const QString kRecords = QStringLiteral("DM.GRQuery");
+inline const QString kHistory = QStringLiteral("DM.HistoryQ");
+
+// The bytes of a small PNG picture.
+inline QByteArray SmallPicture() {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(1, 1, 3, 2, Qt::red);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct DataSets {
+    MemoryTestDataSet records{{{"OBJECT", ftString, 20},
+                               {"NUM", ftInteger, 0},
+                               {"SUMMA", ftFloat, 0},
+                               {"DATECREATE", ftDateTime, 0},
+                               {"PIC", ftBlob, 0}}};
+    MemoryTestDataSet history{{{"DATEEDIT", ftDateTime, 0}, {"USERNAME", ftString, 20}}};
+
+    DataSets() {
+        const QByteArray pic = SmallPicture();
+        records.AddRow({QStringLiteral("Насос 1"), 1, 12.5, QDateTime(QDate(2024, 1, 9), QTime(8, 30)), pic});
+        records.AddRow({QStringLiteral("Насос 1"), 2, -3.25, QDateTime(QDate(2024, 2, 29), QTime(23, 59)),
+                        QVariant()});
+        records.AddRow({QStringLiteral("Задвижка"), 3, 1e6, QVariant(), pic});
+        records.AddRow({QString(), QVariant(), QVariant(), QDateTime(QDate(1999, 12, 31), QTime(0, 0)), QVariant()});
+        history.AddRow({QDateTime(QDate(2024, 3, 1), QTime(9, 0)), QStringLiteral("admin")});
+        history.AddRow({QDateTime(QDate(2024, 3, 2), QTime(10, 15)), QStringLiteral("оператор")});
+        frDataSets().Add(kRecords, &records);
+        frDataSets().Add(kHistory, &history);
+    }
+    ~DataSets() {
+        frDataSets().Remove(kRecords);
+        frDataSets().Remove(kHistory);
+    }
+};
+
+// The application, made once, on Qt's offscreen platform.
+inline void StartOffscreenApplication() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+}  // namespace reportfuzz
