@@ -11,7 +11,16 @@
 #include <QPainter>
 
 #include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/prepared/PreparedStyle.h"
+#include "platform/report/render/PagePainter.h"
 #include "tests/support/MemoryTestDataSet.h"
+
+// Leak checking: fontconfig calls none of our code, so memory it allocates
+// is its own or that of Qt's font engines (their fallback patterns outlive
+// the engines Qt drops from its cache, found after a few thousand fonts);
+// a leak of ours has an allocation of its own, which this does not match.
+// Without frame pointers in fontconfig its functions cannot be named here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace reportfuzz {
 
@@ -58,7 +67,10 @@ struct DataSets {
     }
 };
 
-// The application, made once, on Qt's offscreen platform.
+// The application, made once, on Qt's offscreen platform. Qt loads the
+// system's font configuration and the chart module's globals on first use
+// and keeps them; that happens here, so that the fuzzer's leak check of
+// each input sees only what the input itself keeps.
 inline void StartOffscreenApplication() {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -66,6 +78,20 @@ inline void StartOffscreenApplication() {
     if (QApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
+    TfrPreparedStyle style;
+    QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setFont(PreparedFont(style));
+    (void)TextHeight(PreparedFont(style), 50, QStringLiteral("Текст text"), true);
+    p.drawText(QRectF(0, 0, 100, 20), QStringLiteral("Текст text"));
+    for (int kind = 0; kind < 3; ++kind) {
+        TfrChartData chart;
+        chart.Kind = kind;
+        chart.Title = QStringLiteral("График");
+        chart.Labels = {QStringLiteral("а"), QStringLiteral("б")};
+        chart.Values = {1, 2};
+        PaintChart(p, QRectF(0, 0, 200, 150), chart);
+    }
 }
 
 }  // namespace reportfuzz
