@@ -616,7 +616,7 @@ void TDesignForm::OpenTBClick() {
         return;
     }
     // Read in full before the designed form is given up.
-    std::unique_ptr<TComponent> read = ReadComponent(stream.Bytes());
+    std::unique_ptr<TComponent> read = ReadStoredForm(stream.Bytes(), QStringLiteral("Форма на экране не изменена."));
     auto* form = dynamic_cast<TUForm*>(read.get());
     if (!form) throw EInvalidStreamFormat();
     read.release();

@@ -49,7 +49,7 @@ void designStoredReport(TDBStream& stream, const QString& name) {
     try {
         reps->Report->LoadFromStream(stream.Bytes());
     } catch (const EReportError& e) {
-        MessageBoxes::Error(e.message());
+        MessageBoxes::Error(StoredReportReadFailureText(e, name));
         return;
     }
     reps->Report->FileName = name;
@@ -78,8 +78,10 @@ void ConnectFormsPage(TfrmJournalMain* w) {
         if (CrtForm) CrtForm->ShowFor(node);
     };
     w->DesignStoredForm = [](TDBStream& stream, TdxTreeListNode* node, int kind) {
-        std::unique_ptr<TUForm> form = asUserForm(ReadComponent(stream.Bytes()));
-        if (!form) throw EReadError(QStringLiteral("Stored form is not a user form"));
+        std::unique_ptr<TUForm> form = asUserForm(ReadStoredForm(stream.Bytes(), kStoredFormUnchanged));
+        if (!form)
+            throw EReadError(QStringLiteral("Сохранённая форма повреждена: в ней нет формы журнала. ") +
+                             kStoredFormUnchanged);
         form->FCloseAction = caNone;
         form->SetUDataSet(nullptr);
         OpenFormDesigner(std::move(form), node, kind, false);

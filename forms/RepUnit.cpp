@@ -15,6 +15,11 @@
 
 bool ReportExists = false;
 
+QString StoredReportReadFailureText(const EReportError& e, const QString& name) {
+    return ReportReadFailureText(e, QStringLiteral("Отчет \"%1\" в базе данных повреждён: отчет не открыт.").arg(name),
+                                 QStringLiteral("Сохранённый отчет не изменён."));
+}
+
 namespace {
 const QString kJournalRecords = QStringLiteral("DM.GRQuery");
 const QString kRecordHistory = QStringLiteral("DM.HistoryQ");

@@ -59,3 +59,9 @@ private:
 
 // True while the report in the designer is already stored under a name.
 extern bool ReportExists;
+
+class EReportError;
+// What the user reads when a stored report cannot be read for design or
+// preview: first, in Russian, that it is damaged and that the stored one is
+// as it was, then the reader's own words.
+QString StoredReportReadFailureText(const EReportError& e, const QString& name);

@@ -107,7 +107,12 @@ void PreviewReportStream(const QByteArray& bytes, const QString& name) {
     TfrReport& report = *reps.Report;
     try {
         report.LoadFromStream(bytes);
-        report.FileName = name;
+    } catch (const EReportError& e) {
+        MessageBoxes::Error(StoredReportReadFailureText(e, name));
+        return;
+    }
+    report.FileName = name;
+    try {
         if (!report.PrepareReport()) return;
     } catch (const EReportError& e) {
         MessageBoxes::Error(e.message());

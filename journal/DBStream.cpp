@@ -8,6 +8,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/StreamValue.h"
 #include "platform/core/Base64.h"
+#include "platform/core/Exception.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgResult.h"
 #include "platform/ui/ErrorText.h"
@@ -68,6 +69,15 @@ void TDBStream::LoadFromDB(const QString& fullPath, const QString& formName, int
     position_ = 0;
 }
 
+std::unique_ptr<TComponent> ReadStoredForm(const QByteArray& bytes, const QString& unchanged) {
+    try {
+        return ReadComponent(bytes);
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Сохранённая форма повреждена: форма не открыта. ") + unchanged +
+                        QStringLiteral("\n\n") + UserErrorText(e));
+    }
+}
+
 std::unique_ptr<TComponent> LoadUserForm(const QString& fullPath, const QString& formName, int rType) {
     QString path = fullPath;
     for (;;) {
@@ -75,7 +85,7 @@ std::unique_ptr<TComponent> LoadUserForm(const QString& fullPath, const QString&
         stream.LoadFromDB(path, formName, rType);
         if (stream.Size() > 0) {
             try {
-                return ReadComponent(stream.Bytes());
+                return ReadStoredForm(stream.Bytes(), kStoredFormUnchanged);
             } catch (const std::exception& e) {
                 MessageBoxes::Show(UserErrorText(e), QCoreApplication::applicationName(), MsgIcon::None,
                                    MsgButtons::Ok);

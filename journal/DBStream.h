@@ -43,6 +43,13 @@ private:
     qint64 position_ = 0;
 };
 
+// Reads the bytes of a stored form as a component with no owner. Bytes that
+// are no readable form raise an error whose text says first, in Russian,
+// that the stored form is damaged and was not opened, then `unchanged`
+// (what stayed as it was), then the reader's own words.
+std::unique_ptr<TComponent> ReadStoredForm(const QByteArray& bytes, const QString& unchanged);
+inline const QString kStoredFormUnchanged = QStringLiteral("Форма в базе данных не изменена.");
+
 // The stored form of the journal, else of its nearest ancestor that has one,
 // read as a component with no owner. Shows the read error, or "ОШИБКА!
 // Форма не найдена" when no journal on the path has one, and answers null.

@@ -366,6 +366,18 @@ TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->lastText(), "У журнала нет сохранённой формы списка: открывать нечего.");
     EXPECT_EQ(form(), kept);
+
+    // A stored form cut short: damaged, and the form on screen unchanged.
+    TDBStream(bytes.left(bytes.size() / 2)).SaveToDB("J`", " ", 2);
+    boxes->clear();
+    runFromTheLoop(designer->itmOpen);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->lastText().startsWith("Сохранённая форма повреждена: форма не открыта. Форма на экране не "
+                                             "изменена.\n\nStream read error"))
+        << qPrintable(boxes->lastText());
+    EXPECT_EQ(form(), kept);
+    EXPECT_EQ(surface()->WriteBaseControl(), bytes);
 }
 
 TEST_F(Designer, TheCloseQuestionsThreeAnswers) {

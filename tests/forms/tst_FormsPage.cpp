@@ -1,6 +1,8 @@
 // The forms page of the main window on a journal of the server: the
 // available-fields grid filled by selecting a journal, the list of stored
 // forms and reports, and the delete, rename and test commands.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -291,6 +293,95 @@ TEST_F(FormsPageTest, UnreadableStoredReportIsAnErrorForDesignAndTest) {
     ASSERT_EQ(boxes->shown.size(), 2);
     for (const MessageRequest& m : boxes->shown) {
         EXPECT_EQ(m.caption, "Ошибка");
-        EXPECT_TRUE(m.text.startsWith("Отчет не читается")) << m.text.toStdString();
+        EXPECT_EQ(m.text, "Отчет \"R\" в базе данных повреждён: отчет не открыт. Сохранённый отчет не изменён.\n\n"
+                          "Invalid stream format");
     }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A stored form cut short: designing it and testing it say first, in
+// Russian, that it is damaged and that the stored one is unchanged, then
+// the reader's words; nothing opens and the stored rows stay.
+TEST_F(FormsPageTest, TruncatedStoredFormIsSaidDamagedForDesignAndTest) {
+    TDBStream stored;
+    stored.LoadFromDB("J`S`", " ", 1);
+    const QByteArray whole = stored.Bytes();
+    TDBStream(whole.left(whole.size() / 2)).SaveToDB("J`S`", " ", 1);
+    const QString rows = db().scalar("select string_agg(formblob, '' order by seqid) from userforms "
+                                     "where fullpath = 'J`S`' and rtype = 1");
+    const QString starts = "Сохранённая форма повреждена: форма не открыта. Форма в базе данных не изменена.\n\n"
+                           "Stream read error";
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(0);
+    // Design, through the main window's error box.
+    QMetaObject::invokeMethod(w->EditFormBtn, &QAbstractButton::click, Qt::QueuedConnection);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->lastText().startsWith(starts)) << qPrintable(boxes->lastText());
+    // Test: the stored form's own plain box.
+    boxes->clear();
+    w->LookFormBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::None);
+    EXPECT_TRUE(boxes->lastText().startsWith(starts)) << qPrintable(boxes->lastText());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(db().scalar("select string_agg(formblob, '' order by seqid) from userforms "
+                          "where fullpath = 'J`S`' and rtype = 1"),
+              rows);
+}
+
+// A record holding a character that code page 1251 lacks: every road that
+// reads the journal's records (testing the edit form, the list form,
+// previewing a stored report, the wizard's report) says in Russian which
+// journal and record it is and what to do, as the main window's error box,
+// and opens nothing.
+TEST_F(FormsPageTest, ARecordOutsideTheCodePageIsNamedOnEveryRoadThatReadsTheJournal) {
+    db().exec("UPDATE coretable SET comment = 'Zāle' WHERE recid = 2");
+    storeReport("J`S`", "Сводка");
+    w->FillFormsList(sub);
+    const QString said = "Записи журнала \"Журнал / Смена\" не прочитаны: одна из записей содержит знак, которого нет "
+                         "в кодовой странице 1251, и программа не может его показать (запись номер 2).\n"
+                         "Исправьте эту запись в программе, которой она была внесена, и откройте журнал снова.";
+    ScopedMessageBoxes boxes;
+    auto clickFromTheLoop = [](QAbstractButton* b) {
+        QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* road;
+        std::function<void()> run;
+    } roads[] = {
+        {"test of the edit form", [&] {
+             w->StringGrid2->SetRow(0);
+             clickFromTheLoop(w->LookFormBtn);
+         }},
+        {"test of the list form", [&] {
+             w->StringGrid2->SetRow(1);
+             clickFromTheLoop(w->LookFormBtn);
+         }},
+        {"preview of a stored report", [&] {
+             w->StringGrid2->SetRow(2);
+             clickFromTheLoop(w->LookFormBtn);
+         }},
+        {"the wizard's report",
+         [&] {
+             wizard->ShowFor(sub);
+             wizard->RadioGroup1Items->button(2)->click();
+             clickFromTheLoop(wizard->nxtButton);
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        boxes->clear();
+        r.run();
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+        EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Error);
+        EXPECT_EQ(boxes->lastText(), said);
+        EXPECT_EQ(windowTitled("Список"), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    wizard->hide();
+    EXPECT_EQ(db().scalar("select comment from coretable where recid = 2"), "Zāle");
 }

@@ -200,6 +200,8 @@ TEST(StoredReportPreview, UnreadableReportIsAnErrorBox) {
     PreviewReportStream(QByteArray("not a report"), "Сводка");
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
-    EXPECT_TRUE(boxes->shown[0].text.startsWith("Отчет не читается"));
+    EXPECT_EQ(boxes->shown[0].text,
+              "Отчет \"Сводка\" в базе данных повреждён: отчет не открыт. Сохранённый отчет не изменён.\n\n"
+              "Invalid stream format");
 }
 }  // namespace

@@ -12,6 +12,12 @@ namespace {
 constexpr qint64 kMaxReportFile = qint64(256) << 20;
 }
 
+QString ReportReadFailureText(const EReportError& e, const QString& damaged, const QString& unchanged) {
+    if (auto* d = dynamic_cast<const EReportDamaged*>(&e))
+        return damaged + u' ' + unchanged + (d->Detail().isEmpty() ? QString() : QStringLiteral("\n\n") + d->Detail());
+    return e.message() + u'\n' + unchanged;
+}
+
 QByteArray ReadReportFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))

@@ -770,7 +770,10 @@ bool TfrDictionaryForm::LoadFromFile(const QString& fileName) {
     try {
         read.LoadFromFile(fileName);
     } catch (const EReportError& e) {
-        MessageBoxes::Error(QStringLiteral("Словарь не загружен: %1").arg(e.message()));
+        MessageBoxes::Error(ReportReadFailureText(
+            e,
+            QStringLiteral("Файл словаря \"%1\" повреждён: словарь не загружен.").arg(fileName),
+            QStringLiteral("Словарь на экране не изменён.")));
         return false;
     }
     fillVariables(read.Variables.ToStringList());

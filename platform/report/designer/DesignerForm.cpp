@@ -743,7 +743,9 @@ bool TfrDesignerForm::OpenReport(const QString& fileName) {
     try {
         Report->LoadFromFile(fileName);
     } catch (const EReportError& e) {
-        MessageBoxes::Error(e.message());
+        MessageBoxes::Error(ReportReadFailureText(
+            e, QStringLiteral("Файл отчета \"%1\" повреждён: отчет не открыт.").arg(fileName),
+            QStringLiteral("Отчет на экране не изменён.")));
         return false;
     }
     // The data sets the host ruled out stay ruled out in a report opened

@@ -142,16 +142,20 @@ QByteArray TfrReport::SaveToStream() const {
 }
 
 namespace {
+EReportDamaged damaged(const QString& what, const QString& detail) {
+    return EReportDamaged(what + QStringLiteral(": ") + detail, detail);
+}
+
 // The version a stream declares (1 when it has none), checked before any
 // object is made from it.
 void checkVersion(const TStreamObject& obj, const char* className, int current, const QString& what) {
     if (obj.className != className)
-        throw EReportError(QStringLiteral("%1: поток не является %2 (класс %3)")
-                               .arg(what, QString::fromLatin1(className), QString::fromLatin1(obj.className)));
+        throw damaged(what, QStringLiteral("поток не является %1 (класс %2)")
+                                .arg(QString::fromLatin1(className), QString::fromLatin1(obj.className)));
     for (const TStreamProperty& p : obj.properties)
         if (p.name == "Version") {
             if (!p.value.isInteger() || p.value.integer < 1)
-                throw EReportError(QStringLiteral("%1: неверный номер версии формата").arg(what));
+                throw damaged(what, QStringLiteral("неверный номер версии формата"));
             if (p.value.integer > current)
                 throw EReportError(QStringLiteral("%1 записан более новой версией программы (версия формата %2, "
                                                   "поддерживается до %3)")
@@ -159,14 +163,15 @@ void checkVersion(const TStreamObject& obj, const char* className, int current, 
         }
 }
 
+// Whatever stops the reader means the bytes are damaged.
 template <class F>
 auto wrapRead(const QString& what, F&& f) {
     try {
         return f();
-    } catch (const EReportError&) {
+    } catch (const EReportDamaged&) {
         throw;
     } catch (const Exception& e) {
-        throw EReportError(QStringLiteral("%1 не читается: %2").arg(what, e.message()));
+        throw EReportDamaged(QStringLiteral("%1 не читается: %2").arg(what, e.message()), e.message());
     }
 }
 }  // namespace
@@ -180,7 +185,7 @@ void TfrReport::LoadFromStream(const QByteArray& bytes) {
     // report is touched.
     wrapRead(what, [&] {
         std::unique_ptr<TComponent> trial = ReadComponentObject(obj);
-        if (!dynamic_cast<TfrReport*>(trial.get())) throw EReportError(what + QStringLiteral(": неверный класс"));
+        if (!dynamic_cast<TfrReport*>(trial.get())) throw damaged(what, QStringLiteral("неверный класс"));
         return 0;
     });
     const QString fileName = FileName;

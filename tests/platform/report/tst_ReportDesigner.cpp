@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFile>
 #include <QFontComboBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -420,6 +421,34 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     TfrDesignerForm::AskFileName = ask;
 }
 
+// A damaged report file opened in the designer: the box says first, in
+// Russian, that the file is damaged and the report on screen unchanged, then
+// the reader's words; the report, its undo steps and its state stay.
+TEST_F(ReportDesigner, ADamagedReportFileLeavesTheReportOnScreenAsItWas) {
+    QTemporaryDir dir;
+    form->InsertBand(btReportTitle);
+    const QByteArray before = report.SaveToStream();
+    const QString bad = dir.filePath(QStringLiteral("bad.frf"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before.left(before.size() / 2));
+    }
+    const auto ask = TfrDesignerForm::AskFileName;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) { return bad; };
+    ScopedMessageBoxes boxes;
+    form->actOpen->trigger();
+    TfrDesignerForm::AskFileName = ask;
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
+    const QString starts =
+        "Файл отчета \"" + bad + "\" повреждён: отчет не открыт. Отчет на экране не изменён.\n\nStream read error";
+    EXPECT_TRUE(boxes->lastText().startsWith(starts)) << qPrintable(boxes->lastText());
+    EXPECT_EQ(report.SaveToStream(), before);
+    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->CanUndo());
+}
+
 // The dictionary window loads a ".frd" file: its variables replace the
 // table's and its disabled data sets join the report's on OK; a damaged
 // file or a report file is refused and nothing changes.
@@ -454,15 +483,30 @@ TEST_F(ReportDesigner, DictionaryWindowLoadsADictionaryFile) {
     {
         ScopedMessageBoxes boxes;
         TfrDictionaryForm dict(&report);
-        for (const QString& bad : {damaged, frf, dir.filePath(QStringLiteral("missing.frd"))}) {
-            SCOPED_TRACE(qPrintable(bad));
+        // The box says first, in Russian, what failed and that the
+        // dictionary on screen is unchanged; the reader's words follow.
+        const QString missing = dir.filePath(QStringLiteral("missing.frd"));
+        const struct {
+            QString file, starts, detail;
+        } bads[] = {
+            {damaged,
+             "Файл словаря \"" + damaged + "\" повреждён: словарь не загружен. Словарь на экране не изменён.\n\n",
+             "Stream read error"},
+            {frf, "Файл словаря \"" + frf + "\" повреждён: словарь не загружен. Словарь на экране не изменён.\n\n",
+             "поток не является TfrDataDictionary (класс TfrReport)"},
+            {missing, "Не удается открыть файл " + missing + ": ", "\nСловарь на экране не изменён."},
+        };
+        for (const auto& bad : bads) {
+            SCOPED_TRACE(qPrintable(bad.file));
             boxes->clear();
-            next = bad;
+            next = bad.file;
             dict.LoadDictionary->click();
             ASSERT_EQ(boxes->shown.size(), 1);
             EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
-            EXPECT_TRUE(boxes->shown[0].text.startsWith(QStringLiteral("Словарь не загружен: ")))
-                << qPrintable(boxes->shown[0].text);
+            EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Error);
+            const QString& text = boxes->shown[0].text;
+            EXPECT_TRUE(text.startsWith(bad.starts)) << qPrintable(text);
+            EXPECT_TRUE(text.mid(bad.starts.size()).contains(bad.detail)) << qPrintable(text);
             ASSERT_EQ(dict.Variables->rowCount(), 1);
             EXPECT_EQ(dict.Variables->item(0, 0)->text(), QStringLiteral("Было"));
         }

@@ -102,13 +102,15 @@ TEST(ReportModel, DamagedOrNewerStreamsAreRefusedAndNothingChanges) {
     newer[at + 9] = 2;
     QByteArray otherRoot = ObjectTextToBinary("object X: TfrPage\nend\n");
     QByteArray unknownClass = ObjectTextToBinary("object TfrReport\n  Version = 1\n  object A: TNoSuchView\n  end\nend\n");
-    const struct { const char* what; QByteArray data; const char* message; } cases[] = {
-        {"empty", QByteArray(), "Отчет не читается"},
-        {"garbage", QByteArray("not a stream at all"), "Отчет не читается"},
-        {"truncated", bytes.left(bytes.size() / 2), "Отчет не читается"},
-        {"newer", newer, "Отчет записан более новой версией программы (версия формата 2"},
-        {"other root", otherRoot, "Отчет: поток не является TfrReport"},
-        {"unknown class", unknownClass, "Отчет не читается: Class TNoSuchView not found"},
+    // A damaged stream keeps the reader's own words apart for the windows; a
+    // newer one is not damaged.
+    const struct { const char* what; QByteArray data; const char* message; const char* detail; } cases[] = {
+        {"empty", QByteArray(), "Отчет не читается", "Invalid stream format"},
+        {"garbage", QByteArray("not a stream at all"), "Отчет не читается", "Invalid stream format"},
+        {"truncated", bytes.left(bytes.size() / 2), "Отчет не читается", "Stream read error"},
+        {"newer", newer, "Отчет записан более новой версией программы (версия формата 2", nullptr},
+        {"other root", otherRoot, "Отчет: поток не является TfrReport", "поток не является TfrReport (класс TfrPage)"},
+        {"unknown class", unknownClass, "Отчет не читается: Class TNoSuchView not found", "Class TNoSuchView not found"},
     };
     for (const auto& c : cases) {
         TfrReport r;
@@ -118,6 +120,12 @@ TEST(ReportModel, DamagedOrNewerStreamsAreRefusedAndNothingChanges) {
             ADD_FAILURE() << c.what;
         } catch (const EReportError& e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << c.what << ": " << qPrintable(e.message());
+            auto* damaged = dynamic_cast<const EReportDamaged*>(&e);
+            EXPECT_EQ(damaged != nullptr, c.detail != nullptr) << c.what;
+            if (damaged) {
+                EXPECT_TRUE(damaged->Detail().startsWith(QString::fromUtf8(c.detail)))
+                    << c.what << ": " << qPrintable(damaged->Detail());
+            }
         }
         EXPECT_EQ(r.SaveToStream(), bytes) << c.what;
     }
