@@ -21,6 +21,7 @@
 #include "journal/PasswordDlg.h"
 #include "journal/Permissions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtTranslations.h"
 #include "signature/GenUnit.h"
 #include "signature/Signature.h"
 
@@ -29,6 +30,7 @@
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("journal-admin"));
+    InstallQtTranslations(app);
     // The classes stored forms may contain, before any window exists.
     RegisterUFormVocabulary();
     // The journal functions of report expressions.
