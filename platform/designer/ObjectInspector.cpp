@@ -14,26 +14,27 @@
 #include "platform/ui/Pictures.h"
 
 namespace {
-// The groups and the properties each holds, in showing order.
+// The groups and the properties each holds, in showing order. The group
+// names are only shown, never stored, so they are in the tool's language.
 struct GroupDef {
     const char* name;
     QStringList properties;
 };
 const std::vector<GroupDef>& groupTable() {
     static const std::vector<GroupDef> t = {
-        {"Appearance", {"Color", "Caption", "Cursor", "Alignment", "ParentColor", "Transparent", "WordWrap", "Flat",
-                        "Glyph", "Ctl3d"}},
-        {"Behavior", {"OnEditButtonClick", "OnEnter", "OnExit", "TabOrder", "TabStop", "DragCursor", "DragMode",
-                      "Cancel", "Default", "Enabled", "Visible", "GroupIndex", "ImeMode", "ImeName"}},
-        {"List", {"IntegralHeight", "ItemHeight", "Items", "MultiSelect"}},
-        {"Font", {"Font", "ParentFont"}},
-        {"Misc", {"Name", "PopupMenu", "HelpContext", "Tag", "FocusControl"}},
-        {"Hint", {"ParentShowHint", "ShowHint", "Hint"}},
-        {"Position", {"Height", "Top", "Left", "Width", "Autosize", "Align"}},
-        {"Data", {"DataSource", "DataSet", "DataField"}},
-        {"Keyboard", {"OnKeyDown", "OnKeyPress", "OnKeyUp"}},
-        {"Mouse", {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}},
-        {"DragDrop", {"OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag"}},
+        {"Внешний вид", {"Color", "Caption", "Cursor", "Alignment", "ParentColor", "Transparent", "WordWrap", "Flat",
+                         "Glyph", "Ctl3d"}},
+        {"Поведение", {"OnEditButtonClick", "OnEnter", "OnExit", "TabOrder", "TabStop", "DragCursor", "DragMode",
+                       "Cancel", "Default", "Enabled", "Visible", "GroupIndex", "ImeMode", "ImeName"}},
+        {"Список", {"IntegralHeight", "ItemHeight", "Items", "MultiSelect"}},
+        {"Шрифт", {"Font", "ParentFont"}},
+        {"Разное", {"Name", "PopupMenu", "HelpContext", "Tag", "FocusControl"}},
+        {"Подсказка", {"ParentShowHint", "ShowHint", "Hint"}},
+        {"Положение", {"Height", "Top", "Left", "Width", "Autosize", "Align"}},
+        {"Данные", {"DataSource", "DataSet", "DataField"}},
+        {"Клавиатура", {"OnKeyDown", "OnKeyPress", "OnKeyUp"}},
+        {"Мышь", {"OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"}},
+        {"Перетаскивание", {"OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag"}},
     };
     return t;
 }
@@ -74,8 +75,8 @@ private:
 
 QString TObjectInspector::GroupOf(const QString& propertyName) {
     for (const GroupDef& g : groupTable())
-        if (g.properties.contains(propertyName, Qt::CaseInsensitive)) return QString::fromLatin1(g.name);
-    return QStringLiteral("Misc");
+        if (g.properties.contains(propertyName, Qt::CaseInsensitive)) return QString::fromUtf8(g.name);
+    return QStringLiteral("Разное");
 }
 
 TObjectInspector::TObjectInspector(QWidget* parent)
@@ -239,7 +240,7 @@ void TObjectInspector::rebuild() {
             return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
         });
         QStringList groups;
-        for (const GroupDef& g : groupTable()) groups << QString::fromLatin1(g.name);
+        for (const GroupDef& g : groupTable()) groups << QString::fromUtf8(g.name);
         for (const QString& g : groups) {
             QTreeWidgetItem* groupItem = nullptr;
             for (const TPropInfo* p : props) {

@@ -74,7 +74,7 @@ public:
     // The editor a row's value cell opens (null: read-only row).
     QWidget* CreateRowEditor(const QString& path, QWidget* parent);
 
-    // The group a property is shown in ("Misc" for any property the table
+    // The group a property is shown in ("Разное" for any property the table
     // of groups does not name).
     static QString GroupOf(const QString& propertyName);
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "forms/UsUnit.h"
 #include "platform/classes/Filer.h"
@@ -62,17 +63,18 @@ TEST(ObjectInspector, GroupsInOrderPropertiesByNameNoEvents) {
     TObjectInspector oi;
     oi.SetObject(d.label);
     const QStringList groups = oi.Groups();
-    // Only groups with properties of the class are shown, in the table's order.
-    EXPECT_LT(groups.indexOf("Appearance"), groups.indexOf("Font"));
-    EXPECT_LT(groups.indexOf("Font"), groups.indexOf("Misc"));
-    EXPECT_LT(groups.indexOf("Misc"), groups.indexOf("Position"));
-    EXPECT_FALSE(groups.contains("Mouse"));  // events are never shown
-    EXPECT_EQ(oi.GroupProperties("Position"), (QStringList{"Align", "AutoSize", "Height", "Left", "Top", "Width"}));
-    EXPECT_EQ(oi.GroupProperties("Font"), (QStringList{"Font", "ParentFont"}));
-    EXPECT_TRUE(oi.GroupProperties("Misc").contains("Name"));
-    EXPECT_TRUE(oi.GroupProperties("Misc").contains("FocusControl"));
+    // Only groups with properties of the class are shown, in the table's order, named in Russian.
+    EXPECT_LT(groups.indexOf("Внешний вид"), groups.indexOf("Шрифт"));
+    EXPECT_LT(groups.indexOf("Шрифт"), groups.indexOf("Разное"));
+    EXPECT_LT(groups.indexOf("Разное"), groups.indexOf("Положение"));
+    EXPECT_GE(groups.indexOf("Внешний вид"), 0);
+    EXPECT_FALSE(groups.contains("Мышь"));  // events are never shown
+    EXPECT_EQ(oi.GroupProperties("Положение"), (QStringList{"Align", "AutoSize", "Height", "Left", "Top", "Width"}));
+    EXPECT_EQ(oi.GroupProperties("Шрифт"), (QStringList{"Font", "ParentFont"}));
+    EXPECT_TRUE(oi.GroupProperties("Разное").contains("Name"));
+    EXPECT_TRUE(oi.GroupProperties("Разное").contains("FocusControl"));
     // A property the table does not name goes to the catch-all group.
-    EXPECT_TRUE(oi.GroupProperties("Misc").contains("Layout"));
+    EXPECT_TRUE(oi.GroupProperties("Разное").contains("Layout"));
     EXPECT_EQ(oi.FindRow("OnClick"), nullptr);
     // Nested objects and sets open below their row.
     EXPECT_NE(oi.FindRow("Font.Name"), nullptr);
@@ -82,6 +84,15 @@ TEST(ObjectInspector, GroupsInOrderPropertiesByNameNoEvents) {
     oi.SetObject(d.grid);
     EXPECT_EQ(oi.RowText("Bands.0"), QStringLiteral("TdxTreeListBand"));
     EXPECT_NE(oi.FindRow("Bands.0.Caption"), nullptr);
+
+    // No group of any inspected class is named in English.
+    for (TPersistent* object : std::initializer_list<TPersistent*>{d.form.get(), d.label, d.edit, d.spin, d.pick,
+                                                                    d.image, d.grid}) {
+        oi.SetObject(object);
+        for (const QString& g : oi.Groups())
+            EXPECT_TRUE(std::any_of(g.begin(), g.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+                << g.toStdString();
+    }
 }
 
 TEST(ObjectInspector, EditorOfEachPropertyKind) {
