@@ -27,6 +27,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TextWidths.h"
 
 TCrtForm* CrtForm = nullptr;
 TdxTreeListNode* CurrentJournalNode = nullptr;
@@ -276,8 +277,17 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     colSummaryType2->Kind = TdxColumnKind::Image;
     colSummaryType2->Items = {QStringLiteral("Нет"), QStringLiteral("Сумма"), QStringLiteral("Min"),
                               QStringLiteral("Max"), QStringLiteral("Количество"), QStringLiteral("Среднее")};
-    const int widths[] = {125, 95, 105, 95};
+    // The given widths, wider where a column's words do not fit at the font
+    // (a picked format, DATECREATE as the summed field); the window grows
+    // to hold the columns beside the grid's scroll bar.
+    const int widths[] = {std::max(125, CellTextWidth(TL_SummaryItems2, {QStringLiteral("FULLDESCRIPTION")})),
+                          std::max(95, DropDownWidth(TL_SummaryItems2, {QStringLiteral("DATECREATE")})),
+                          std::max(105, DropDownWidth(TL_SummaryItems2, colSummaryFormat2->Items)),
+                          std::max(95, DropDownWidth(TL_SummaryItems2, colSummaryType2->Items))};
     for (int i = 0; i < 4; ++i) TL_SummaryItems2->Columns(i)->SetWidth(widths[i]);
+    const int room = widths[0] + widths[1] + widths[2] + widths[3] + 2 * TL_SummaryItems2->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TL_SummaryItems2);
+    setFixedSize(std::max(456, room + 24), 303);  // the page's margins beside the grid
     // The last column takes what the others leave, beside a vertical scroll
     // bar too: a grid a few pixels too wide slides sideways when a cell of
     // its last column is chosen. (A stretched last section would keep its

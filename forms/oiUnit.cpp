@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/TextWidths.h"
 
 ToiForm* oiForm = nullptr;
 
@@ -81,7 +83,15 @@ ToiForm::ToiForm(QWidget* parent)
     lay->addWidget(PageControl1, 1);
     // The window starts on the extended tab.
     PageControl1->setCurrentWidget(TabSheet2);
-    resize(330, 520);  // the longest simple row name and its value side by side
+    // The longest simple row name beside the longest word of the value lists
+    // (in its drop-down box) and the scroll bar, at the window's font.
+    const int nameWidth = CellTextWidth(OI, PropNames.split(u','));
+    const QStringList words = QStringList{AlignNames, CommonValues, SummaryTypeNames, ColumnTypeNames,
+                                          BorderStyleNames, ButtonStyleNames}.join(u',').split(u',');
+    OI->header()->resizeSection(TMagOI::FNameColumn, nameWidth);
+    resize(std::max(330, nameWidth + DropDownWidth(OI, words) + 2 * OI->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, OI)),
+           520);
     // Until a placement is stored: at the right edge of the screen, clear of
     // the designer's menu and palettes on the left and top.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
