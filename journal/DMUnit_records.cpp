@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include "crypto/ECCrypt.h"
 #include "journal/MagCommon.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -17,7 +18,6 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
 #include "platform/ui/MessageBox.h"
-#include "signature/core/ECCrypt.h"
 
 std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
 

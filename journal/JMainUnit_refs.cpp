@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "crypto/SHA.h"
 #include "journal/DMUnit.h"
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SqlMemo.h"
-#include "signature/core/SHA.h"
 
 namespace {
 const QString kNavigatorHints =

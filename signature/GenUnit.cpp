@@ -12,15 +12,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "crypto/ECCrypt.h"
+#include "crypto/dls_tmc.h"
 #include "journal/DMUnit.h"
-#include "platform/db/DataSet.h"
 #include "platform/core/Settings.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
-#include "signature/core/ECCrypt.h"
-#include "signature/core/dls_tmc.h"
 
 TGenForm* GenForm = nullptr;
 

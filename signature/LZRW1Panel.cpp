@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "signature/core/LZRW1.h"
+#include "crypto/LZRW1.h"
 
 TLZRW1Panel::TLZRW1Panel(Tlzrw1* component, QWidget* parent)
     : QFrame(parent), component_(component), label_(new QLabel(this)) {

@@ -9,6 +9,12 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "crypto/ECCrypt.h"
+#include "crypto/ECCrypt_text.h"
+#include "crypto/LZRW1.h"
+#include "crypto/MemSet.h"
+#include "crypto/SHA.h"
+#include "crypto/dls_tmc.h"
 #include "forms/MagCtrls.h"
 #include "forms/RecordForm.h"
 #include "journal/DMUnit.h"
@@ -22,12 +28,6 @@
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StdCtrls.h"
-#include "signature/core/ECCrypt.h"
-#include "signature/core/ECCrypt_text.h"
-#include "signature/core/LZRW1.h"
-#include "signature/core/MemSet.h"
-#include "signature/core/SHA.h"
-#include "signature/core/dls_tmc.h"
 
 namespace {
 const QString kDigestFields = QStringLiteral("DATECREATE,UID,FIO,COMMENT,RECCONTEXT");

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "crypto/LZRW1KH.h"
+#include "crypto/lzh.h"
 #include "platform/core/Win1251.h"
-#include "signature/core/LZRW1KH.h"
-#include "signature/core/lzh.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
-#include "signature/core/ECCrypt.h"
+#include "crypto/ECCrypt.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

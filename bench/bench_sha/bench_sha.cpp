@@ -14,7 +14,7 @@
 #include <random>
 
 #include "bench/BenchCheck.h"
-#include "signature/core/SHA.h"
+#include "crypto/SHA.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

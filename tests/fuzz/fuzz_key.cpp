@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "signature/core/ECCrypt.h"
-#include "signature/core/ECCrypt_curve.h"
-#include "signature/core/ECCrypt_keys.h"
-#include "signature/core/ECCrypt_text.h"
+#include "crypto/ECCrypt.h"
+#include "crypto/ECCrypt_curve.h"
+#include "crypto/ECCrypt_keys.h"
+#include "crypto/ECCrypt_text.h"
 
 namespace {
 struct Fixture {

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-#include "signature/core/lzh.h"
+#include "crypto/lzh.h"
 
 namespace {
 QByteArray decode(const QByteArray& in, int64_t size) {

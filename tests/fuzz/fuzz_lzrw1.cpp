@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-#include "signature/core/LZRW1.h"
+#include "crypto/LZRW1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "signature/core/LZRW1KH.h"
+#include "crypto/LZRW1KH.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 40000) return 0;

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <cstdint>
 
+#include "crypto/MemSet.h"
 #include "platform/db/Field.h"
-#include "signature/core/MemSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));

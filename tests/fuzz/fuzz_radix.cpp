@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "signature/core/ECCrypt_integer.h"
-#include "signature/core/ECCrypt_text.h"
+#include "crypto/ECCrypt_integer.h"
+#include "crypto/ECCrypt_text.h"
 
 namespace {
 bool upperHex(const QString& s) {

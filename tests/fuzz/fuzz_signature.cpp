@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "signature/core/ECCrypt.h"
-#include "signature/core/ECCrypt_integer.h"
-#include "signature/core/ECCrypt_text.h"
+#include "crypto/ECCrypt.h"
+#include "crypto/ECCrypt_integer.h"
+#include "crypto/ECCrypt_text.h"
 
 namespace {
 struct Fixture {

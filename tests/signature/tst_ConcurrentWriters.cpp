@@ -13,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "crypto/ECCrypt.h"
+#include "crypto/dls_tmc.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/token/KeyToken.h"
 #include "signature/Signature.h"
-#include "signature/core/ECCrypt.h"
-#include "signature/core/dls_tmc.h"
 #include "tests/support/JournalFixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "crypto/dls_tmc.h"
 #include "platform/core/Settings.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/token/KeyToken.h"
 #include "signature/GenUnit.h"
-#include "signature/core/dls_tmc.h"
 #include "tests/support/JournalFixture.h"
 
 class KeyGenerator : public JournalSuite {

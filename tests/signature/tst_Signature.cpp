@@ -8,14 +8,14 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 
+#include "crypto/ECCrypt.h"
+#include "crypto/MemSet.h"
+#include "crypto/SHA.h"
+#include "crypto/dls_tmc.h"
 #include "platform/core/Settings.h"
 #include "platform/token/KeyToken.h"
 #include "platform/ui/FormStorage.h"
 #include "signature/Signature.h"
-#include "signature/core/ECCrypt.h"
-#include "signature/core/MemSet.h"
-#include "signature/core/SHA.h"
-#include "signature/core/dls_tmc.h"
 #include "tests/support/RecordFixture.h"
 
 namespace {
