@@ -224,8 +224,9 @@ void TSHA::UpdateByte(uint8_t Value) { Update(&Value, 1); }
 
 void TSHA::UpdateString(const QString& Text) {
     QByteArray bytes = cp1251::fromUnicode(Text);
-    // Pieces of at most 2048 bytes through a local buffer, as the original
-    // component does; the result equals one Update over the whole text.
+    // Pieces of at most 2048 bytes through a local buffer that is wiped
+    // afterwards, like the converted text; the result equals one Update over
+    // the whole text.
     uint8_t buffer[2048];
     qsizetype pos = 0;
     while (bytes.size() - pos > 2048) {

@@ -172,7 +172,7 @@ public:
 
     // --- connection ------------------------------------------------------------------------
     void ConnCheckTimerTimer();
-    void ServerDisconnect() {}
+    void ServerDisconnect() {}  // no event calls it
     void DataModuleCreate();
     void ServerConnectionLost(TPgConnection* sender, TComponent* component, int cause, int& retryMode);
 

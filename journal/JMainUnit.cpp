@@ -377,7 +377,8 @@ void TfrmJournalMain::buildMenus() {
     itmConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     N8 = conn->addAction(QStringLiteral("Создать новую БД"));
     conn->addSeparator();
-    // The item has no handler: choosing it does nothing, as in the original.
+    // Bound to no handler: choosing the item leaves the window open (it
+    // closes from its title bar).
     N3 = conn->addAction(QStringLiteral("Выход"));
     N3->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));

@@ -36,33 +36,33 @@ public:
     ~TfrmJournalMain() override;
 
     // Left bar and panels.
-    QWidget* Panel1;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton6;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton11;
-    QLabel* Label4;
-    QWidget* Panel100;
-    QStackedWidget* panels;
+    QWidget* Panel1;             // the left bar
+    QToolButton* SpeedButton5;   // "Структура журналов": shows pnlStructure
+    QToolButton* SpeedButton6;   // "Справочники": shows pnlReferences
+    QToolButton* SpeedButton1;   // "SQL редактор": shows pnlSQLEditor
+    QToolButton* SpeedButton11;  // "Пользователи": shows pnlUsers
+    QLabel* Label4;              // the caption under SpeedButton11
+    QWidget* Panel100;           // right of the bar: holds the panels
+    QStackedWidget* panels;      // the four panels, one shown at a time
     QWidget* pnlStructure;
     QWidget* pnlReferences;
     QWidget* pnlSQLEditor;
     QWidget* pnlUsers;
-    QLabel* StatusBar1;
+    QLabel* StatusBar1;          // the status bar's text
 
     // Journal structure panel.
-    TdxTreeList* MagTree;
-    TdxTreeListColumn* MagTreeColumn1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton9;
-    QToolButton* SpeedButton10;
-    QToolButton* btnPermissionsMag;
-    QToolButton* SpeedButton14;
-    QTabWidget* PageControl2;
-    QWidget* gbFormsList;
+    TdxTreeList* MagTree;              // the journal tree
+    TdxTreeListColumn* MagTreeColumn1; // its one column, the journal names
+    QToolButton* SpeedButton2;         // "Добавить журнал": runs ToolButton3Click
+    QToolButton* SpeedButton9;         // "Изменить свойства": runs ToolButton2Click
+    QToolButton* SpeedButton10;        // "Удалить журнал": runs ToolButton4Click
+    QToolButton* btnPermissionsMag;    // "Права доступа" of the selected journal
+    QToolButton* SpeedButton14;        // "Обновить имена": rewrites the journals' full descriptions
+    QTabWidget* PageControl2;          // the selected journal's pages: forms, column table
+    QWidget* gbFormsList;              // "Список" around StringGrid2; its height is a stored setting
     TStringGrid* StringGrid2;  // forms list
     TStringGrid* StringGrid3;  // available fields
-    QLineEdit* tblEdit;
+    QLineEdit* tblEdit;        // "Имя  таблицы": the root journal's column table
     QPushButton* bitbtn1;      // "Создать"
     QPushButton* bitbtn3;      // "Удалить"
     TStringGrid* StringGrid1;  // column table fields
@@ -72,71 +72,75 @@ public:
     QToolButton* btnPermissionsField;  // "Права доступа" of a field
 
     // References panel.
-    QTabWidget* PageControl3;
-    QToolButton* AddRefButton;
-    QToolButton* DelRefButton;
-    QToolButton* RenameRefButton;
-    TdxTreeList* EquipTree;
-    TdxTreeListColumn* EquipTreeColumn1;
-    TdxTreeListColumn* EquipTreeColumn2;
-    TdxTreeListColumn* EquipTreeColumn3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton7;
-    QToolButton* SpeedButton13;
-    QToolButton* SpeedButton15;
-    QToolButton* SpeedButton8;
-    QToolButton* btnPrintEqList;
+    QTabWidget* PageControl3;          // "Общие" (reference books), "Список оборудования"
+    QToolButton* AddRefButton;         // a new reference book
+    QToolButton* DelRefButton;         // deletes the selected book
+    QToolButton* RenameRefButton;      // the selected book's description
+    TdxTreeList* EquipTree;            // the equipment tree
+    TdxTreeListColumn* EquipTreeColumn1;  // "Наименование"; width and position are stored settings
+    TdxTreeListColumn* EquipTreeColumn2;  // "Идентификатор"
+    TdxTreeListColumn* EquipTreeColumn3;  // "Доп.инфо"
+    QToolButton* SpeedButton4;         // "Добавить" equipment (also EqAddItem)
+    QToolButton* SpeedButton7;         // "Удалить" equipment (also EqDeleteItem)
+    QToolButton* SpeedButton13;        // "Обновить имена" of the equipment
+    QToolButton* SpeedButton15;        // "Вставить" the copied equipment (also EqPasteItem)
+    QToolButton* SpeedButton8;         // "Копировать" equipment (also EqCopyItem)
+    QToolButton* btnPrintEqList;       // "Записать выделенные строки в файл"
 
     // SQL editor and users panels.
-    QToolButton* SpeedButton3;
-    TSqlMemo* MemoSQL;
-    QToolButton* SpeedButton17;
-    QToolButton* SpeedButton18;
+    QToolButton* SpeedButton3;   // "Выполнить": runs btnExecClick
+    TSqlMemo* MemoSQL;           // the statement typed by the user
+    QToolButton* SpeedButton17;  // "Сменить пароль" of the selected user
+    QToolButton* SpeedButton18;  // "Ключи электронной подписи" of the selected user
 
     // Menus.
-    QAction* itmConnect;
-    QAction* N8;
-    QAction* N3;
-    QAction* N7;
-    QMenu* PopupMenu1;
-    QAction* N4;
-    QAction* N6;
-    QAction* N5;
-    QAction* N26;
-    QAction* N14;
-    QMenu* PopupMenu2;
+    QAction* itmConnect;   // "Установить/завершить соединение": runs ToolButton1Click
+    QAction* N8;           // "Создать новую БД"
+    QAction* N3;           // "Выход": bound to no handler, does nothing
+    QAction* N7;           // "О программе...": bound to no handler, does nothing
+    QMenu* PopupMenu1;     // the journal tree's context menu:
+    QAction* N4;           //   "Добавить": runs ToolButton3Click
+    QAction* N6;           //   "Удалить": runs ToolButton4Click
+    QAction* N5;           //   "Изменить": runs ToolButton2Click
+    QAction* N26;          //   "Свойства": the journal's properties
+    QAction* N14;          //   "Безопасность": runs btnPermissionsMagClick
+    QMenu* PopupMenu2;     // the equipment tree's context menu
     QAction* EqAddItem;
     QAction* EqDeleteItem;
     QAction* EqCopyItem;
     QAction* EqPasteItem;
-    QMenu* PopupMenu3;
+    QMenu* PopupMenu3;     // the available-fields grid's context menu
     QAction* itmFieldProps;        // "Свойства"
     QAction* itmFieldPermissions;  // "Безопасность"
 
-    TDataSource* DataSource1;
-    TImageList* ImageList1;
-    TImageList* ImageList2;
-    TFormStorage* FormStorage1;
+    TDataSource* DataSource1;    // the opened reference book; a root journal's badge while it is renamed
+    TImageList* ImageList1;      // the journal tree's pictures
+    TImageList* ImageList2;      // the equipment tree's pictures
+    TFormStorage* FormStorage1;  // the window's placement and stored settings
 
-    // Handlers.
-    void ToolButton1Click();
+    // Handlers. Several keep the name of the command rather than of the
+    // control that runs it; the comment says which control.
+    void ToolButton1Click();  // itmConnect (and the first showing, unconnected): the connection dialog
     void N8Click();
-    void N7Click() {}
+    void N7Click() {}  // no event calls it
     void SpeedButton5Click();
     void SpeedButton6Click();
     void SpeedButton1Click();
     void SpeedButton11Click();
-    void FormActivate();
+    void FormActivate();  // on activation: back to the structure panel
     void FormShow();
     void MagTreeClick();
     void MagTreeKeyUp();
+    // The selected journal becomes the current one; its pages are filled.
     void ShowNodeForms();
-    void ToolButton3Click();
-    void ToolButton2Click();
-    void ToolButton4Click();
-    void N26Click();
+    void ToolButton3Click();  // SpeedButton2, N4: adds a journal
+    void ToolButton2Click();  // SpeedButton9, N5: renames the selected journal
+    void ToolButton4Click();  // SpeedButton10, N6: deletes the selected journal
+    void N26Click();          // the selected journal's properties
     void btnPermissionsMagClick();
     void SpeedButton14Click();
+    // Set a node's picture; no event calls them (the pictures are set
+    // whenever the tree is built or loses a journal).
     void MagTreeCollapsed(TdxTreeListNode* node);
     void MagTreeExpanded(TdxTreeListNode* node);
 
@@ -235,7 +239,7 @@ public:
     void BindPagesData();
     void OpenRefBook(bool setDataSource);
     void DBGrid3CellClick();
-    void DBGrid3KeyDown(int key);
+    void DBGrid3KeyDown(int key);  // no event calls it
     void AddRefButtonClick();
     void DelRefButtonClick();
     void RenameRefButtonClick();
@@ -256,8 +260,8 @@ public:
     void EquipTreeMouseUp(int x, int y);
     void SpeedButton17Click();
     void SpeedButton18Click();
-    void btnExecClick();
-    void btnOpenClick();
+    void btnExecClick();  // SpeedButton3: runs the statement, opening it when it selects
+    void btnOpenClick();  // opens the statement; no event calls it
 
 protected:
     void showEvent(QShowEvent* event) override;

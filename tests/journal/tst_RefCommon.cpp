@@ -358,7 +358,7 @@ TEST_F(EquipEdit, PasteCopiesTheSubtreeWithUniquePaths) {
     EXPECT_EQ(rows().filter("C`B0`"), (QStringList{"C`B0`|Шкаф`Ячейка`|Ячейка", "C`B0`D`|Шкаф`Ячейка`Реле`|Реле"}));
     EXPECT_EQ(db().scalar("SELECT trim(code) FROM equipment WHERE fullpath = 'C`B0`D`'"), "k3");
     EXPECT_EQ(node("C`B0`")->Strings(1), "B0");
-    EXPECT_EQ(rows().filter("A`").size(), 3);  // the original stays
+    EXPECT_EQ(rows().filter("A`").size(), 3);  // the copied subtree stays
     expectPickerIsCopy();
 }
 
