@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -19,16 +19,6 @@ const QStringList& typeNames() {
                                       QStringLiteral("Логический"), QStringLiteral("Текст"),
                                       QStringLiteral("Графический")};
     return names;
-}
-
-// A column name the server takes unquoted (and so folds to lower case).
-bool plainIdentifier(const QString& name) {
-    try {
-        TPgConnection::CheckIdentifier(name);
-        return !name.contains(u'.');
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 }  // namespace
 
@@ -75,7 +65,7 @@ void TAddField::BitBtn1Click() {
         MessageBoxes::Warning(QStringLiteral("Не задано имя или тип поля"));
         return;
     }
-    if (!IsValidIdent(name) || !plainIdentifier(name)) {
+    if (!IsValidIdent(name) || !IsSqlIdentifier(name)) {
         MessageBoxes::Warning(QStringLiteral("Имя поля не корректно"));
         return;
     }
@@ -89,21 +79,12 @@ void TAddField::BitBtn1Click() {
 
 void TAddField::BitBtn2Click() { reject(); }
 
-QString TAddField::TypeClause() const {
-    QString words;
-    switch (typeNames().indexOf(ComboBox1->currentText())) {
-    case 0: words = QStringLiteral(" CHAR (") + QString::number(SizeEdit1->value()) + QStringLiteral(") "); break;
-    case 1: words = QStringLiteral(" FLOAT "); break;
-    case 2: words = QStringLiteral(" INTEGER "); break;
-    case 3: words = QStringLiteral(" DATETIME "); break;
-    case 4: words = QStringLiteral(" BIT "); break;
-    case 5: words = QStringLiteral(" TEXT"); break;
-    case 6: words = QStringLiteral(" BLOB"); break;
-    default: break;
-    }
-    // Only the type words go through the map: a column named BLOBDATA keeps
-    // its name.
-    for (const TSQLWords& w : SqlTokens)
-        if (!w.SQL92.isEmpty()) words.replace(w.SQL92, w.CurrentV, Qt::CaseSensitive);
-    return words;
+TNewColumn TAddField::Column() const {
+    TNewColumn column;
+    column.Name = MaskEdit1->text().trimmed();
+    // The list holds the types in TNewColumn::TType's order.
+    const int type = typeNames().indexOf(ComboBox1->currentText());
+    if (type >= 0) column.Type = TNewColumn::TType(type);
+    column.Size = SizeEdit1->value();
+    return column;
 }

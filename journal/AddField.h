@@ -3,6 +3,7 @@
 // types and the length of a character column.
 #include <QDialog>
 
+struct TNewColumn;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +26,6 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
-    // The type words of the chosen type ("" for a text that is none of the
-    // seven), with the type map applied to them alone.
-    QString TypeClause() const;
+    // The column the answers describe; the data module adds it.
+    TNewColumn Column() const;
 };

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "journal/MagCommon.h"
 #include "platform/classes/Component.h"
@@ -22,6 +23,15 @@ class TPgTable;
 class TImageList;
 class TdxTreeList;
 class TdxTreeListNode;
+
+// A column to add to a column table, as the new-column dialog answers it.
+struct TNewColumn {
+    // The dialog's seven types, in the order of its list.
+    enum TType { ctChar, ctFloat, ctInteger, ctDateTime, ctBit, ctText, ctBlob };
+    QString Name;
+    std::optional<TType> Type;  // none: a typed text that is none of the seven
+    int Size = 0;               // the length of a ctChar column
+};
 
 class TDM : public TComponent {
 public:
@@ -69,6 +79,10 @@ public:
     // "ALTER TABLE " + clause; with a path also drops that field's settings.
     // Both in one transaction.
     void AlterUT(const QString& clause, const QString& fieldName, const QString& path);
+    // ALTER TABLE table ADD the column: table and column name validated, the
+    // type words through the type map (SqlTokens). A column without a type
+    // is refused before anything is sent.
+    void AddColumn(const QString& table, const TNewColumn& column);
     void OpenTable(const QString& name);
     // Offers to drop a column table that no journal names any more. The
     // journals that used it (their root paths) tell which field settings go

@@ -45,14 +45,22 @@ const QList<TSQLWords>& creationTokens() {
                                             {QStringLiteral("BIT"), QStringLiteral("BIT")}};
     return tokens;
 }
-
-bool validIdent(const QString& name) {
-    try {
-        TPgConnection::CheckIdentifier(name);
-        return true;
-    } catch (const std::exception&) {
-        return false;
+// The type words of a new column, spaced as the statement takes them. Only
+// they go through the type map: a column named BLOBDATA keeps its name.
+QString columnTypeWords(TNewColumn::TType type, int size) {
+    QString words;
+    switch (type) {
+    case TNewColumn::ctChar: words = QStringLiteral(" CHAR (") + QString::number(size) + QStringLiteral(") "); break;
+    case TNewColumn::ctFloat: words = QStringLiteral(" FLOAT "); break;
+    case TNewColumn::ctInteger: words = QStringLiteral(" INTEGER "); break;
+    case TNewColumn::ctDateTime: words = QStringLiteral(" DATETIME "); break;
+    case TNewColumn::ctBit: words = QStringLiteral(" BIT "); break;
+    case TNewColumn::ctText: words = QStringLiteral(" TEXT"); break;
+    case TNewColumn::ctBlob: words = QStringLiteral(" BLOB"); break;
     }
+    for (const TSQLWords& w : SqlTokens)
+        if (!w.SQL92.isEmpty()) words.replace(w.SQL92, w.CurrentV, Qt::CaseSensitive);
+    return words;
 }
 }  // namespace
 
@@ -85,7 +93,7 @@ bool TDM::DBIsCorrect() {
 }
 
 bool TDM::UTExist(const QString& name) {
-    if (name.isEmpty() || !validIdent(name)) return false;
+    if (name.isEmpty() || !IsSqlIdentifier(name, true)) return false;
     try {
         auto q = NewQuery(QStringLiteral("Select RECID from ") + name + QStringLiteral(" where RECID=0"));
         q->Open();
@@ -114,6 +122,15 @@ void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString
         tr.Commit();
     }
     RefreshAfterCommit(ConformsTable);
+}
+
+void TDM::AddColumn(const QString& table, const TNewColumn& column) {
+    TPgConnection::CheckIdentifier(table);
+    if (!IsSqlIdentifier(column.Name))
+        throw EPgError(QStringLiteral("Invalid column name: \"%1\"").arg(column.Name), QStringLiteral("42602"));
+    if (!column.Type) throw EPgError(QStringLiteral("No column type for \"%1\"").arg(column.Name));
+    AlterUT(table + QStringLiteral(" ADD ") + column.Name + columnTypeWords(*column.Type, column.Size), QString(),
+            QString());
 }
 
 void TDM::OpenTable(const QString& name) {

@@ -44,7 +44,7 @@ TEQNodeForm::TEQNodeForm(QWidget* parent)
 void TEQNodeForm::Edit1Change() { FillIdent(Edit3); }
 
 void TEQNodeForm::BitBtn1Click() {
-    if (NodeEditMode == QStringLiteral("Append")) AppendEquip();
+    if (mode_ == TNodeEditMode::Append) AppendEquip();
 }
 
 TdxTreeListNode* TEQNodeForm::AddNode(TdxTreeListNode* parentNode, const QString& fullPath,

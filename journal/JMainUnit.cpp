@@ -535,8 +535,7 @@ void TfrmJournalMain::ToolButton3Click() {
     NodeForm->Edit2->setReadOnly(false);
     NodeForm->edtSign->hide();
     NodeForm->Label4->hide();
-    NodeEditMode = QStringLiteral("Append");
-    NodeForm->exec();
+    NodeForm->Execute(TNodeEditMode::Append);
     if (MagTree->AutoSort()) MagTree->AlphaSort();
 }
 
@@ -555,7 +554,6 @@ void TfrmJournalMain::ToolButton2Click() {
     NodeForm->Edit2->setText(ident);
     NodeForm->Edit2->setReadOnly(true);
     NodeForm->Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
-    NodeEditMode = QStringLiteral("Rename");
     const bool root = node->Level() == 0;
     NodeForm->edtSign->setVisible(root);
     NodeForm->Label4->setVisible(root);
@@ -571,7 +569,7 @@ void TfrmJournalMain::ToolButton2Click() {
         NodeForm->edtSign->SetDataField(QStringLiteral("SIGN"));
         if (!q->IsEmpty()) q->Edit();
     }
-    const int result = NodeForm->exec();
+    const int result = NodeForm->Execute(TNodeEditMode::Rename);
     if (q && result == QDialog::Accepted && NodeForm->edtSign->Modified() && q->State() == dsEdit) q->Post();
     NodeForm->edtSign->SetDataSource(nullptr);
     DataSource1->SetDataSet(nullptr);

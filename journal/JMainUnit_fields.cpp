@@ -85,15 +85,6 @@ void appendColumns(TStringGrid* grid, const QStringList& leftOut) {
     }
     DM->Query->Close();
 }
-
-bool plainIdentifier(const QString& name) {
-    try {
-        TPgConnection::CheckIdentifier(name);
-        return !name.contains(u'.');
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 }  // namespace
 
 void TfrmJournalMain::buildFieldsPage(QWidget* page) {
@@ -224,7 +215,7 @@ void TfrmJournalMain::BitBtn1Click() {
     auto* info = node->DataAs<TInfo>();
     // Only a root journal owns a column table; its sub-journals use it.
     if (!info || node->Level() != 0) return;
-    if (!IsValidNewIdent(name) || !plainIdentifier(name)) {
+    if (!IsValidNewIdent(name) || !IsSqlIdentifier(name)) {
         MessageBoxes::Warning(QStringLiteral("Имя таблицы должно содержать только буквы латинского алфавита"));
         return;
     }
@@ -294,9 +285,7 @@ void TfrmJournalMain::AddFldBtnClick() {
     if (dlg.exec() != QDialog::Accepted) return;
     const QString table = tblEdit->text().trimmed();
     if (table.isEmpty()) return;
-    const QString clause = TPgConnection::CheckIdentifier(table) + QStringLiteral(" ADD ") +
-                           dlg.MaskEdit1->text().trimmed() + dlg.TypeClause();
-    DM->AlterUT(clause, QString(), QString());
+    DM->AddColumn(table, dlg.Column());
     DM->OpenTable(table);
     const int n = DM->Query->FieldCount();
     if (n > 0) {
@@ -322,7 +311,7 @@ void TfrmJournalMain::DelFldBtnClick() {
     const QString table = tblEdit->text().trimmed();
     TdxTreeListNode* node = SelectedMag();
     try {
-        if (!plainIdentifier(table) || !plainIdentifier(name))
+        if (!IsSqlIdentifier(table) || !IsSqlIdentifier(name))
             throw EPgError(QStringLiteral("invalid name: ") + table + u'.' + name);
         {
             // The column and its settings go together or not at all.

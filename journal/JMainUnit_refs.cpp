@@ -272,9 +272,9 @@ void TfrmJournalMain::SpeedButton4Click() {
     EQNodeForm->Edit1->clear();
     EQNodeForm->Edit2->clear();
     EQNodeForm->Edit3->clear();
-    NodeEditMode = QStringLiteral("Append");
-    EQNodeForm->exec();
-    NodeEditMode.clear();
+    EQNodeForm->Execute(TNodeEditMode::Append);
+    // A change typed in the tree before is not stored afterwards.
+    NodeEditMode = TNodeEditMode::None;
 }
 
 void TfrmJournalMain::SpeedButton7Click() { DeleteEquipNode(); }
@@ -309,10 +309,10 @@ static void rememberEquipTexts(TdxTreeListNode* node) {
 
 void TfrmJournalMain::EquipTreeEditing(TdxTreeListNode* node) { rememberEquipTexts(node); }
 void TfrmJournalMain::EquipTreeChangeColumn(TdxTreeListNode* node) { rememberEquipTexts(node); }
-void TfrmJournalMain::EquipTreeEditChange() { NodeEditMode = QStringLiteral("Rename"); }
+void TfrmJournalMain::EquipTreeEditChange() { NodeEditMode = TNodeEditMode::Rename; }
 
 void TfrmJournalMain::EquipTreeChangeNode(TdxTreeListNode* oldNode, TdxTreeListNode* node) {
-    if (NodeEditMode == QStringLiteral("Rename")) ChangeEquipIdent(oldNode);
+    if (NodeEditMode == TNodeEditMode::Rename) ChangeEquipIdent(oldNode);
     rememberEquipTexts(node);
 }
 

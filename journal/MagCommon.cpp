@@ -1,6 +1,7 @@
 #include "journal/MagCommon.h"
 
 #include "platform/core/Win1251.h"
+#include "platform/pg/PgConnection.h"
 
 QString CurMagTable;
 QString CurMagPath;
@@ -14,7 +15,7 @@ bool NewRecordFlag = false;
 QList<TSQLWords> SqlTokens;
 TdxTreeList* MagTreeCtl = nullptr;
 TdxTreeList* EquipTreeCtl = nullptr;
-QString NodeEditMode;
+TNodeEditMode NodeEditMode = TNodeEditMode::None;
 
 QString GetCommaItem(int index, const QString& list) {
     if (index < 0 || list.isEmpty()) return {};
@@ -44,6 +45,16 @@ bool IsValidIdent(const QString& ident) {
 
 bool IsValidNewIdent(const QString& ident) {
     return IsValidIdent(ident) && !ident.contains(u'`') && !ident.contains(u'\'');
+}
+
+bool IsSqlIdentifier(const QString& name, bool qualified) {
+    if (!qualified && name.contains(u'.')) return false;
+    try {
+        TPgConnection::CheckIdentifier(name);
+        return true;
+    } catch (const EPgError&) {
+        return false;
+    }
 }
 
 QString MakeIdent(const QString& name) {

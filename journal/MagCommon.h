@@ -31,7 +31,12 @@ extern bool NewRecordFlag;
 extern QList<TSQLWords> SqlTokens;
 extern TdxTreeList* MagTreeCtl;
 extern TdxTreeList* EquipTreeCtl;
-extern QString NodeEditMode;  // "Append" or "Rename"
+// What OK of a node dialog does: add a node, or rename the selected one.
+enum class TNodeEditMode { None, Append, Rename };
+// The equipment tree's in-place edit: Rename from the first change typed in
+// a cell until it is stored, None otherwise. The node dialogs take their
+// mode as a parameter (TNodeDialog::Execute).
+extern TNodeEditMode NodeEditMode;
 // The picture the picture dialog shows and edits; callers point it at the
 // picture to edit before showing the dialog.
 extern TPicture* DlgPicture;
@@ -55,6 +60,10 @@ bool IsValidIdent(const QString& ident);
 // apostrophe; used for identifiers of new journals, equipment, tables and
 // reference books.
 bool IsValidNewIdent(const QString& ident);
+// True when a statement takes name as a table or column name
+// (TPgConnection::CheckIdentifier); a schema-qualified "s.name" only when
+// qualified is set.
+bool IsSqlIdentifier(const QString& name, bool qualified = false);
 // A Latin identifier proposed from the first five characters of a name.
 QString MakeIdent(const QString& name);
 

@@ -80,6 +80,13 @@ void TNodeDialog::LayOut(const std::vector<TRow>& rows) {
     top->addLayout(buttons);
 }
 
+int TNodeDialog::Execute(TNodeEditMode mode) {
+    mode_ = mode;
+    const int result = exec();
+    mode_ = TNodeEditMode::None;
+    return result;
+}
+
 void TNodeDialog::FillIdent(QLineEdit* ident) {
     // A node being renamed keeps its identifier (read-only), also while its
     // name is typed.
@@ -123,8 +130,8 @@ TNodeForm::TNodeForm(QWidget* parent)
 void TNodeForm::Edit1Change() { FillIdent(Edit2); }
 
 void TNodeForm::BitBtn1Click() {
-    if (NodeEditMode == QStringLiteral("Append")) AppendMag();
-    if (NodeEditMode == QStringLiteral("Rename") && Edit1->isModified()) RenameMag();
+    if (mode_ == TNodeEditMode::Append) AppendMag();
+    if (mode_ == TNodeEditMode::Rename && Edit1->isModified()) RenameMag();
 }
 
 TdxTreeListNode* TNodeForm::AddNode(TdxTreeListNode* parentNode, const QString& fullPath,

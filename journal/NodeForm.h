@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <vector>
 
+#include "journal/MagCommon.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,7 +31,15 @@ public:
     TFormStorage* FormStorage1;
     QLineEdit* Edit1;
 
+    // Shows the dialog modal; OK then adds a node (Append) or renames the
+    // selected one (Rename, the journal dialog only). Answers exec()'s result.
+    int Execute(TNodeEditMode mode);
+    // The mode of the run in progress; None between runs.
+    TNodeEditMode Mode() const { return mode_; }
+
 protected:
+    TNodeEditMode mode_ = TNodeEditMode::None;
+
     TNodeDialog(QWidget* parent, const QString& className, const QString& caption, const QString& nameCaption);
     // Panel1's rows (a null label leaves its column empty), top to bottom,
     // also the order of the Tab key, then the buttons.

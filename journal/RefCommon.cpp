@@ -141,7 +141,7 @@ void RenameEquipChildren(TdxTreeListNode* node, const QString& oldPath, const QS
 }
 
 void ChangeEquipIdent(TdxTreeListNode* node) {
-    NodeEditMode.clear();
+    NodeEditMode = TNodeEditMode::None;
     TEQInfo* r = infoOf(node);
     if (!node || !r || EquipOldIdent.isEmpty()) return;
     // The identifier stored under the node is the old one: the remembered
@@ -183,7 +183,7 @@ void ChangeEquipIdent(TdxTreeListNode* node) {
         if (newPath != oldPath || newDesc != oldDesc) RenameEquipChildren(node, oldPath, newPath, oldDesc, newDesc);
     });
     CopyEquipTreeToPicker();
-    NodeEditMode.clear();
+    NodeEditMode = TNodeEditMode::None;
 }
 
 void MoveEquipNode(QObject*, QObject*, int x, int y) {
@@ -384,7 +384,7 @@ void EquipTreeArrowKey(QObject*, int& key, Qt::KeyboardModifiers shift) {
 }
 
 void EquipTreeEnterKey(QObject*, int& key, Qt::KeyboardModifiers) {
-    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || NodeEditMode != QStringLiteral("Rename")) return;
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || NodeEditMode != TNodeEditMode::Rename) return;
     // The edit was made on the focused node, which with several nodes
     // selected need not be the first selected one.
     TdxTreeListNode* edited = EquipTreeCtl ? EquipTreeCtl->FocusedNode() : nullptr;

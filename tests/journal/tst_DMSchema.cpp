@@ -163,6 +163,36 @@ TEST_F(Schema, TableStillBoundIsNotOffered) {
     EXPECT_TRUE(dm->TableExist("T1"));
 }
 
+TEST_F(Schema, AddColumnValidatesNamesAndMapsOnlyTheTypeWords) {
+    CreateSchema();
+    LoadSqlTokens();
+    dm->CreateUT("T1");
+    dm->AddColumn("T1", {"BLOBDATA", TNewColumn::ctBlob, 0});
+    dm->AddColumn("T1", {"c1", TNewColumn::ctChar, 12});
+    EXPECT_EQ(db().column("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute "
+                          "WHERE attrelid = 't1'::regclass AND attnum > 1 AND NOT attisdropped ORDER BY attnum"),
+              (QStringList{"blobdata bytea", "c1 character(12)"}));
+    struct Case {
+        const char* what;
+        QString table;
+        TNewColumn column;
+    };
+    const QList<Case> cases = {
+        {"a table name with a blank", "T1 x", {"c2", TNewColumn::ctInteger, 0}},
+        {"a qualified column name", "T1", {"t1.c2", TNewColumn::ctInteger, 0}},
+        {"a column name that is a clause", "T1", {"c2 INTEGER, ADD c3", TNewColumn::ctInteger, 0}},
+        {"an empty column name", "T1", {"", TNewColumn::ctInteger, 0}},
+        {"no type", "T1", {"c2", std::nullopt, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(dm->AddColumn(c.table, c.column), EPgError);
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
+                          "AND NOT attisdropped"),
+              "3");
+}
+
 TEST_F(Schema, AlterWithAPathRemovesThatFieldsSettingsInOneStep) {
     CreateSchema();
     dm->CreateUT("T1");

@@ -355,7 +355,7 @@ TEST_F(FieldsPage, TheNewColumnDialogRefusesBadNames) {
     EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
                           "AND NOT attisdropped"),
               "2");
-    // A typed type that is none of the seven reaches the server, which refuses it.
+    // A typed type that is none of the seven is refused, and nothing is added.
     answerAddField("z", "MONEY");
     EXPECT_THROW(w->AddFldBtnClick(), std::exception);
     EXPECT_EQ(gridRows(w->StringGrid1), QStringList{"||"});

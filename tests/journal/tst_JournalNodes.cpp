@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         MagTreeCtl = nullptr;
         CurMagNode = nullptr;
-        NodeEditMode.clear();
+        NodeEditMode = TNodeEditMode::None;
         w.reset();
         NodeForm = nullptr;
         SettingsStore::SetFileName({});
@@ -100,6 +100,27 @@ TEST_F(JournalNodes, RenamedRootKeepsItsNewBadge) {
     w->ToolButton2Click();
     EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
     EXPECT_EQ(mags(), QString("A`|Цех2`|Цех2|%1 A`B`|Цех2`Смена`|Смена|0").arg(QFileInfo(file).size()));
+}
+
+// The dialog's mode belongs to its run: after adding or renaming a journal
+// the equipment tree's in-place edit state is as it was, and the dialog's
+// mode is back to none.
+TEST_F(JournalNodes, TheDialogsModeEndsWithItsRun) {
+    ScopedMessageBoxes boxes;
+    select("A`");
+    TNodeEditMode during = TNodeEditMode::None;
+    QTimer::singleShot(0, [&] { during = NodeForm->Mode(); });
+    answer("Цех2", "");
+    w->ToolButton2Click();
+    EXPECT_EQ(during, TNodeEditMode::Rename);
+    QTimer::singleShot(0, [&] { during = NodeForm->Mode(); });
+    answer("Склад", "C");
+    w->ToolButton3Click();
+    EXPECT_EQ(during, TNodeEditMode::Append);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
+    EXPECT_EQ(NodeForm->Mode(), TNodeEditMode::None);
+    EXPECT_EQ(NodeEditMode, TNodeEditMode::None);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM mags WHERE trim(description) IN ('Цех2', 'Склад')"), "2");
 }
 
 TEST_F(JournalNodes, PathsThatWouldNotFitAreRefused) {

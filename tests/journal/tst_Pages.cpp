@@ -69,7 +69,7 @@ protected:
     void TearDown() override {
         EquipTreeCtl = nullptr;
         EquipCopiedNode = nullptr;
-        NodeEditMode.clear();
+        NodeEditMode = TNodeEditMode::None;
         FreeRefListQuietly();
         RefListCreated = false;
         main.reset();  // its picker and node dialog clear their globals
@@ -294,13 +294,13 @@ TEST_F(Pages, EquipmentButtonsAddCopyAndPaste) {
     main->EquipTree->ClearSelection();
     QTimer::singleShot(0, [] {
         EXPECT_EQ(EQNodeForm->windowTitle(), "Добавить");
-        EXPECT_EQ(NodeEditMode, "Append");
+        EXPECT_EQ(EQNodeForm->Mode(), TNodeEditMode::Append);
         EQNodeForm->Edit1->setText("Panel");
         EQNodeForm->Edit2->setText("x");
         EQNodeForm->BitBtn1->click();
     });
     main->SpeedButton4Click();
-    EXPECT_EQ(NodeEditMode, "");
+    EXPECT_EQ(NodeEditMode, TNodeEditMode::None);
     EXPECT_EQ(db().scalar("SELECT trim(fullpath) FROM equipment WHERE trim(description) = 'Panel'"), "Panel`");
 
     EXPECT_FALSE(main->SpeedButton15->isEnabled());
@@ -331,9 +331,9 @@ TEST_F(Pages, InPlaceEditIsAppliedWhenTheFocusMoves) {
     EXPECT_EQ(EquipOldNameSeg, "Ячейка`");
     b->SetValues(0, "Ячейка 2");
     main->EquipTreeEditChange();
-    EXPECT_EQ(NodeEditMode, "Rename");
+    EXPECT_EQ(NodeEditMode, TNodeEditMode::Rename);
     main->EquipTreeChangeNode(b, FindNodeByPath(main->EquipTree->FirstNode(), "C`"));
-    EXPECT_EQ(NodeEditMode, "");
+    EXPECT_EQ(NodeEditMode, TNodeEditMode::None);
     EXPECT_EQ(EquipOldIdent, "C");
     EXPECT_EQ(db().scalar("SELECT trim(fulldescription) FROM equipment WHERE fullpath = 'A`B`'"), "Щит`Ячейка 2`");
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "journal/EQNodeForm.h"
 #include "journal/RefCommon.h"
@@ -40,7 +41,7 @@ protected:
         EQRefForm = nullptr;
         picker.reset();
         tree.reset();
-        NodeEditMode.clear();
+        NodeEditMode = TNodeEditMode::None;
         EquipOldIdent.clear();
         JournalSuite::TearDown();
     }
@@ -86,7 +87,7 @@ TEST_F(EquipEdit, IdentifierAndNameChangeRewritesTheSubtree) {
     EXPECT_EQ(rows(), (QStringList{"A`|Щит`|Щит", "A`E`|Щит`Ячейка2`|Ячейка2", "A`E`D`|Щит`Ячейка2`Реле`|Реле",
                                    "C`|Шкаф`|Шкаф", "C`B`|Шкаф`Другая`|Другая"}));
     EXPECT_EQ(node("A`E`D`")->DataAs<TEQInfo>()->FullDescription, "Щит`Ячейка2`Реле`");
-    EXPECT_EQ(NodeEditMode, "");
+    EXPECT_EQ(NodeEditMode, TNodeEditMode::None);
     expectPickerIsCopy();
 }
 
@@ -160,7 +161,7 @@ TEST_F(EquipEdit, TheOldIdentifierIsTheOneStoredUnderTheNode) {
     ASSERT_EQ(tree->Selections(0), node("C`"));
     EquipOldIdent = "B";
     node("A`B`")->SetValues(0, "Ячейка2");
-    NodeEditMode = "Rename";
+    NodeEditMode = TNodeEditMode::Rename;
     int key = Qt::Key_Return;
     EquipTreeEnterKey(tree.get(), key, Qt::NoModifier);
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
@@ -216,12 +217,15 @@ TEST_F(EquipEdit, IdentifiersWhosePathsWouldNotFitAreRefused) {
     SettingsStore::SetFileName(settings.filePath("registry.ini"));
     TEQNodeForm dialog;
     tree->ClearSelection();
-    NodeEditMode = "Append";
     ScopedMessageBoxes boxes;
-    dialog.CheckBox1->setChecked(false);
-    dialog.Edit1->setText("Узел");
-    dialog.Edit3->setText(QString(10000, u'x'));
-    dialog.BitBtn1Click();
+    QTimer::singleShot(0, [&] {
+        dialog.CheckBox1->setChecked(false);
+        dialog.Edit1->setText("Узел");
+        dialog.Edit3->setText(QString(10000, u'x'));
+        dialog.BitBtn1Click();
+        dialog.reject();
+    });
+    dialog.Execute(TNodeEditMode::Append);
     EXPECT_EQ(boxes->lastText(), pathTooLong);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment WHERE trim(description) = 'Узел'"), "0");
     EQNodeForm = nullptr;
