@@ -1,7 +1,9 @@
 #include "platform/ui/Application.h"
 
-#include "platform/core/Exception.h"
+#include <atomic>
+
 #include "platform/ui/ErrorText.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalOwner.h"
 
@@ -10,18 +12,23 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InstallModalOwnerWatch(this);
 }
 
+namespace {
+std::atomic<int> escaped{0};
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EAbort&) {
-        // A silent abort: the user has already been told.
-    } catch (const std::exception& e) {
-        ShowException(e);
     } catch (...) {
-        ShowUnknownException();
+        ++escaped;
+        ShowCurrentException();
     }
     return false;
 }
+
+int TApplication::EscapedExceptions() { return escaped; }
+
+void TApplication::ResetEscapedExceptions() { escaped = 0; }
 
 void TApplication::ShowException(const std::exception& e) { MessageBoxes::Error(UserErrorText(e)); }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The application object: an exception that escapes an event handler ends in
-// the default exception box at the event-loop boundary, and the program goes
-// on, as the class library's application does.
+// The application object. Handlers catch at their own boundary (Guard.h);
+// an exception that still reaches the event loop ends in the default
+// exception box there, and the program goes on. That catch is a last guard:
+// it counts what it caught, so tests can show that nothing reaches it.
 #include <QApplication>
 
 class TApplication : public QApplication {
@@ -14,4 +15,8 @@ public:
     // running outside notify() (timers, queued calls in tests) can use it.
     static void ShowException(const std::exception& e);
     static void ShowUnknownException();
+
+    // Exceptions that unwound through Qt's frames to notify() so far.
+    static int EscapedExceptions();
+    static void ResetEscapedExceptions();
 };

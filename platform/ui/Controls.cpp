@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "platform/ui/Guard.h"
+
 // --- identifiers ------------------------------------------------------------------
 
 const QStringList& AlignIdents() {
@@ -96,11 +98,13 @@ class TWidgetEventFilter : public QObject {
 public:
     explicit TWidgetEventFilter(TWidgetControl* control, QObject* parent) : QObject(parent), control_(control) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == control_->widget_) {
-            const QSize s = static_cast<QResizeEvent*>(event)->size();
-            control_->WidgetResized(s.width(), s.height());
-        }
-        return false;
+        return RunGuarded(false, [&] {
+            if (event->type() == QEvent::Resize && watched == control_->widget_) {
+                const QSize s = static_cast<QResizeEvent*>(event)->size();
+                control_->WidgetResized(s.width(), s.height());
+            }
+            return false;
+        });
     }
 
 private:

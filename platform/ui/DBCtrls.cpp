@@ -17,6 +17,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 // --- TDBBinding -------------------------------------------------------------------------
@@ -186,8 +187,8 @@ void TDBEditBase::UpdateWidget() {
 
 QLineEdit* TDBEditBase::makeLineEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& t) { UserModified(t); });
-    QObject::connect(e, &QLineEdit::editingFinished, e, [this] { UserFinished(); });
+    QObject::connect(e, &QLineEdit::textEdited, e, Guarded([this](const QString& t) { UserModified(t); }));
+    QObject::connect(e, &QLineEdit::editingFinished, e, Guarded([this] { UserFinished(); }));
     return e;
 }
 
@@ -205,28 +206,28 @@ void TDBEditBase::updateMemo(bool wordWrap) {
 QComboBox* TDBEditBase::makeTextCombo(QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setEditable(true);
-    QObject::connect(c, &QComboBox::textActivated, c, [this](const QString& t) {
+    QObject::connect(c, &QComboBox::textActivated, c, Guarded([this](const QString& t) {
         if (UserModified(t)) UserFinished();
         else ShowEditText();
-    });
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString& t) { UserModified(t); });
-    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { UserFinished(); });
+    }));
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, Guarded([this](const QString& t) { UserModified(t); }));
+    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, Guarded([this] { UserFinished(); }));
     return c;
 }
 
 QComboBox* TDBEditBase::makePickList(QWidget* parent, std::function<bool(int)> select) {
     auto* c = new QComboBox(parent);
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this, select](int i) {
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, Guarded([this, select](int i) {
         if (!select(i)) ShowEditText();
-    });
+    }));
     return c;
 }
 
 QCheckBox* TDBEditBase::makeCheckBox(QWidget* parent, std::function<bool(bool)> setChecked) {
     auto* c = new QCheckBox(parent);
-    QObject::connect(c, &QCheckBox::clicked, c, [this, setChecked](bool on) {
+    QObject::connect(c, &QCheckBox::clicked, c, Guarded([this, setChecked](bool on) {
         if (!setChecked(on)) ShowFieldValue();
-    });
+    }));
     return c;
 }
 
@@ -858,7 +859,7 @@ QWidget* TDBNavigator::CreateWidget(QWidget* parent) {
         b->setToolTip(QString::fromUtf8(kNavigatorHints[i]));
         b->setObjectName(QStringLiteral("nav%1").arg(i));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        QObject::connect(b, &QToolButton::clicked, b, [this, i] { BtnClick(TNavigateBtn(i)); });
+        QObject::connect(b, &QToolButton::clicked, b, Guarded([this, i] { BtnClick(TNavigateBtn(i)); }));
         lay->addWidget(b);
     }
     return w;

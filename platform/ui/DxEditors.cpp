@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Guard.h"
 
 const QStringList& EditBorderStyleIdents() {
     static const QStringList l{"xbsNone", "xbsSingle", "xbsThick", "xbsFlat", "xbs3D"};
@@ -100,10 +101,10 @@ QLineEdit* TdxInplaceEdit::lineEdit() { return HasWidget() ? qobject_cast<QLineE
 
 QWidget* TdxInplaceEdit::CreateWidget(QWidget* parent) {
     QLineEdit* e = makeLineEdit(parent);
-    QObject::connect(e, &QLineEdit::editingFinished, e, [this] {
+    QObject::connect(e, &QLineEdit::editingFinished, e, Guarded([this] {
         // Leaving the editor shows the painted value again.
         if (QLineEdit* l = lineEdit(); l && !l->hasFocus()) l->setText(DisplayValue());
-    });
+    }));
     return e;
 }
 
@@ -602,10 +603,10 @@ QWidget* TdxDBPopupEdit::CreateWidget(QWidget* parent) {
     auto* e = static_cast<QLineEdit*>(w);
     QAction* drop = e->addAction(QIcon(), QLineEdit::TrailingPosition);
     drop->setText(QStringLiteral("▼"));
-    QObject::connect(drop, &QAction::triggered, e, [this] {
+    QObject::connect(drop, &QAction::triggered, e, Guarded([this] {
         if (DroppedDown()) CloseUp(true);
         else DropDown();
-    });
+    }));
     return w;
 }
 

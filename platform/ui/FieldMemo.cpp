@@ -1,5 +1,7 @@
 #include "platform/ui/FieldMemo.h"
 
+#include "platform/ui/Guard.h"
+
 namespace {
 class FieldMemo : public QPlainTextEdit {
 public:
@@ -10,8 +12,10 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusOutEvent(e);
-        if (finished_) finished_();
+        RunGuarded([&] {
+            QPlainTextEdit::focusOutEvent(e);
+            if (finished_) finished_();
+        });
     }
 
 private:
@@ -22,12 +26,12 @@ private:
 QPlainTextEdit* MakeFieldMemo(QWidget* parent, std::function<void(const QString&)> modified,
                               std::function<void()> finished) {
     auto* m = new FieldMemo(parent, std::move(finished));
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, modified = std::move(modified)] {
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, Guarded([m, modified = std::move(modified)] {
         if (m->setting || !modified) return;
         QString text = m->toPlainText();
         text.replace(u'\n', QLatin1String("\r\n"));
         modified(text);
-    });
+    }));
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/Guard.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QCloseEvent>
@@ -31,17 +32,19 @@ protected:
     // Esc clicks the form's Cancel button and Enter its Default button, as
     // the class library's forms do; without one the key does nothing.
     void keyPressEvent(QKeyEvent* e) override {
-        const bool esc = e->key() == Qt::Key_Escape;
-        const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier;
-        if (esc || enter) {
-            if (TButton* b = findButton(form_, esc)) {
-                b->Click();
-                e->accept();
-                return;
+        RunGuarded([&] {
+            const bool esc = e->key() == Qt::Key_Escape;
+            const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier;
+            if (esc || enter) {
+                if (TButton* b = findButton(form_, esc)) {
+                    b->Click();
+                    e->accept();
+                    return;
+                }
+                if (esc) { e->accept(); return; }
             }
-            if (esc) { e->accept(); return; }
-        }
-        QWidget::keyPressEvent(e);
+            QWidget::keyPressEvent(e);
+        });
     }
     static TButton* findButton(TControl* parent, bool cancel) {
         for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -54,9 +57,11 @@ protected:
         return nullptr;
     }
     void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        if (form_->modal_) done(QDialog::Rejected);
-        else form_->Close();
+        RunGuarded([&] {
+            e->ignore();
+            if (form_->modal_) done(QDialog::Rejected);
+            else form_->Close();
+        });
     }
 
 private:
@@ -312,7 +317,7 @@ void TForm::Release() {
     // Deleted once control returns to the event loop; when the form is freed
     // before that (its owner frees it after a modal run), the pending delete
     // goes with its window, so the form is never freed twice.
-    QTimer::singleShot(0, Window(), [this] { delete this; });
+    QTimer::singleShot(0, Window(), Guarded([this] { delete this; }));
 }
 
 // --- TScrollBox ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <qdrawutil.h>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Guard.h"
 
 TForm* GetParentForm(TControl* control) {
     for (TControl* c = control; c; c = c->Parent())
@@ -152,7 +153,7 @@ void TButton::Click() {
 
 QWidget* TButton::CreateWidget(QWidget* parent) {
     auto* b = new QPushButton(parent);
-    QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+    QObject::connect(b, &QPushButton::clicked, b, Guarded([this] { Click(); }));
     return b;
 }
 
@@ -276,7 +277,7 @@ void TSpeedButton::Click() {
 QWidget* TSpeedButton::CreateWidget(QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QObject::connect(b, &QToolButton::clicked, b, [this] { Click(); });
+    QObject::connect(b, &QToolButton::clicked, b, Guarded([this] { Click(); }));
     return b;
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/Guard.h"
+
 // The cells of all rows; model row r is grid row r + headerRows() because a
 // grid with fixed rows shows its row 0 as the column headers.
 class StringGridModel : public QAbstractTableModel {
@@ -295,40 +297,50 @@ QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid() && at != currentIndex() && !canSelect(at.column(), at.row() + model_->headerRows())) {
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
+    RunGuarded([&] {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && at != currentIndex() && !canSelect(at.column(), at.row() + model_->headerRows())) {
+            event->accept();
+            return;
+        }
+        QTableView::mousePressEvent(event);
+    });
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && OnClick) OnClick(this);
+    RunGuarded([&] {
+        QTableView::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && OnClick) OnClick(this);
+    });
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTableView::mouseDoubleClickEvent(event);
-    if (OnDblClick) OnDblClick(this);
+    RunGuarded([&] {
+        QTableView::mouseDoubleClickEvent(event);
+        if (OnDblClick) OnDblClick(this);
+    });
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-    int key = event->key();
-    if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
+    RunGuarded([&] {
+        int key = event->key();
+        if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    });
 }
 
 void TStringGrid::keyReleaseEvent(QKeyEvent* event) {
-    int key = event->key();
-    if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    QTableView::keyReleaseEvent(event);
+    RunGuarded([&] {
+        int key = event->key();
+        if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        QTableView::keyReleaseEvent(event);
+    });
 }
