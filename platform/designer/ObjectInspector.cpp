@@ -10,6 +10,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Strings.h"
 #include "platform/designer/ObjectInspector_p.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Pictures.h"
 
@@ -103,13 +104,13 @@ TObjectInspector::TObjectInspector(QWidget* parent)
     tree_->header()->setStretchLastSection(true);
     tree_->setItemDelegateForColumn(0, new NameDelegate(this));
     tree_->setItemDelegateForColumn(1, new Delegate(this));
-    QObject::connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    QObject::connect(tree_, &QTreeWidget::itemChanged, this, Guarded([this](QTreeWidgetItem* item, int column) {
         // A set element's check box.
         if (rebuilding_ || column != 1) return;
         Row* row = rowOf(item);
         if (!row || row->bit < 0) return;
         applyText(*row, item->checkState(1) == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False"));
-    });
+    }));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(tree_);
@@ -181,8 +182,10 @@ void TObjectInspector::showEvent(QShowEvent* event) {
 }
 
 void TObjectInspector::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    updateValues();
+    RunGuarded([&] {
+        QWidget::enterEvent(event);
+        updateValues();
+    });
 }
 
 // --- rows -----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/designer/ObjectInspector_p.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ErrorText.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Pictures.h"
 
@@ -403,7 +404,7 @@ QWidget* TObjectInspector::Delegate::createEditor(QWidget* parent, const QStyleO
     if (combo) {
         // A word picked from the list is a finished edit.
         auto* self = const_cast<Delegate*>(this);
-        QObject::connect(combo, &QComboBox::activated, self, [self, editor] { emit self->commitData(editor); });
+        QObject::connect(combo, &QComboBox::activated, self, Guarded([self, editor] { emit self->commitData(editor); }));
     }
     return editor;
 }

@@ -17,6 +17,7 @@
 #include "platform/designer/RTDesigner_p.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Guard.h"
 
 JA_DEFINE_CLASS(TRTDesigner, TComponent, nullptr)
 
@@ -76,7 +77,7 @@ void TRTDesignerPrivate::adopt(QWidget* w) {
     w->setMouseTracking(true);
     w->setCursor(Qt::ArrowCursor);
     if (auto* bar = qobject_cast<QScrollBar*>(w))
-        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { updateOverlay(); });
+        QObject::connect(bar, &QScrollBar::valueChanged, this, Guarded([this] { updateOverlay(); }));
 }
 
 void TRTDesignerPrivate::adoptControl(TControl* c) {
@@ -101,7 +102,7 @@ void TRTDesignerPrivate::scheduleAdopt() {
     if (adoptPending || !overlay) return;
     adoptPending = true;
     // Widgets made inside another widget's constructor are finished later.
-    QTimer::singleShot(0, overlay, [this] { adoptAll(); });
+    QTimer::singleShot(0, overlay, Guarded([this] { adoptAll(); }));
 }
 
 void TRTDesignerPrivate::setDesigning(bool on) {

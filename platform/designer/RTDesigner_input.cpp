@@ -12,6 +12,7 @@
 #include "platform/classes/Control.h"
 #include "platform/designer/RTDesigner_p.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Guard.h"
 
 // --- overlay ------------------------------------------------------------------------------
 
@@ -55,79 +56,81 @@ void TRTDesignerPrivate::paintGrid(QWidget* w, const QRect& area) {
 // --- the filter -----------------------------------------------------------------------------
 
 bool TRTDesignerPrivate::eventFilter(QObject* o, QEvent* e) {
-    if (!o->isWidgetType() || !q->base_) return false;
-    auto* w = static_cast<QWidget*>(o);
-    // A window opened over the form with the form as its parent (a message
-    // box asking before a delete) is no part of the design: its buttons and
-    // keys are its own.
-    if (baseWidget && w->window() != baseWidget->window()) return false;
-    switch (e->type()) {
-    case QEvent::ChildAdded:
-        if (QObject* child = static_cast<QChildEvent*>(e)->child();
-            child->isWidgetType() && child != overlay && !static_cast<QWidget*>(child)->isWindow()) {
-            child->installEventFilter(this);
+    return RunGuarded(false, [&] {
+        if (!o->isWidgetType() || !q->base_) return false;
+        auto* w = static_cast<QWidget*>(o);
+        // A window opened over the form with the form as its parent (a message
+        // box asking before a delete) is no part of the design: its buttons and
+        // keys are its own.
+        if (baseWidget && w->window() != baseWidget->window()) return false;
+        switch (e->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(e)->child();
+                child->isWidgetType() && child != overlay && !static_cast<QWidget*>(child)->isWindow()) {
+                child->installEventFilter(this);
+                mapDirty = true;
+                scheduleAdopt();
+            }
+            return false;
+        case QEvent::ChildRemoved:
             mapDirty = true;
-            scheduleAdopt();
+            return false;
+        case QEvent::Resize:
+            if (w == baseWidget && overlay) overlay->setGeometry(w->rect());
+            updateOverlay();
+            return false;
+        case QEvent::Move:
+            updateOverlay();
+            return false;
+        case QEvent::Paint:
+            if (q->EditMode) {
+                if (mapDirty) rebuildMap();
+                if (containerWidgets.contains(w) || w == baseWidget)
+                    paintGrid(w, static_cast<QPaintEvent*>(e)->rect());
+            }
+            return false;
+        default: break;
         }
-        return false;
-    case QEvent::ChildRemoved:
-        mapDirty = true;
-        return false;
-    case QEvent::Resize:
-        if (w == baseWidget && overlay) overlay->setGeometry(w->rect());
-        updateOverlay();
-        return false;
-    case QEvent::Move:
-        updateOverlay();
-        return false;
-    case QEvent::Paint:
-        if (q->EditMode) {
-            if (mapDirty) rebuildMap();
-            if (containerWidgets.contains(w) || w == baseWidget)
-                paintGrid(w, static_cast<QPaintEvent*>(e)->rect());
+        if (!q->EditMode) return false;
+        // Scroll bars of a scroll box still scroll: that changes nothing stored.
+        if (qobject_cast<QScrollBar*>(w)) return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            mousePress(w, static_cast<QMouseEvent*>(e));
+            return true;
+        case QEvent::MouseMove:
+            mouseMove(w, static_cast<QMouseEvent*>(e));
+            return true;
+        case QEvent::MouseButtonRelease:
+            mouseRelease(w, static_cast<QMouseEvent*>(e));
+            return true;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        case QEvent::ContextMenu:
+            contextMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        case QEvent::KeyPress:
+            keyPress(static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::FocusIn:
+            // Keys go to the base window, never to a designed editor.
+            if (w != baseWidget && baseWidget) baseWidget->setFocus(Qt::OtherFocusReason);
+            return true;
+        default: return false;
         }
-        return false;
-    default: break;
-    }
-    if (!q->EditMode) return false;
-    // Scroll bars of a scroll box still scroll: that changes nothing stored.
-    if (qobject_cast<QScrollBar*>(w)) return false;
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        mousePress(w, static_cast<QMouseEvent*>(e));
-        return true;
-    case QEvent::MouseMove:
-        mouseMove(w, static_cast<QMouseEvent*>(e));
-        return true;
-    case QEvent::MouseButtonRelease:
-        mouseRelease(w, static_cast<QMouseEvent*>(e));
-        return true;
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    case QEvent::ContextMenu:
-        contextMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
-        return true;
-    case QEvent::KeyPress:
-        keyPress(static_cast<QKeyEvent*>(e));
-        return true;
-    case QEvent::FocusIn:
-        // Keys go to the base window, never to a designed editor.
-        if (w != baseWidget && baseWidget) baseWidget->setFocus(Qt::OtherFocusReason);
-        return true;
-    default: return false;
-    }
+    });
 }
 
 // --- mouse -----------------------------------------------------------------------------------

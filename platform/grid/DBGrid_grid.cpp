@@ -10,6 +10,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_model.h"
 #include "platform/grid/DBGrid_view.h"
+#include "platform/ui/Guard.h"
 
 namespace {
 const QStringList kBehavior{
@@ -206,7 +207,7 @@ void TdxDBGrid::PropertiesChanged() {
 
 QWidget* TdxDBGrid::CreateWidget(QWidget* parent) {
     view_ = new TdxDBGridView(this, parent);
-    QObject::connect(view_, &QObject::destroyed, [this] { view_ = nullptr; });
+    QObject::connect(view_, &QObject::destroyed, Guarded([this] { view_ = nullptr; }));
     view_->refresh();
     return view_;
 }

@@ -8,6 +8,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_model.h"
 #include "platform/grid/DBGrid_view.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -170,7 +171,7 @@ void TdxDBGrid::columnsChanged() {
     // arrangement after the run.
     if (!arrangePending_) {
         arrangePending_ = true;
-        QTimer::singleShot(0, records_.get(), [this] { ensureArranged(); });
+        QTimer::singleShot(0, records_.get(), Guarded([this] { ensureArranged(); }));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_model.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -169,57 +170,63 @@ void TdxGridHeader::paintEvent(QPaintEvent* event) {
 }
 
 void TdxGridHeader::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    const int column = columnAt(pos);
-    if (event->button() == Qt::LeftButton && column >= 0 && filterButtonRect(column).contains(pos)) {
-        view_->showFilterPopup(column);
-        return;
-    }
-    pressed_ = event->button() == Qt::LeftButton ? column : -1;
-    pressPos_ = pos;
-    // A band held in place is neither moved nor sized under the scrolled ones.
-    heldPress_ = event->button() == Qt::LeftButton && view_->sectionHeld(view_->sectionAtX(pos.x()));
-    if (heldPress_) return;
-    QHeaderView::mousePressEvent(event);
+    RunGuarded([&] {
+        const QPoint pos = event->position().toPoint();
+        const int column = columnAt(pos);
+        if (event->button() == Qt::LeftButton && column >= 0 && filterButtonRect(column).contains(pos)) {
+            view_->showFilterPopup(column);
+            return;
+        }
+        pressed_ = event->button() == Qt::LeftButton ? column : -1;
+        pressPos_ = pos;
+        // A band held in place is neither moved nor sized under the scrolled ones.
+        heldPress_ = event->button() == Qt::LeftButton && view_->sectionHeld(view_->sectionAtX(pos.x()));
+        if (heldPress_) return;
+        QHeaderView::mousePressEvent(event);
+    });
 }
 
 void TdxGridHeader::mouseMoveEvent(QMouseEvent* event) {
-    // Over a held band no edge of a section scrolled beneath it is offered.
-    if (heldPress_ || (event->buttons() == Qt::NoButton &&
-                       view_->sectionHeld(view_->sectionAtX(event->position().toPoint().x())))) {
-        unsetCursor();
-        return;
-    }
-    QHeaderView::mouseMoveEvent(event);
+    RunGuarded([&] {
+        // Over a held band no edge of a section scrolled beneath it is offered.
+        if (heldPress_ || (event->buttons() == Qt::NoButton &&
+                           view_->sectionHeld(view_->sectionAtX(event->position().toPoint().x())))) {
+            unsetCursor();
+            return;
+        }
+        QHeaderView::mouseMoveEvent(event);
+    });
 }
 
 void TdxGridHeader::mouseReleaseEvent(QMouseEvent* event) {
-    const int pressed = pressed_;
-    const bool held = heldPress_;
-    pressed_ = -1;
-    heldPress_ = false;
-    const QPoint global = event->globalPosition().toPoint();
-    if (pressed >= 0 && grid_->ShowGroupPanel && view_->groupPanel->isVisible() &&
-        view_->groupPanel->rect().contains(view_->groupPanel->mapFromGlobal(global))) {
-        if (!held) {
-            // A header dropped on the group panel: the move ends where it began.
-            QMouseEvent back(QEvent::MouseButtonRelease, QPointF(pressPos_), mapToGlobal(QPointF(pressPos_)),
-                             event->button(), event->buttons(), event->modifiers());
-            ignoreClick_ = true;
-            QHeaderView::mouseReleaseEvent(&back);
-            ignoreClick_ = false;
+    RunGuarded([&] {
+        const int pressed = pressed_;
+        const bool held = heldPress_;
+        pressed_ = -1;
+        heldPress_ = false;
+        const QPoint global = event->globalPosition().toPoint();
+        if (pressed >= 0 && grid_->ShowGroupPanel && view_->groupPanel->isVisible() &&
+            view_->groupPanel->rect().contains(view_->groupPanel->mapFromGlobal(global))) {
+            if (!held) {
+                // A header dropped on the group panel: the move ends where it began.
+                QMouseEvent back(QEvent::MouseButtonRelease, QPointF(pressPos_), mapToGlobal(QPointF(pressPos_)),
+                                 event->button(), event->buttons(), event->modifiers());
+                ignoreClick_ = true;
+                QHeaderView::mouseReleaseEvent(&back);
+                ignoreClick_ = false;
+            }
+            TdxDBTreeListColumn* column = grid_->Columns(pressed);
+            if (!column->DisableGrouping) grid_->GroupByColumn(column);
+            return;
         }
-        TdxDBTreeListColumn* column = grid_->Columns(pressed);
-        if (!column->DisableGrouping) grid_->GroupByColumn(column);
-        return;
-    }
-    if (held) {
-        if (pressed >= 0 && columnAt(event->position().toPoint()) == pressed) view_->headerClicked(pressed);
-        return;
-    }
-    clicked_ = pressed;
-    QHeaderView::mouseReleaseEvent(event);
-    clicked_ = -1;
+        if (held) {
+            if (pressed >= 0 && columnAt(event->position().toPoint()) == pressed) view_->headerClicked(pressed);
+            return;
+        }
+        clicked_ = pressed;
+        QHeaderView::mouseReleaseEvent(event);
+        clicked_ = -1;
+    });
 }
 
 // --- delegate ------------------------------------------------------------------------------------------
@@ -353,11 +360,13 @@ void TdxGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const Q
 }
 
 bool TdxGridDelegate::eventFilter(QObject* object, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) postOnCommit_ = true;
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return RunGuarded(false, [&] {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) postOnCommit_ = true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    });
 }
 
 // --- rows ------------------------------------------------------------------------------------------------
@@ -369,7 +378,7 @@ TdxGridTree::TdxGridTree(TdxDBGrid* grid, TdxDBGridView* view) : QTreeView(view)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     searchReset_.setSingleShot(true);
     searchReset_.setInterval(1500);
-    QObject::connect(&searchReset_, &QTimer::timeout, this, [this] { searchText_.clear(); });
+    QObject::connect(&searchReset_, &QTimer::timeout, this, Guarded([this] { searchText_.clear(); }));
 }
 
 void TdxGridTree::search(const QString& text) {
@@ -378,81 +387,87 @@ void TdxGridTree::search(const QString& text) {
 }
 
 void TdxGridTree::keyPressEvent(QKeyEvent* event) {
-    const int row = currentIndex().row();
-    const bool editing = state() == QAbstractItemView::EditingState;
-    TdxGridGroups* groups = grid_->groupsModel();
-    if (!editing && groups->isGroup(row)) {
-        switch (event->key()) {
-        case Qt::Key_Plus: case Qt::Key_Right: groups->setExpanded(row, true); return;
-        case Qt::Key_Minus: case Qt::Key_Left: groups->setExpanded(row, false); return;
-        case Qt::Key_Return: case Qt::Key_Enter: view_->toggleGroup(row); return;
-        default: break;
-        }
-    }
-    if (!editing) {
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        try {
-            if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier && grid_->CanInsertFromGrid()) {
-                grid_->InsertRecordFromGrid(false);
-                return;
-            }
-            if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
-                grid_->DeleteRecordFromGrid();
-                return;
-            }
-            if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && row == model()->rowCount() - 1 &&
-                grid_->CanInsertFromGrid()) {
-                grid_->InsertRecordFromGrid(true);
-                return;
-            }
-            if (event->key() == Qt::Key_Escape && grid_->CancelRecordFromGrid()) return;
-            if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grid_->PostRecordFromGrid())
-                return;
-        } catch (const std::exception& error) {
-            MessageBoxes::Error(QString::fromUtf8(error.what()));
-            return;
-        }
-        if (grid_->OptionsBehavior & bit(edgoAutoSearch)) {
-            const QString text = event->text();
-            if (event->key() == Qt::Key_Backspace && !searchText_.isEmpty()) {
-                searchText_.chop(1);
-                searchReset_.start();
-                return;
-            }
-            if (!text.isEmpty() && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                searchText_ += text;
-                searchReset_.start();
-                search(searchText_);
-                return;
+    RunGuarded([&] {
+        const int row = currentIndex().row();
+        const bool editing = state() == QAbstractItemView::EditingState;
+        TdxGridGroups* groups = grid_->groupsModel();
+        if (!editing && groups->isGroup(row)) {
+            switch (event->key()) {
+            case Qt::Key_Plus: case Qt::Key_Right: groups->setExpanded(row, true); return;
+            case Qt::Key_Minus: case Qt::Key_Left: groups->setExpanded(row, false); return;
+            case Qt::Key_Return: case Qt::Key_Enter: view_->toggleGroup(row); return;
+            default: break;
             }
         }
-    }
-    QTreeView::keyPressEvent(event);
+        if (!editing) {
+            const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+            try {
+                if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier && grid_->CanInsertFromGrid()) {
+                    grid_->InsertRecordFromGrid(false);
+                    return;
+                }
+                if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+                    grid_->DeleteRecordFromGrid();
+                    return;
+                }
+                if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && row == model()->rowCount() - 1 &&
+                    grid_->CanInsertFromGrid()) {
+                    grid_->InsertRecordFromGrid(true);
+                    return;
+                }
+                if (event->key() == Qt::Key_Escape && grid_->CancelRecordFromGrid()) return;
+                if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grid_->PostRecordFromGrid())
+                    return;
+            } catch (const std::exception& error) {
+                MessageBoxes::Error(QString::fromUtf8(error.what()));
+                return;
+            }
+            if (grid_->OptionsBehavior & bit(edgoAutoSearch)) {
+                const QString text = event->text();
+                if (event->key() == Qt::Key_Backspace && !searchText_.isEmpty()) {
+                    searchText_.chop(1);
+                    searchReset_.start();
+                    return;
+                }
+                if (!text.isEmpty() && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                    searchText_ += text;
+                    searchReset_.start();
+                    search(searchText_);
+                    return;
+                }
+            }
+        }
+        QTreeView::keyPressEvent(event);
+    });
 }
 
 void TdxGridTree::keyboardSearch(const QString&) {}
 
 void TdxGridTree::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && grid_->groupsModel()->isGroup(index.row())) {
-        const int level = grid_->groupsModel()->level(index.row());
-        const int x = event->position().toPoint().x() - visualRect(index).left();
-        if (x >= level * kGlyph && x < level * kGlyph + kGlyph) {
-            view_->toggleGroup(index.row());
-            return;
+    RunGuarded([&] {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && grid_->groupsModel()->isGroup(index.row())) {
+            const int level = grid_->groupsModel()->level(index.row());
+            const int x = event->position().toPoint().x() - visualRect(index).left();
+            if (x >= level * kGlyph && x < level * kGlyph + kGlyph) {
+                view_->toggleGroup(index.row());
+                return;
+            }
         }
-    }
-    QTreeView::mousePressEvent(event);
+        QTreeView::mousePressEvent(event);
+    });
 }
 
 void TdxGridTree::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && grid_->groupsModel()->isGroup(index.row())) {
-        view_->toggleGroup(index.row());
-        return;
-    }
-    QTreeView::mouseDoubleClickEvent(event);
-    if (index.isValid() && !grid_->groupsModel()->isFooter(index.row())) grid_->DblClick();
+    RunGuarded([&] {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && grid_->groupsModel()->isGroup(index.row())) {
+            view_->toggleGroup(index.row());
+            return;
+        }
+        QTreeView::mouseDoubleClickEvent(event);
+        if (index.isValid() && !grid_->groupsModel()->isFooter(index.row())) grid_->DblClick();
+    });
 }
 
 void TdxGridTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -465,19 +480,21 @@ void TdxGridTree::currentChanged(const QModelIndex& current, const QModelIndex& 
     } catch (const std::exception& error) {
         // The record left behind could not be stored: the cursor stays on it.
         const QString text = QString::fromUtf8(error.what());
-        QTimer::singleShot(0, view_, [this, text] {
+        QTimer::singleShot(0, view_, Guarded([this, text] {
             MessageBoxes::Error(text);
             view_->selectCurrent();
-        });
+        }));
     }
 }
 
 void TdxGridTree::focusOutEvent(QFocusEvent* event) {
-    QTreeView::focusOutEvent(event);
-    QWidget* next = QApplication::focusWidget();
-    if (next && (next == this || isAncestorOf(next))) return;
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
-    grid_->CancelOnExit();
+    RunGuarded([&] {
+        QTreeView::focusOutEvent(event);
+        QWidget* next = QApplication::focusWidget();
+        if (next && (next == this || isAncestorOf(next))) return;
+        if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+        grid_->CancelOnExit();
+    });
 }
 
 void TdxGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -571,26 +588,30 @@ void TdxGroupPanel::paintEvent(QPaintEvent*) {
 }
 
 void TdxGroupPanel::mousePressEvent(QMouseEvent* event) {
-    pressed_ = -1;
-    for (int i = 0; i < grid_->GroupColumns().size(); ++i)
-        if (boxRect(i).contains(event->position().toPoint())) pressed_ = i;
-    if (pressed_ >= 0) setCursor(Qt::DragMoveCursor);
+    RunGuarded([&] {
+        pressed_ = -1;
+        for (int i = 0; i < grid_->GroupColumns().size(); ++i)
+            if (boxRect(i).contains(event->position().toPoint())) pressed_ = i;
+        if (pressed_ >= 0) setCursor(Qt::DragMoveCursor);
+    });
 }
 
 void TdxGroupPanel::mouseReleaseEvent(QMouseEvent* event) {
-    unsetCursor();
-    const int pressed = pressed_;
-    pressed_ = -1;
-    const QList<TdxDBTreeListColumn*> columns = grid_->GroupColumns();
-    if (pressed < 0 || pressed >= columns.size()) return;
-    TdxDBTreeListColumn* column = columns[pressed];
-    if (!rect().contains(event->position().toPoint())) {
-        // Dragged back out of the panel: no longer grouped.
-        grid_->UngroupColumn(column);
-    } else if (boxRect(pressed).contains(event->position().toPoint())) {
-        // A click turns the group's order round.
-        grid_->SetColumnSort(column, column->Sorted == csDown ? csUp : csDown, true);
-    }
+    RunGuarded([&] {
+        unsetCursor();
+        const int pressed = pressed_;
+        pressed_ = -1;
+        const QList<TdxDBTreeListColumn*> columns = grid_->GroupColumns();
+        if (pressed < 0 || pressed >= columns.size()) return;
+        TdxDBTreeListColumn* column = columns[pressed];
+        if (!rect().contains(event->position().toPoint())) {
+            // Dragged back out of the panel: no longer grouped.
+            grid_->UngroupColumn(column);
+        } else if (boxRect(pressed).contains(event->position().toPoint())) {
+            // A click turns the group's order round.
+            grid_->SetColumnSort(column, column->Sorted == csDown ? csUp : csDown, true);
+        }
+    });
 }
 
 // --- bands and footer -----------------------------------------------------------------------------------
@@ -613,28 +634,34 @@ int TdxGridStrip::bandEdgeAt(int x, QRect* cell) const {
 }
 
 void TdxGridStrip::mousePressEvent(QMouseEvent* event) {
-    QRect cell;
-    const int band = event->button() == Qt::LeftButton ? bandEdgeAt(event->position().toPoint().x(), &cell) : -1;
-    if (band < 0) return QWidget::mousePressEvent(event);
-    sizing_ = band;
-    sizingLeft_ = cell.left();
+    RunGuarded([&] {
+        QRect cell;
+        const int band = event->button() == Qt::LeftButton ? bandEdgeAt(event->position().toPoint().x(), &cell) : -1;
+        if (band < 0) return QWidget::mousePressEvent(event);
+        sizing_ = band;
+        sizingLeft_ = cell.left();
+    });
 }
 
 void TdxGridStrip::mouseMoveEvent(QMouseEvent* event) {
-    const int x = event->position().toPoint().x();
-    if (sizing_ >= 0) {
-        view_->resizeBand(sizing_, x - sizingLeft_);
-        return;
-    }
-    if (bandEdgeAt(x, nullptr) >= 0) setCursor(Qt::SplitHCursor);
-    else unsetCursor();
+    RunGuarded([&] {
+        const int x = event->position().toPoint().x();
+        if (sizing_ >= 0) {
+            view_->resizeBand(sizing_, x - sizingLeft_);
+            return;
+        }
+        if (bandEdgeAt(x, nullptr) >= 0) setCursor(Qt::SplitHCursor);
+        else unsetCursor();
+    });
 }
 
 void TdxGridStrip::mouseReleaseEvent(QMouseEvent* event) {
-    if (sizing_ < 0) return QWidget::mouseReleaseEvent(event);
-    view_->resizeBand(sizing_, event->position().toPoint().x() - sizingLeft_);
-    sizing_ = -1;
-    unsetCursor();
+    RunGuarded([&] {
+        if (sizing_ < 0) return QWidget::mouseReleaseEvent(event);
+        view_->resizeBand(sizing_, event->position().toPoint().x() - sizingLeft_);
+        sizing_ = -1;
+        unsetCursor();
+    });
 }
 
 QSize TdxGridStrip::sizeHint() const {
@@ -720,7 +747,7 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
         bands->update();
         footer->update();
     };
-    QObject::connect(header, &QHeaderView::sectionResized, this, [this, strips](int logical, int, int size) {
+    QObject::connect(header, &QHeaderView::sectionResized, this, Guarded([this, strips](int logical, int, int size) {
         if (lines_ > 1) {
             // A section is a band: its columns share the new width.
             const int band = grid_->ColumnBand(grid_->Columns(logical));
@@ -732,26 +759,26 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
         }
         strips();
         if (grid_->OptionsView & bit(edgoRowAutoHeight)) tree->doItemsLayout();
-    });
-    QObject::connect(header, &QHeaderView::sectionMoved, this, [this, strips] {
+    }));
+    QObject::connect(header, &QHeaderView::sectionMoved, this, Guarded([this, strips] {
         strips();
         if (tree->syncing) return;
         QList<int> order;
         for (int v = 0; v < header->count(); ++v) order << header->logicalIndex(v);
         grid_->ColumnsMoved(order);
-    });
-    QObject::connect(header, &QHeaderView::geometriesChanged, this, strips);
+    }));
+    QObject::connect(header, &QHeaderView::geometriesChanged, this, Guarded(strips));
     QObject::connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, strips);
-    QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
+    QObject::connect(header, &QHeaderView::sectionClicked, this, Guarded([this](int logical) {
         if (!header->ignoreClick_) headerClicked(header->clicked_ >= 0 ? header->clicked_ : logical);
-    });
-    QObject::connect(grid->groupsModel(), &QAbstractItemModel::modelReset, this, [this] {
+    }));
+    QObject::connect(grid->groupsModel(), &QAbstractItemModel::modelReset, this, Guarded([this] {
         // Group rows span every column.
         TdxGridGroups* groups = grid_->groupsModel();
         if (grid_->GroupColumns().isEmpty()) return;
         for (int r = 0; r < groups->rowCount(); ++r)
             if (groups->isGroup(r)) tree->setFirstColumnSpanned(r, QModelIndex(), true);
-    });
+    }));
 }
 
 int TdxDBGridView::rowsOrigin() const { return tree->viewport()->mapTo(this, QPoint(0, 0)).x(); }
@@ -901,7 +928,7 @@ void TdxDBGridView::editRefused(const QModelIndex& index, const QString& text, c
     // After the editor has closed: the message, then the same cell in edit
     // again with what was typed.
     QPersistentModelIndex keep(index);
-    QTimer::singleShot(0, this, [this, keep, text, error] {
+    QTimer::singleShot(0, this, Guarded([this, keep, text, error] {
         MessageBoxes::Error(error);
         if (!keep.isValid()) return;
         tree->syncing = true;
@@ -915,7 +942,7 @@ void TdxDBGridView::editRefused(const QModelIndex& index, const QString& text, c
             e->setText(text);
             e->setModified(true);
         }
-    });
+    }));
 }
 
 void TdxDBGridView::showFilterPopup(int column) {
@@ -931,7 +958,7 @@ void TdxDBGridView::showFilterPopup(int column) {
     const QRect cell = header->columnRect(column);
     const QPoint at = header->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
     list->setGeometry(at.x(), at.y(), qMax(160, cell.width()), rows * list->sizeHintForRow(0) + 6);
-    QObject::connect(list, &QListWidget::itemClicked, this, [this, list, c, fixed](QListWidgetItem* item) {
+    QObject::connect(list, &QListWidget::itemClicked, this, Guarded([this, list, c, fixed](QListWidgetItem* item) {
         const int i = list->row(item);
         const QString text = item->text();
         list->close();
@@ -955,7 +982,7 @@ void TdxDBGridView::showFilterPopup(int column) {
             f.text = text;
         }
         grid_->SetColumnFilter(c, f);
-    });
+    }));
     list->show();
     list->setFocus();
 }

@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 
 #include "platform/grid/TreeList.h"
+#include "platform/ui/Guard.h"
 
 namespace {
 QIcon ellipsisIcon() {
@@ -40,9 +41,9 @@ QWidget* TreeListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         auto* combo = new QComboBox(parent);
         combo->setEditable(ref->Kind == TdxColumnKind::PickList && !ref->DropDownListStyle);
         combo->addItems(ref->Items);
-        connect(combo, &QComboBox::activated, tree, [tree] { tree->NotifyEditChange(); });
+        connect(combo, &QComboBox::activated, tree, Guarded([tree] { tree->NotifyEditChange(); }));
         if (combo->lineEdit())
-            connect(combo->lineEdit(), &QLineEdit::textEdited, tree, [tree] { tree->NotifyEditChange(); });
+            connect(combo->lineEdit(), &QLineEdit::textEdited, tree, Guarded([tree] { tree->NotifyEditChange(); }));
         return combo;
     }
     case TdxColumnKind::Button: {
@@ -51,11 +52,11 @@ QWidget* TreeListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         QAction* button = edit->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
         const QPersistentModelIndex cell(index);
         // The row is looked up when the button is pressed: it may have moved.
-        connect(button, &QAction::triggered, tree, [tree, ref, cell] {
+        connect(button, &QAction::triggered, tree, Guarded([tree, ref, cell] {
             TdxTreeListNode* node = tree->NodeFromIndex(cell);
             if (node && ref->OnButtonClick) ref->OnButtonClick(ref, node->AbsoluteIndex());
-        });
-        connect(edit, &QLineEdit::textEdited, tree, [tree] { tree->NotifyEditChange(); });
+        }));
+        connect(edit, &QLineEdit::textEdited, tree, Guarded([tree] { tree->NotifyEditChange(); }));
         return edit;
     }
     case TdxColumnKind::Text:
@@ -63,7 +64,7 @@ QWidget* TreeListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    connect(edit, &QLineEdit::textEdited, tree, [tree] { tree->NotifyEditChange(); });
+    connect(edit, &QLineEdit::textEdited, tree, Guarded([tree] { tree->NotifyEditChange(); }));
     return edit;
 }
 

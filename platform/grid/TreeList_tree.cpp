@@ -5,6 +5,7 @@
 
 #include "platform/grid/TreeList.h"
 #include "platform/grid/TreeList_delegate.h"
+#include "platform/ui/Guard.h"
 
 // Column ---------------------------------------------------------------------
 
@@ -37,22 +38,22 @@ TdxTreeList::TdxTreeList(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegate(new TreeListDelegate(this));
     setDragDropMode(QAbstractItemView::NoDragDrop);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection&) { stampSelection(selected); });
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+            Guarded([this](const QItemSelection& selected, const QItemSelection&) { stampSelection(selected); }));
+    connect(this, &QTreeWidget::itemSelectionChanged, this, Guarded([this] {
         if (OnSelectionChanged) OnSelectionChanged(this);
-    });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    }));
+    connect(this, &QTreeWidget::itemExpanded, this, Guarded([this](QTreeWidgetItem* item) {
         if (OnExpanded) OnExpanded(this, static_cast<TdxTreeListNode*>(item));
-    });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    }));
+    connect(this, &QTreeWidget::itemCollapsed, this, Guarded([this](QTreeWidgetItem* item) {
         if (OnCollapsed) OnCollapsed(this, static_cast<TdxTreeListNode*>(item));
-    });
+    }));
     // A header click under automatic sorting makes that column the sorted one.
-    connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, Guarded([this](int section, Qt::SortOrder order) {
         if (!autoSort_) return;
         for (const auto& c : columns_)
             c->sorted_ = c->Index() != section ? csNone : order == Qt::AscendingOrder ? csUp : csDown;
-    });
+    }));
 }
 
 TdxTreeList::~TdxTreeList() {

@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Win1251.h"
 #include "platform/grid/TreeList.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/ImageList.h"
 
 namespace {
@@ -142,35 +143,43 @@ void TdxTreeList::NotifyEdited(TdxTreeListNode* node) {
 // Keys and mouse -------------------------------------------------------------
 
 void TdxTreeList::keyPressEvent(QKeyEvent* event) {
-    int key = event->key();
-    if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
+    RunGuarded([&] {
+        int key = event->key();
+        if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    });
 }
 
 void TdxTreeList::keyReleaseEvent(QKeyEvent* event) {
-    int key = event->key();
-    if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    QTreeWidget::keyReleaseEvent(event);
+    RunGuarded([&] {
+        int key = event->key();
+        if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        QTreeWidget::keyReleaseEvent(event);
+    });
 }
 
 void TdxTreeList::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeWidget::mouseReleaseEvent(event);
-    const QPoint p = event->position().toPoint();
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-    if (event->button() == Qt::LeftButton && OnClick) OnClick(this);
+    RunGuarded([&] {
+        QTreeWidget::mouseReleaseEvent(event);
+        const QPoint p = event->position().toPoint();
+        if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+        if (event->button() == Qt::LeftButton && OnClick) OnClick(this);
+    });
 }
 
 void TdxTreeList::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeWidget::mouseDoubleClickEvent(event);
-    if (OnDblClick) OnDblClick(this);
+    RunGuarded([&] {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        if (OnDblClick) OnDblClick(this);
+    });
 }
 
 // Drag and drop ----------------------------------------------------------------
@@ -209,22 +218,28 @@ bool TdxTreeList::acceptDrag(QDropEvent* event) {
 }
 
 void TdxTreeList::dragEnterEvent(QDragEnterEvent* event) {
-    // Always take the enter so that moves are reported; each move decides.
-    event->acceptProposedAction();
-    acceptDrag(event);
-    if (!event->isAccepted()) event->accept();
+    RunGuarded([&] {
+        // Always take the enter so that moves are reported; each move decides.
+        event->acceptProposedAction();
+        acceptDrag(event);
+        if (!event->isAccepted()) event->accept();
+    });
 }
 
 void TdxTreeList::dragMoveEvent(QDragMoveEvent* event) {
-    acceptDrag(event);
+    RunGuarded([&] {
+        acceptDrag(event);
+    });
 }
 
 void TdxTreeList::dropEvent(QDropEvent* event) {
-    if (!acceptDrag(event)) return;
-    const QPoint p = event->position().toPoint();
-    if (OnDragDrop) OnDragDrop(this, event->source(), p.x(), p.y());
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    RunGuarded([&] {
+        if (!acceptDrag(event)) return;
+        const QPoint p = event->position().toPoint();
+        if (OnDragDrop) OnDragDrop(this, event->source(), p.x(), p.y());
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    });
 }
 
 // Text export ----------------------------------------------------------------

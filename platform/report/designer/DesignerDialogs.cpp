@@ -28,6 +28,7 @@
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/render/PagePainter.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -113,7 +114,7 @@ TfrFieldsForm::TfrFieldsForm(const TfrReport* report, QWidget* parent) : QDialog
     lay->addWidget(Fields, 1);
     lay->addWidget(okCancel(this));
     resize(320, 400);
-    connect(DataSets, &QComboBox::currentIndexChanged, this, [this] { fillFields(); });
+    connect(DataSets, &QComboBox::currentIndexChanged, this, Guarded([this] { fillFields(); }));
     connect(Fields, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     fillFields();
 }
@@ -199,10 +200,10 @@ TfrFunctionsForm::TfrFunctionsForm(const TfrReport* report, QWidget* parent) : Q
         argLay->addWidget(ArgLabels[i], i, 0);
         argLay->addWidget(Args[i], i, 1);
         argLay->addWidget(ArgFields[i], i, 2);
-        connect(ArgFields[i], &QPushButton::clicked, this, [this, i] {
+        connect(ArgFields[i], &QPushButton::clicked, this, Guarded([this, i] {
             TfrFieldsForm fields(report_, this);
             if (fields.exec() == QDialog::Accepted) Args[i]->insert(fields.Expression());
-        });
+        }));
     }
     argLay->setColumnStretch(1, 1);
     auto* lay = new QVBoxLayout(this);
@@ -212,8 +213,8 @@ TfrFunctionsForm::TfrFunctionsForm(const TfrReport* report, QWidget* parent) : Q
     lay->addWidget(args);
     lay->addWidget(okCancel(this));
     resize(560, 480);
-    connect(Categories, &QListWidget::currentRowChanged, this, [this] { fillFunctions(); });
-    connect(Functions, &QListWidget::currentRowChanged, this, [this] { showFunction(); });
+    connect(Categories, &QListWidget::currentRowChanged, this, Guarded([this] { fillFunctions(); }));
+    connect(Functions, &QListWidget::currentRowChanged, this, Guarded([this] { showFunction(); }));
     Categories->setCurrentRow(0);
 }
 
@@ -309,20 +310,20 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     FrameColor = colorBox(this, memo->FrameColor, false);
     FontColor = colorBox(this, memo->Font.Color(), false);
     FillColor = colorBox(this, memo->FillColor, true);
-    connect(FrameBox, &QCheckBox::toggled, this, [this](bool on) {
+    connect(FrameBox, &QCheckBox::toggled, this, Guarded([this](bool on) {
         if (syncingFrame_) return;
         syncingFrame_ = true;
         for (QCheckBox* c : {FrameLeft, FrameTop, FrameRight, FrameBottom}) c->setChecked(on);
         syncingFrame_ = false;
-    });
+    }));
     for (QCheckBox* c : {FrameLeft, FrameTop, FrameRight, FrameBottom})
-        connect(c, &QCheckBox::toggled, this, [this] {
+        connect(c, &QCheckBox::toggled, this, Guarded([this] {
             if (syncingFrame_) return;
             syncingFrame_ = true;
             FrameBox->setChecked(FrameLeft->isChecked() && FrameTop->isChecked() && FrameRight->isChecked() &&
                                  FrameBottom->isChecked());
             syncingFrame_ = false;
-        });
+        }));
     DisplayFormat = new QLineEdit(memo->DisplayFormat, this);
     DisplayFormat->setPlaceholderText(QStringLiteral("#,##0.00 или dd.mm.yyyy"));
     FontName = new QFontComboBox(this);
@@ -372,9 +373,9 @@ TfrMemoEditorForm::TfrMemoEditorForm(TfrReport* report, TfrMemoView* memo, QWidg
     lay->addLayout(settings);
     lay->addWidget(okCancel(this));
     resize(620, 420);
-    connect(FieldButton, &QPushButton::clicked, this, [this] { InsertField(); });
-    connect(VariableButton, &QPushButton::clicked, this, [this] { InsertVariable(); });
-    connect(FunctionButton, &QPushButton::clicked, this, [this] { InsertFunction(); });
+    connect(FieldButton, &QPushButton::clicked, this, Guarded([this] { InsertField(); }));
+    connect(VariableButton, &QPushButton::clicked, this, Guarded([this] { InsertVariable(); }));
+    connect(FunctionButton, &QPushButton::clicked, this, Guarded([this] { InsertFunction(); }));
 }
 
 void TfrMemoEditorForm::InsertExpression(const QString& expression) {
@@ -481,10 +482,10 @@ TfrBandPropsForm::TfrBandPropsForm(TfrReport* report, TfrBand* band, QWidget* pa
     lay->addLayout(form);
     lay->addWidget(okCancel(this));
     setMinimumWidth(420);
-    connect(ConditionField, &QPushButton::clicked, this, [this] {
+    connect(ConditionField, &QPushButton::clicked, this, Guarded([this] {
         TfrFieldsForm fields(report_, this);
         if (fields.exec() == QDialog::Accepted) Condition->setText(fields.Expression());
-    });
+    }));
 }
 
 bool TfrBandPropsForm::Apply() {
@@ -554,11 +555,11 @@ TfrPageSetupForm::TfrPageSetupForm(TfrPage* page, QWidget* parent) : QDialog(par
     lay->addLayout(row);
     lay->addWidget(colBox);
     lay->addWidget(okCancel(this));
-    connect(Paper, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(Paper, &QComboBox::currentIndexChanged, this, Guarded([this](int i) {
         if (i < 0 || i >= int(std::size(kPapers))) return;
         PaperWidth->setValue(kPapers[i].width);
         PaperHeight->setValue(kPapers[i].height);
-    });
+    }));
     auto custom = [this] {
         int match = std::size(kPapers);
         for (int i = 0; i < int(std::size(kPapers)); ++i)
@@ -566,7 +567,7 @@ TfrPageSetupForm::TfrPageSetupForm(TfrPage* page, QWidget* parent) : QDialog(par
         QSignalBlocker block(Paper);
         Paper->setCurrentIndex(match);
     };
-    connect(PaperWidth, &QSpinBox::valueChanged, this, custom);
+    connect(PaperWidth, &QSpinBox::valueChanged, this, Guarded(custom));
     connect(PaperHeight, &QSpinBox::valueChanged, this, custom);
 }
 
@@ -738,21 +739,21 @@ TfrDictionaryForm::TfrDictionaryForm(TfrReport* report, QWidget* parent) : QDial
     lay->addLayout(row, 1);
     lay->addWidget(okCancel(this));
     resize(720, 440);
-    connect(AddVariable, &QPushButton::clicked, this, [this] {
+    connect(AddVariable, &QPushButton::clicked, this, Guarded([this] {
         const int r = Variables->rowCount();
         Variables->insertRow(r);
         Variables->setItem(r, 0, new QTableWidgetItem(QStringLiteral("Переменная%1").arg(r + 1)));
         Variables->setItem(r, 1, new QTableWidgetItem(QString()));
         Variables->editItem(Variables->item(r, 0));
-    });
-    connect(DeleteVariable, &QPushButton::clicked, this, [this] {
+    }));
+    connect(DeleteVariable, &QPushButton::clicked, this, Guarded([this] {
         if (Variables->currentRow() >= 0) Variables->removeRow(Variables->currentRow());
-    });
-    connect(LoadDictionary, &QPushButton::clicked, this, [this] {
+    }));
+    connect(LoadDictionary, &QPushButton::clicked, this, Guarded([this] {
         const QString name = TfrDesignerForm::AskFileName(this, QStringLiteral("Загрузить словарь"),
                                                           QStringLiteral("Словарь (*.frd)"), false);
         if (!name.isEmpty()) LoadFromFile(name);
-    });
+    }));
 }
 
 void TfrDictionaryForm::fillVariables(const QStringList& lines) {

@@ -29,6 +29,7 @@
 #include "platform/report/model/DialogControls.h"
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -133,11 +134,11 @@ TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesigner* designer, QWidg
     StatusLabel = new QLabel(this);
     StatusLabel->setContentsMargins(8, 3, 8, 3);
     layout->addWidget(StatusLabel);
-    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+    connect(Pages, &QTabWidget::currentChanged, this, Guarded([this] {
         if (rebuilding_) return;
         selection_.clear();
         updateActions();
-    });
+    }));
     if (Report->Pages().isEmpty() && Report->DialogPages().isEmpty()) AddPage(), undo_.clear(), Modified = false;
     rebuildTabs(0);
     updateCaption();
@@ -151,50 +152,50 @@ void TfrDesignerForm::buildMenus() {
     auto* bar = new QMenuBar(this);
     static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
     QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-    actNew = file->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новый отчет"), this, [this] { NewReport(); });
-    actOpen = file->addAction(st->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть..."), this, [this] {
+    actNew = file->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новый отчет"), this, Guarded([this] { NewReport(); }));
+    actOpen = file->addAction(st->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть..."), this, Guarded([this] {
         const QString name = AskFileName(this, QStringLiteral("Открыть отчет"), kReportFilter, false);
         if (!name.isEmpty()) OpenReport(name);
-    });
-    actSave = file->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить"), this, [this] { SaveReport(); });
+    }));
+    actSave = file->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить"), this, Guarded([this] { SaveReport(); }));
     actSave->setShortcut(QKeySequence::Save);
-    actSaveAs = file->addAction(QStringLiteral("Сохранить как..."), this, [this] { SaveReportAs(); });
+    actSaveAs = file->addAction(QStringLiteral("Сохранить как..."), this, Guarded([this] { SaveReportAs(); }));
     file->addSeparator();
     actPreview = file->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Просмотр"), this,
-                                 [this] { PreviewReport(); });
+                                 Guarded([this] { PreviewReport(); }));
     actPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
-    actClose = file->addAction(QStringLiteral("Закрыть"), this, [this] { close(); });
+    actClose = file->addAction(QStringLiteral("Закрыть"), this, Guarded([this] { close(); }));
 
     QMenu* edit = bar->addMenu(QStringLiteral("Правка"));
-    actUndo = edit->addAction(st->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Отменить"), this, [this] { Undo(); });
+    actUndo = edit->addAction(st->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Отменить"), this, Guarded([this] { Undo(); }));
     actUndo->setShortcut(QKeySequence::Undo);
-    actRedo = edit->addAction(st->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Повторить"), this, [this] { Redo(); });
+    actRedo = edit->addAction(st->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Повторить"), this, Guarded([this] { Redo(); }));
     actRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     edit->addSeparator();
-    actCut = edit->addAction(QStringLiteral("Вырезать"), this, [this] { CutSelection(); });
+    actCut = edit->addAction(QStringLiteral("Вырезать"), this, Guarded([this] { CutSelection(); }));
     actCut->setShortcut(QKeySequence::Cut);
-    actCopy = edit->addAction(QStringLiteral("Копировать"), this, [this] { CopySelection(); });
+    actCopy = edit->addAction(QStringLiteral("Копировать"), this, Guarded([this] { CopySelection(); }));
     actCopy->setShortcut(QKeySequence::Copy);
-    actPaste = edit->addAction(QStringLiteral("Вставить"), this, [this] { Paste(); });
+    actPaste = edit->addAction(QStringLiteral("Вставить"), this, Guarded([this] { Paste(); }));
     actPaste->setShortcut(QKeySequence::Paste);
-    actDelete = edit->addAction(st->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Удалить"), this, [this] { DeleteSelection(); });
+    actDelete = edit->addAction(st->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Удалить"), this, Guarded([this] { DeleteSelection(); }));
     actDelete->setShortcut(QKeySequence::Delete);
-    actSelectAll = edit->addAction(QStringLiteral("Выделить все"), this, [this] { SelectAll(); });
+    actSelectAll = edit->addAction(QStringLiteral("Выделить все"), this, Guarded([this] { SelectAll(); }));
     actSelectAll->setShortcut(QKeySequence::SelectAll);
     edit->addSeparator();
-    actEdit = edit->addAction(QStringLiteral("Свойства объекта..."), this, [this] {
+    actEdit = edit->addAction(QStringLiteral("Свойства объекта..."), this, Guarded([this] {
         const QList<TfrComponent*> sel = Selection();
         if (sel.size() == 1) EditObject(sel[0]);
-    });
+    }));
 
     QMenu* rep = bar->addMenu(QStringLiteral("Отчет"));
-    actAddPage = rep->addAction(QStringLiteral("Добавить страницу"), this, [this] { AddPage(); });
-    actAddDialog = rep->addAction(QStringLiteral("Добавить диалог"), this, [this] { AddDialogPage(); });
-    actDeletePage = rep->addAction(QStringLiteral("Удалить страницу"), this, [this] { DeletePage(); });
+    actAddPage = rep->addAction(QStringLiteral("Добавить страницу"), this, Guarded([this] { AddPage(); }));
+    actAddDialog = rep->addAction(QStringLiteral("Добавить диалог"), this, Guarded([this] { AddDialogPage(); }));
+    actDeletePage = rep->addAction(QStringLiteral("Удалить страницу"), this, Guarded([this] { DeletePage(); }));
     rep->addSeparator();
-    actPageSetup = rep->addAction(QStringLiteral("Параметры страницы..."), this, [this] { PageSetup(); });
-    actDictionary = rep->addAction(QStringLiteral("Словарь данных..."), this, [this] { ShowDictionary(); });
+    actPageSetup = rep->addAction(QStringLiteral("Параметры страницы..."), this, Guarded([this] { PageSetup(); }));
+    actDictionary = rep->addAction(QStringLiteral("Словарь данных..."), this, Guarded([this] { ShowDictionary(); }));
     for (QAction* a : {actNew, actOpen, actSave, actSaveAs, actPreview, actClose, actUndo, actRedo, actCut, actCopy,
                        actPaste, actDelete, actSelectAll, actEdit, actAddPage, actAddDialog, actDeletePage,
                        actPageSetup, actDictionary})
@@ -228,7 +229,7 @@ void TfrDesignerForm::buildPalette() {
     BandMenu = new QMenu(BandButton);
     for (const BandKind& k : kBandKinds) {
         const TfrBandType type = k.type;
-        BandMenu->addAction(QString::fromUtf8(k.caption), this, [this, type] { InsertBand(type); });
+        BandMenu->addAction(QString::fromUtf8(k.caption), this, Guarded([this, type] { InsertBand(type); }));
     }
     BandButton->setMenu(BandMenu);
     Palette->addWidget(BandButton);
@@ -239,7 +240,7 @@ void TfrDesignerForm::buildPalette() {
     actSelectTool->setCheckable(true);
     actSelectTool->setChecked(true);
     Tools->addAction(actSelectTool);
-    connect(actSelectTool, &QAction::triggered, this, [this] { insertClass_ = nullptr; });
+    connect(actSelectTool, &QAction::triggered, this, Guarded([this] { insertClass_ = nullptr; }));
     bool dialogSeparator = false;
     for (const ToolKind& k : toolKinds()) {
         if (k.dialog && !frDialogControlsAvailable()) continue;
@@ -251,7 +252,7 @@ void TfrDesignerForm::buildPalette() {
         a->setProperty("dialogTool", k.dialog);
         Tools->addAction(a);
         const TClassInfo* cls = k.cls;
-        connect(a, &QAction::triggered, this, [this, cls] { insertClass_ = cls; });
+        connect(a, &QAction::triggered, this, Guarded([this, cls] { insertClass_ = cls; }));
     }
     if (!frDialogControlsAvailable()) actAddDialog->setVisible(false);
 }
@@ -676,7 +677,7 @@ void TfrDesignerForm::EditObject(TfrComponent* c) {
         TfrObjectPropsForm props(Report, pic, this);
         auto* load = new QPushButton(QStringLiteral("Загрузить рисунок..."), &props);
         static_cast<QVBoxLayout*>(props.layout())->insertWidget(1, load);
-        connect(load, &QPushButton::clicked, &props, [&] {
+        connect(load, &QPushButton::clicked, &props, Guarded([&] {
             const QString name = AskFileName(&props, QStringLiteral("Рисунок"),
                                              QStringLiteral("Рисунки (*.png *.jpg *.jpeg *.bmp *.gif)"), false);
             if (name.isEmpty()) return;
@@ -687,7 +688,7 @@ void TfrDesignerForm::EditObject(TfrComponent* c) {
             } catch (const EReportError& e) {
                 MessageBoxes::Error(e.message());
             }
-        });
+        }));
         if (props.exec() == QDialog::Accepted) changed |= props.Apply();
         else if (changed) restore(before), changed = false;
     } else {
@@ -816,14 +817,15 @@ void TfrDesignerForm::PreviewReport() {
 void TfrDesignerForm::reject() { close(); }
 
 void TfrDesignerForm::closeEvent(QCloseEvent* event) {
-    if (Modified) {
-        const int answer = MessageBoxes::Show(QStringLiteral("Сохранить изменения в отчете?"), kCaptionConfirm,
-                                              MsgIcon::Question, MsgButtons::YesNoCancel);
-        if (answer == mrCancel || (answer == mrYes && !SaveReport())) {
-            event->ignore();
-            return;
+    // Kept open until it may close: a save that fails loses nothing.
+    event->ignore();
+    RunGuarded([&] {
+        if (Modified) {
+            const int answer = MessageBoxes::Show(QStringLiteral("Сохранить изменения в отчете?"), kCaptionConfirm,
+                                                  MsgIcon::Question, MsgButtons::YesNoCancel);
+            if (answer == mrCancel || (answer == mrYes && !SaveReport())) return;
         }
-    }
-    event->accept();
-    QDialog::reject();
+        event->accept();
+        QDialog::reject();
+    });
 }

@@ -13,6 +13,7 @@
 #include "platform/report/model/DialogControls.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/render/PagePainter.h"
+#include "platform/ui/Guard.h"
 
 namespace {
 const QColor kBandColour(0xF2, 0xF5, 0xFA);
@@ -285,154 +286,164 @@ void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
 // --- mouse ------------------------------------------------------------------------------
 
 void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
-    setFocus();
-    if (e->button() != Qt::LeftButton) return;
-    press_ = e->position().toPoint();
-    if (form_->InsertClass()) {
-        mode_ = Inserting;
-        rubber_.Start(press_);
-        return;
-    }
-    if (TfrBand* band = HandleAt(press_) < 0 ? BandEdgeAt(press_) : nullptr) {
-        mode_ = BandSizing;
-        sizedBand_ = band;
-        sizeStart_ = BandRect(band);
+    RunGuarded([&] {
+        setFocus();
+        if (e->button() != Qt::LeftButton) return;
+        press_ = e->position().toPoint();
+        if (form_->InsertClass()) {
+            mode_ = Inserting;
+            rubber_.Start(press_);
+            return;
+        }
+        if (TfrBand* band = HandleAt(press_) < 0 ? BandEdgeAt(press_) : nullptr) {
+            mode_ = BandSizing;
+            sizedBand_ = band;
+            sizeStart_ = BandRect(band);
+            before_ = form_->Snapshot();
+            form_->SetSelection({band});
+            return;
+        }
+        handle_ = HandleAt(press_);
+        if (handle_ >= 0) {
+            mode_ = Sizing;
+            frPartBounds(form_->Selection()[0], sizeStart_);
+            before_ = form_->Snapshot();
+            return;
+        }
+        TfrComponent* part = PartAt(press_);
+        const bool shift = e->modifiers() & Qt::ShiftModifier;
+        if (!part) {
+            if (!shift) form_->SetSelection({});
+            mode_ = Rubber;
+            rubber_.Start(press_);
+            return;
+        }
+        QList<TfrComponent*> sel = form_->Selection();
+        if (shift) {
+            if (sel.contains(part)) sel.removeOne(part);
+            else sel.append(part);
+            form_->SetSelection(sel);
+            mode_ = None;
+            return;
+        }
+        if (!sel.contains(part)) form_->SetSelection({part});
+        // The pressed part's corner snaps to the grid; the rest keep their distance.
+        QRect bounds;
+        if (auto* band = dynamic_cast<TfrBand*>(part)) bounds = QRect(0, band->Top, 0, 0);
+        else frPartBounds(part, bounds);
+        moveOrigin_ = bounds.topLeft();
+        moved_ = QPoint();
+        mode_ = Pressing;
         before_ = form_->Snapshot();
-        form_->SetSelection({band});
-        return;
-    }
-    handle_ = HandleAt(press_);
-    if (handle_ >= 0) {
-        mode_ = Sizing;
-        frPartBounds(form_->Selection()[0], sizeStart_);
-        before_ = form_->Snapshot();
-        return;
-    }
-    TfrComponent* part = PartAt(press_);
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    if (!part) {
-        if (!shift) form_->SetSelection({});
-        mode_ = Rubber;
-        rubber_.Start(press_);
-        return;
-    }
-    QList<TfrComponent*> sel = form_->Selection();
-    if (shift) {
-        if (sel.contains(part)) sel.removeOne(part);
-        else sel.append(part);
-        form_->SetSelection(sel);
-        mode_ = None;
-        return;
-    }
-    if (!sel.contains(part)) form_->SetSelection({part});
-    // The pressed part's corner snaps to the grid; the rest keep their distance.
-    QRect bounds;
-    if (auto* band = dynamic_cast<TfrBand*>(part)) bounds = QRect(0, band->Top, 0, 0);
-    else frPartBounds(part, bounds);
-    moveOrigin_ = bounds.topLeft();
-    moved_ = QPoint();
-    mode_ = Pressing;
-    before_ = form_->Snapshot();
+    });
 }
 
 void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint pos = e->position().toPoint();
-    if (mode_ == None) {
-        const int h = HandleAt(pos);
-        setCursor(form_->InsertClass()  ? Qt::CrossCursor
-                  : h >= 0               ? GrabHandleCursor(h)
-                  : BandEdgeAt(pos)      ? Qt::SizeVerCursor
-                                         : Qt::ArrowCursor);
-        return;
-    }
-    if (mode_ == Pressing && (pos - press_).manhattanLength() >= 3) mode_ = Moving;
-    const QPoint delta = pos - press_;
-    if (mode_ == Moving) {
-        const QPoint to(GridFloor(moveOrigin_.x() + delta.x(), grid()) - moveOrigin_.x(),
-                        GridFloor(moveOrigin_.y() + delta.y(), grid()) - moveOrigin_.y());
-        const QPoint step = to - moved_;
-        moved_ = to;
-        if (!step.isNull()) moveSelection(step.x(), step.y());
-    } else if (mode_ == Sizing) {
-        const QRect r = DragGrabHandle(sizeStart_, handle_, delta, QSize(grid(), grid()));
-        TfrComponent* c = form_->Selection().value(0);
-        if (c) {
-            frSetPartBounds(c, r);
-            form_->ShowStatus(frPartStatus(c));
+    RunGuarded([&] {
+        const QPoint pos = e->position().toPoint();
+        if (mode_ == None) {
+            const int h = HandleAt(pos);
+            setCursor(form_->InsertClass()  ? Qt::CrossCursor
+                      : h >= 0               ? GrabHandleCursor(h)
+                      : BandEdgeAt(pos)      ? Qt::SizeVerCursor
+                                             : Qt::ArrowCursor);
+            return;
+        }
+        if (mode_ == Pressing && (pos - press_).manhattanLength() >= 3) mode_ = Moving;
+        const QPoint delta = pos - press_;
+        if (mode_ == Moving) {
+            const QPoint to(GridFloor(moveOrigin_.x() + delta.x(), grid()) - moveOrigin_.x(),
+                            GridFloor(moveOrigin_.y() + delta.y(), grid()) - moveOrigin_.y());
+            const QPoint step = to - moved_;
+            moved_ = to;
+            if (!step.isNull()) moveSelection(step.x(), step.y());
+        } else if (mode_ == Sizing) {
+            const QRect r = DragGrabHandle(sizeStart_, handle_, delta, QSize(grid(), grid()));
+            TfrComponent* c = form_->Selection().value(0);
+            if (c) {
+                frSetPartBounds(c, r);
+                form_->ShowStatus(frPartStatus(c));
+                update();
+            }
+        } else if (mode_ == BandSizing && sizedBand_) {
+            // Dragged as the band's bottom handle, from a top at 0.
+            sizedBand_->Height =
+                DragGrabHandle(QRect(0, 0, 1, sizeStart_.height()), 5, delta, QSize(grid(), grid())).height();
+            form_->ShowStatus(QStringLiteral("%1: высота %2").arg(sizedBand_->Name()).arg(sizedBand_->Height));
+            UpdateSize();
+            update();
+        } else if (mode_ == Rubber || mode_ == Inserting) {
+            rubber_.to = pos;
             update();
         }
-    } else if (mode_ == BandSizing && sizedBand_) {
-        // Dragged as the band's bottom handle, from a top at 0.
-        sizedBand_->Height =
-            DragGrabHandle(QRect(0, 0, 1, sizeStart_.height()), 5, delta, QSize(grid(), grid())).height();
-        form_->ShowStatus(QStringLiteral("%1: высота %2").arg(sizedBand_->Name()).arg(sizedBand_->Height));
-        UpdateSize();
-        update();
-    } else if (mode_ == Rubber || mode_ == Inserting) {
-        rubber_.to = pos;
-        update();
-    }
+    });
 }
 
 void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
-    const Mode mode = mode_;
-    mode_ = None;
-    TRubberBand band = rubber_;
-    band.to = e->position().toPoint();
-    rubber_ = TRubberBand();
-    if (mode == Moving) {
-        dropIntoBands();
-        form_->CommitSnapshot(before_);
-    } else if (mode == Sizing || mode == BandSizing) {
-        sizedBand_ = nullptr;
-        form_->CommitSnapshot(before_);
-    } else if (mode == Rubber) {
-        const QRect area = band.Area();
-        QList<TfrComponent*> sel = (e->modifiers() & Qt::ShiftModifier) ? form_->Selection() : QList<TfrComponent*>();
-        if (band.Dragged()) {
-            for (TfrComponent* c : page_->Children()) {
-                const QList<TfrComponent*> inner = isBand(c) ? c->Children() : QList<TfrComponent*>{c};
-                for (TfrComponent* o : inner)
-                    if (ObjectRect(o).intersects(area) && !sel.contains(o)) sel.append(o);
+    RunGuarded([&] {
+        const Mode mode = mode_;
+        mode_ = None;
+        TRubberBand band = rubber_;
+        band.to = e->position().toPoint();
+        rubber_ = TRubberBand();
+        if (mode == Moving) {
+            dropIntoBands();
+            form_->CommitSnapshot(before_);
+        } else if (mode == Sizing || mode == BandSizing) {
+            sizedBand_ = nullptr;
+            form_->CommitSnapshot(before_);
+        } else if (mode == Rubber) {
+            const QRect area = band.Area();
+            QList<TfrComponent*> sel = (e->modifiers() & Qt::ShiftModifier) ? form_->Selection() : QList<TfrComponent*>();
+            if (band.Dragged()) {
+                for (TfrComponent* c : page_->Children()) {
+                    const QList<TfrComponent*> inner = isBand(c) ? c->Children() : QList<TfrComponent*>{c};
+                    for (TfrComponent* o : inner)
+                        if (ObjectRect(o).intersects(area) && !sel.contains(o)) sel.append(o);
+                }
+            }
+            form_->SetSelection(sel);
+        } else if (mode == Inserting) {
+            const QRect area = band.Area();
+            TfrComponent* container = dynamic_cast<TfrDialogPage*>(page_) ? page_ : BandAt(press_);
+            if (!container) {
+                form_->ShowStatus(QStringLiteral("Объект помещается на полосу: сначала вставьте полосу"));
+            } else {
+                const QPoint o = ContainerOrigin(container);
+                const int g = grid();
+                QRect r(GridFloor(area.left() - o.x(), g), GridFloor(area.top() - o.y(), g), 0, 0);
+                if (band.Dragged())
+                    r.setSize(QSize(std::max(g, GridFloor(area.width(), g)), std::max(g, GridFloor(area.height(), g))));
+                form_->InsertObject(*form_->InsertClass(), container, r);
             }
         }
-        form_->SetSelection(sel);
-    } else if (mode == Inserting) {
-        const QRect area = band.Area();
-        TfrComponent* container = dynamic_cast<TfrDialogPage*>(page_) ? page_ : BandAt(press_);
-        if (!container) {
-            form_->ShowStatus(QStringLiteral("Объект помещается на полосу: сначала вставьте полосу"));
-        } else {
-            const QPoint o = ContainerOrigin(container);
-            const int g = grid();
-            QRect r(GridFloor(area.left() - o.x(), g), GridFloor(area.top() - o.y(), g), 0, 0);
-            if (band.Dragged())
-                r.setSize(QSize(std::max(g, GridFloor(area.width(), g)), std::max(g, GridFloor(area.height(), g))));
-            form_->InsertObject(*form_->InsertClass(), container, r);
-        }
-    }
-    update();
+        update();
+    });
 }
 
 void TfrPageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (form_->InsertClass()) return;
-    TfrComponent* part = PartAt(e->position().toPoint());
-    if (part) form_->EditObject(part);
-    else if (PageRect().contains(e->position().toPoint())) form_->PageSetup();
+    RunGuarded([&] {
+        if (form_->InsertClass()) return;
+        TfrComponent* part = PartAt(e->position().toPoint());
+        if (part) form_->EditObject(part);
+        else if (PageRect().contains(e->position().toPoint())) form_->PageSetup();
+    });
 }
 
 void TfrPageSurface::contextMenuEvent(QContextMenuEvent* e) {
-    TfrComponent* part = PartAt(e->pos());
-    if (part && !form_->IsSelected(part)) form_->SetSelection({part});
-    QMenu menu(this);
-    if (part) menu.addAction(form_->actEdit);
-    menu.addAction(form_->actCut);
-    menu.addAction(form_->actCopy);
-    menu.addAction(form_->actPaste);
-    menu.addAction(form_->actDelete);
-    menu.addSeparator();
-    menu.addAction(form_->actPageSetup);
-    menu.exec(e->globalPos());
+    RunGuarded([&] {
+        TfrComponent* part = PartAt(e->pos());
+        if (part && !form_->IsSelected(part)) form_->SetSelection({part});
+        QMenu menu(this);
+        if (part) menu.addAction(form_->actEdit);
+        menu.addAction(form_->actCut);
+        menu.addAction(form_->actCopy);
+        menu.addAction(form_->actPaste);
+        menu.addAction(form_->actDelete);
+        menu.addSeparator();
+        menu.addAction(form_->actPageSetup);
+        menu.exec(e->globalPos());
+    });
 }
 
 // --- moving and sizing ----------------------------------------------------------------------
@@ -497,25 +508,27 @@ void TfrPageSurface::dropIntoBands() {
 }
 
 void TfrPageSurface::keyPressEvent(QKeyEvent* e) {
-    int dx = 0, dy = 0;
-    switch (e->key()) {
-    case Qt::Key_Left: dx = -1; break;
-    case Qt::Key_Right: dx = 1; break;
-    case Qt::Key_Up: dy = -1; break;
-    case Qt::Key_Down: dy = 1; break;
-    case Qt::Key_Escape:
-        if (form_->InsertClass()) form_->SetInsertClass(nullptr);
-        else form_->SetSelection({});
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (form_->Selection().size() == 1) form_->EditObject(form_->Selection()[0]);
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    if (form_->Selection().isEmpty()) return;
-    const bool fine = e->modifiers() & Qt::ControlModifier, size = e->modifiers() & Qt::ShiftModifier;
-    form_->Change([&] { stepSelection(dx, dy, size, fine); });
+    RunGuarded([&] {
+        int dx = 0, dy = 0;
+        switch (e->key()) {
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        case Qt::Key_Escape:
+            if (form_->InsertClass()) form_->SetInsertClass(nullptr);
+            else form_->SetSelection({});
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (form_->Selection().size() == 1) form_->EditObject(form_->Selection()[0]);
+            return;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        if (form_->Selection().isEmpty()) return;
+        const bool fine = e->modifiers() & Qt::ControlModifier, size = e->modifiers() & Qt::ShiftModifier;
+        form_->Change([&] { stepSelection(dx, dy, size, fine); });
+    });
 }

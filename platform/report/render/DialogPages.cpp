@@ -11,6 +11,7 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/report/model/DialogControls.h"
+#include "platform/ui/Guard.h"
 
 QDialog* CreateDialogPageWindow(TfrDialogPage* page) {
     auto* dlg = new QDialog;
@@ -71,9 +72,9 @@ QDialog* CreateDialogPageWindow(TfrDialogPage* page) {
         ok->setGeometry(page->Width - 88, page->Height - 33, 80, 25);
         QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     }
-    QObject::connect(dlg, &QDialog::accepted, dlg, [store] {
+    QObject::connect(dlg, &QDialog::accepted, dlg, Guarded([store] {
         for (const auto& s : store) s();
-    });
+    }));
     return dlg;
 }
 

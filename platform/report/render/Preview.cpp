@@ -22,6 +22,7 @@
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/render/PagePainter.h"
 #include "platform/report/render/Printing.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -156,12 +157,14 @@ void TfrPreviewWidget::scrollContentsBy(int, int) {
 }
 
 void TfrPreviewWidget::wheelEvent(QWheelEvent* event) {
-    if (event->modifiers() & Qt::ControlModifier) {
-        SetZoom(scale_ * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1));
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
+    RunGuarded([&] {
+        if (event->modifiers() & Qt::ControlModifier) {
+            SetZoom(scale_ * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1));
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::wheelEvent(event);
+    });
 }
 
 // --- the window ------------------------------------------------------------------------
@@ -231,17 +234,17 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     for (int i = 0; i < exportFilters_.size(); ++i) {
         QAction* a = menu->addAction(exportFilters_[i]->FilterDescription());
         if (exportFilters_[i]->Default) menu->setDefaultAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
+        connect(a, &QAction::triggered, this, Guarded([this, i] {
             const TfrExportFilter* f = exportFilters_[i];
             const QString name = AskFileName(this, QStringLiteral("Экспорт"), f->FilterDescription(), true);
             if (!name.isEmpty()) ExportReport(i, name);
-        });
+        }));
     }
     QAction* pdf = menu->addAction(QStringLiteral("Документ PDF (*.pdf)"));
-    connect(pdf, &QAction::triggered, this, [this] {
+    connect(pdf, &QAction::triggered, this, Guarded([this] {
         const QString name = AskFileName(this, QStringLiteral("Экспорт"), QStringLiteral("Документ PDF (*.pdf)"), true);
         if (!name.isEmpty()) ExportReport(-1, name);
-    });
+    }));
     ExportButton->setMenu(menu);
     ToolBar->addWidget(ExportButton);
     ToolBar->addSeparator();
@@ -271,10 +274,10 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     auto* focusFind = new QAction(this);
     focusFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(focusFind);
-    connect(focusFind, &QAction::triggered, this, [this] {
+    connect(focusFind, &QAction::triggered, this, Guarded([this] {
         FindEdit->setFocus();
         FindEdit->selectAll();
-    });
+    }));
 
     auto* split = new QSplitter(this);
     PageList = new QListWidget(split);
@@ -289,55 +292,57 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     StatusLabel->setContentsMargins(8, 3, 8, 3);
     layout->addWidget(StatusLabel);
 
-    connect(ZoomBox, &QComboBox::textActivated, this, &TfrPreviewForm::applyZoomText);
-    connect(actFirst, &QAction::triggered, this, [this] { ShowPage(0); });
-    connect(actPrior, &QAction::triggered, this, [this] { ShowPage(Preview->CurrentPage() - 1); });
-    connect(actNext, &QAction::triggered, this, [this] { ShowPage(Preview->CurrentPage() + 1); });
-    connect(actLast, &QAction::triggered, this, [this] { ShowPage(report_->PageCount() - 1); });
-    connect(PageEdit, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(ZoomBox, &QComboBox::textActivated, this, Guarded(this, &TfrPreviewForm::applyZoomText));
+    connect(actFirst, &QAction::triggered, this, Guarded([this] { ShowPage(0); }));
+    connect(actPrior, &QAction::triggered, this, Guarded([this] { ShowPage(Preview->CurrentPage() - 1); }));
+    connect(actNext, &QAction::triggered, this, Guarded([this] { ShowPage(Preview->CurrentPage() + 1); }));
+    connect(actLast, &QAction::triggered, this, Guarded([this] { ShowPage(report_->PageCount() - 1); }));
+    connect(PageEdit, &QSpinBox::valueChanged, this, Guarded([this](int v) {
         if (v - 1 != Preview->CurrentPage()) ShowPage(v - 1);
-    });
-    connect(PageList, &QListWidget::currentRowChanged, this, [this](int row) {
+    }));
+    connect(PageList, &QListWidget::currentRowChanged, this, Guarded([this](int row) {
         if (row >= 0 && row != Preview->CurrentPage()) ShowPage(row);
-    });
-    connect(Preview, &TfrPreviewWidget::CurrentPageChanged, this, [this](int) { updateStatus(); });
+    }));
+    connect(Preview, &TfrPreviewWidget::CurrentPageChanged, this, Guarded([this](int) { updateStatus(); }));
     auto find = [this] {
         if (!FindText(FindEdit->text(), false) && !FindEdit->text().isEmpty())
             MessageBoxes::Information(QStringLiteral("Текст \"%1\" не найден").arg(FindEdit->text()));
     };
-    connect(actFind, &QAction::triggered, this, find);
+    connect(actFind, &QAction::triggered, this, Guarded(find));
     connect(FindEdit, &QLineEdit::returnPressed, this, find);
-    connect(actPrint, &QAction::triggered, this, [this] {
+    connect(actPrint, &QAction::triggered, this, Guarded([this] {
         if (report_->Empty && !report_->PrintIfEmpty) {
             MessageBoxes::Information(QStringLiteral("Отчет пуст: печатать нечего"));
             return;
         }
         PrintPreparedReportWithDialog(*report_, this);
-    });
-    connect(actSave, &QAction::triggered, this, [this] {
+    }));
+    connect(actSave, &QAction::triggered, this, Guarded([this] {
         const QString name = AskFileName(this, QStringLiteral("Сохранить отчет"), kPreparedFilter, true);
         if (!name.isEmpty()) SaveReport(name);
-    });
-    connect(actOpen, &QAction::triggered, this, [this] {
+    }));
+    connect(actOpen, &QAction::triggered, this, Guarded([this] {
         const QString name = AskFileName(this, QStringLiteral("Открыть отчет"), kPreparedFilter, false);
         if (!name.isEmpty()) LoadReport(name);
-    });
+    }));
     connect(actHelp, &QAction::triggered, this,
-            [] { MessageBoxes::Show(HelpText(), QStringLiteral("Справка"), MsgIcon::Information, MsgButtons::Ok); });
+            Guarded([] { MessageBoxes::Show(HelpText(), QStringLiteral("Справка"), MsgIcon::Information, MsgButtons::Ok); }));
     connect(actClose, &QAction::triggered, this, &QDialog::reject);
     RefreshPages();
 }
 
 bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
-            // Left unaccepted, the key goes to the window's shortcuts.
-            event->ignore();
-            return true;
+    return RunGuarded(false, [&] {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+                // Left unaccepted, the key goes to the window's shortcuts.
+                event->ignore();
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 QString TfrPreviewForm::HelpText() {
