@@ -8,6 +8,7 @@
 
 #include "forms/STColors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Guard.h"
 
 TColorDlg* ColorDlg = nullptr;
 std::function<bool(QColorDialog&)> TColorDlg::RunColorDialog;
@@ -47,9 +48,9 @@ TColorDlg::TColorDlg(QWidget* parent) : QDialog(parent) {
     STColorsList1->OnClick = [this] { setColor(); };
     STColorsList1->OnKeyPress = [this] { setColor(); };
     STColorsList1->OnWheelDown = [this] { setColor(); };
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { done(1); }));
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { done(2); }));
 }
 
 TColorDlg::~TColorDlg() {

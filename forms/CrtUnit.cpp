@@ -26,6 +26,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TextWidths.h"
 
@@ -301,24 +302,24 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     Button2 = pageButton(p4, kFinish);
     Pages->addWidget(Panel11);
 
-    QObject::connect(RadioGroup1Items, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
-    QObject::connect(nxtButton, &QPushButton::clicked, this, [this] { nxtButtonClick(); });
-    QObject::connect(cnlButton, &QPushButton::clicked, this, [this] { cnlButtonClick(); });
-    QObject::connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    QObject::connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    QObject::connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
-    QObject::connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-    QObject::connect(prButton, &QPushButton::clicked, this, [this] { prButtonClick(); });
-    QObject::connect(endButton, &QPushButton::clicked, this, [this] { endButtonClick(); });
-    QObject::connect(CheckBox4, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
-    QObject::connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
-    QObject::connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
-    QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    QObject::connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    QObject::connect(RadioGroup1Items, &QButtonGroup::idClicked, this, Guarded([this] { RadioGroup1Click(); }));
+    QObject::connect(nxtButton, &QPushButton::clicked, this, Guarded([this] { nxtButtonClick(); }));
+    QObject::connect(cnlButton, &QPushButton::clicked, this, Guarded([this] { cnlButtonClick(); }));
+    QObject::connect(Button6, &QPushButton::clicked, this, Guarded([this] { Button6Click(); }));
+    QObject::connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
+    QObject::connect(Button8, &QPushButton::clicked, this, Guarded([this] { Button8Click(); }));
+    QObject::connect(Button7, &QPushButton::clicked, this, Guarded([this] { Button7Click(); }));
+    QObject::connect(prButton, &QPushButton::clicked, this, Guarded([this] { prButtonClick(); }));
+    QObject::connect(endButton, &QPushButton::clicked, this, Guarded([this] { endButtonClick(); }));
+    QObject::connect(CheckBox4, &QCheckBox::clicked, this, Guarded([this] { CheckBox4Click(); }));
+    QObject::connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
+    QObject::connect(Button10, &QPushButton::clicked, this, Guarded([this] { Button10Click(); }));
+    QObject::connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    QObject::connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     FieldsList1->installEventFilter(this);
     FieldsList2->installEventFilter(this);
-    QObject::connect(FieldsList1, &QListWidget::itemDoubleClicked, this, [this] { Button6Click(); });
-    QObject::connect(FieldsList2, &QListWidget::itemDoubleClicked, this, [this] { Button8Click(); });
+    QObject::connect(FieldsList1, &QListWidget::itemDoubleClicked, this, Guarded([this] { Button6Click(); }));
+    QObject::connect(FieldsList2, &QListWidget::itemDoubleClicked, this, Guarded([this] { Button8Click(); }));
 }
 
 TCrtForm::~TCrtForm() {
@@ -361,22 +362,26 @@ TdxTreeListNode* TCrtForm::journalOrClose() {
 }
 
 void TCrtForm::changeEvent(QEvent* event) {
-    // Coming back to the wizard from another window starts the choice anew.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-    QDialog::changeEvent(event);
+    RunGuarded([&] {
+        // Coming back to the wizard from another window starts the choice anew.
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+        QDialog::changeEvent(event);
+    });
 }
 
 bool TCrtForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == FieldsList1 || watched == FieldsList2)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (mods == Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            if (watched == FieldsList1) FieldsList1KeyDown(key->key(), mods);
-            else FieldsList2KeyDown(key->key(), mods);
-            return true;
+    return RunGuarded(false, [&] {
+        if (event->type() == QEvent::KeyPress && (watched == FieldsList1 || watched == FieldsList2)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (mods == Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                if (watched == FieldsList1) FieldsList1KeyDown(key->key(), mods);
+                else FieldsList2KeyDown(key->key(), mods);
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TCrtForm::clearChoice() {

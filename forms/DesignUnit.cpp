@@ -27,6 +27,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -138,37 +139,37 @@ void TDesignForm::CreateColumnsEditor() {
 
 void TDesignForm::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    itmOpen = file->addAction(QStringLiteral("Открыть"), this, [this] { OpenTBClick(); });
+    itmOpen = file->addAction(QStringLiteral("Открыть"), this, Guarded([this] { OpenTBClick(); }));
     itmOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    itmLoadFromFile = file->addAction(QStringLiteral("Загрузить из файла..."), this, [this] { itmLoadFromFileClick(); });
-    itmSave = file->addAction(QStringLiteral("Сохранить"), this, [this] { SaveTBClick(); });
+    itmLoadFromFile = file->addAction(QStringLiteral("Загрузить из файла..."), this, Guarded([this] { itmLoadFromFileClick(); }));
+    itmSave = file->addAction(QStringLiteral("Сохранить"), this, Guarded([this] { SaveTBClick(); }));
     itmSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    itmSaveToFile = file->addAction(QStringLiteral("Сохранить в файле..."), this, [this] { itmSaveToFileClick(); });
+    itmSaveToFile = file->addAction(QStringLiteral("Сохранить в файле..."), this, Guarded([this] { itmSaveToFileClick(); }));
     file->addSeparator();
-    itmExit = file->addAction(QStringLiteral("Выход"), this, [this] { close(); });
+    itmExit = file->addAction(QStringLiteral("Выход"), this, Guarded([this] { close(); }));
     itmExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Редактирование"));
-    itmUndo = edit->addAction(QStringLiteral("Откат"), this, [this] { UndoBtnClick(); });
+    itmUndo = edit->addAction(QStringLiteral("Откат"), this, Guarded([this] { UndoBtnClick(); }));
     itmUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    itmCut = edit->addAction(QStringLiteral("Вырезать"), this, [this] { btnCutClick(); });
+    itmCut = edit->addAction(QStringLiteral("Вырезать"), this, Guarded([this] { btnCutClick(); }));
     itmCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    itmCopy = edit->addAction(QStringLiteral("Копировать"), this, [this] { btnCopyClick(); });
+    itmCopy = edit->addAction(QStringLiteral("Копировать"), this, Guarded([this] { btnCopyClick(); }));
     itmCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    itmPaste = edit->addAction(QStringLiteral("Вставить"), this, [this] { btnPasteClick(); });
+    itmPaste = edit->addAction(QStringLiteral("Вставить"), this, Guarded([this] { btnPasteClick(); }));
     itmPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    N13 = edit->addAction(QStringLiteral("Удалить"), this, [this] { N13Click(); });
+    N13 = edit->addAction(QStringLiteral("Удалить"), this, Guarded([this] { N13Click(); }));
     N13->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
     Action1 = new QAction(QStringLiteral("Редактор свойств"), this);
     Action1->setShortcut(QKeySequence(Qt::Key_F11));
-    connect(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
+    connect(Action1, &QAction::triggered, this, Guarded([this] { Action1Execute(); }));
     N16 = Action1;
     view->addAction(Action1);
     view->addSeparator();
-    Action2 = view->addAction(QStringLiteral("Простой Редактор свойств"), this, [this] { Action2Execute(); });
-    Action3 = view->addAction(QStringLiteral("Расширенный Редактор свойств"), this, [this] { Action3Execute(); });
+    Action2 = view->addAction(QStringLiteral("Простой Редактор свойств"), this, Guarded([this] { Action2Execute(); }));
+    Action3 = view->addAction(QStringLiteral("Расширенный Редактор свойств"), this, Guarded([this] { Action3Execute(); }));
     auto* modes = new QActionGroup(this);
     for (QAction* a : {Action2, Action3}) {
         a->setCheckable(true);
@@ -194,20 +195,20 @@ void TDesignForm::buildToolBars() {
     frToolBar4 = addToolBar(QStringLiteral("Файл"));
     frToolBar4->setObjectName(QStringLiteral("frToolBar4"));
     frTBButton1 = button(frToolBar4, QStringLiteral("Загрузить из файла..."), nullptr);
-    connect(frTBButton1, &QToolButton::clicked, this, [this] { itmLoadFromFileClick(); });
+    connect(frTBButton1, &QToolButton::clicked, this, Guarded([this] { itmLoadFromFileClick(); }));
     frTBButton2 = button(frToolBar4, QStringLiteral("Сохранить"), nullptr);
-    connect(frTBButton2, &QToolButton::clicked, this, [this] { SaveTBClick(); });
+    connect(frTBButton2, &QToolButton::clicked, this, Guarded([this] { SaveTBClick(); }));
 
     frToolBar3 = addToolBar(QStringLiteral("Правка"));
     frToolBar3->setObjectName(QStringLiteral("frToolBar3"));
     btnCut = button(frToolBar3, QStringLiteral("Вырезать"), nullptr);
-    connect(btnCut, &QToolButton::clicked, this, [this] { btnCutClick(); });
+    connect(btnCut, &QToolButton::clicked, this, Guarded([this] { btnCutClick(); }));
     btnCopy = button(frToolBar3, QStringLiteral("Копировать"), nullptr);
-    connect(btnCopy, &QToolButton::clicked, this, [this] { btnCopyClick(); });
+    connect(btnCopy, &QToolButton::clicked, this, Guarded([this] { btnCopyClick(); }));
     btnPaste = button(frToolBar3, QStringLiteral("Вставить"), nullptr);
-    connect(btnPaste, &QToolButton::clicked, this, [this] { btnPasteClick(); });
+    connect(btnPaste, &QToolButton::clicked, this, Guarded([this] { btnPasteClick(); }));
     UndoBtn = button(frToolBar3, QStringLiteral("Откат"), nullptr);
-    connect(UndoBtn, &QToolButton::clicked, this, [this] { UndoBtnClick(); });
+    connect(UndoBtn, &QToolButton::clicked, this, Guarded([this] { UndoBtnClick(); }));
 
     frToolBar1 = addToolBar(QStringLiteral("Стандартные"));
     frToolBar1->setObjectName(QStringLiteral("frToolBar1"));
@@ -668,19 +669,21 @@ void TDesignForm::FormCloseQuery(bool& CanClose) {
 }
 
 void TDesignForm::closeEvent(QCloseEvent* e) {
-    bool canClose = false;
-    try {
-        FormCloseQuery(canClose);
-    } catch (const std::exception& ex) {
-        TApplication::ShowException(ex);
-        canClose = false;
-    }
-    if (!canClose) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    FormClose();
+    RunGuarded([&] {
+        bool canClose = false;
+        try {
+            FormCloseQuery(canClose);
+        } catch (const std::exception& ex) {
+            TApplication::ShowException(ex);
+            canClose = false;
+        }
+        if (!canClose) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        FormClose();
+    });
 }
 
 void TDesignForm::FormClose() {

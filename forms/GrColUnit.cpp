@@ -31,6 +31,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 
 TGrColumns* GrColumns = nullptr;
 
@@ -103,12 +104,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        const int before = currentRow();
-        QListWidget::keyPressEvent(e);
-        if (currentRow() == before) return;
-        // A move with Ctrl leaves the old entry selected: the entry landed on is the one chosen.
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
-        if (OnChoose) OnChoose();
+        RunGuarded([&] {
+            const int before = currentRow();
+            QListWidget::keyPressEvent(e);
+            if (currentRow() == before) return;
+            // A move with Ctrl leaves the old entry selected: the entry landed on is the one chosen.
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+            if (OnChoose) OnChoose();
+        });
     }
 };
 
@@ -190,11 +193,11 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
 
     FormStorage1 = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("TGrColumns"));
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    connect(ColumnsList, &QListWidget::itemClicked, this, [this] { ColumnsListClick(); });
-    connect(BandsList, &QListWidget::itemClicked, this, [this] { BandsListClick(); });
-    connect(SummaryList, &QListWidget::itemClicked, this, [this] { SummaryListClick(); });
-    connect(ItemsList, &QListWidget::itemClicked, this, [this] { ItemsListClick(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this] { PageControl1Change(); }));
+    connect(ColumnsList, &QListWidget::itemClicked, this, Guarded([this] { ColumnsListClick(); }));
+    connect(BandsList, &QListWidget::itemClicked, this, Guarded([this] { BandsListClick(); }));
+    connect(SummaryList, &QListWidget::itemClicked, this, Guarded([this] { SummaryListClick(); }));
+    connect(ItemsList, &QListWidget::itemClicked, this, Guarded([this] { ItemsListClick(); }));
     for (QListWidget* l : {ColumnsList, BandsList, ItemsList}) l->installEventFilter(this);
     const std::pair<QPushButton*, void (TGrColumns::*)()> handlers[] = {
         {SpeedButton1, &TGrColumns::SpeedButton1Click},   {SpeedButton2, &TGrColumns::SpeedButton2Click},
@@ -206,14 +209,14 @@ TGrColumns::TGrColumns(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
         {Button3, &TGrColumns::Button3Click},             {Button4, &TGrColumns::Button4Click}};
     for (const auto& [b, handler] : handlers) {
         auto h = handler;
-        connect(b, &QPushButton::clicked, this, [this, h] {
+        connect(b, &QPushButton::clicked, this, Guarded([this, h] {
             // A failing command shows its error and leaves the window usable.
             try {
                 (this->*h)();
             } catch (const std::exception& e) {
                 TApplication::ShowException(e);
             }
-        });
+        }));
     }
 }
 
@@ -345,8 +348,10 @@ void TGrColumns::Reopen() {
 }
 
 void TGrColumns::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
+    RunGuarded([&] {
+        FormClose();
+        event->accept();
+    });
 }
 
 void TGrColumns::FormClose() {
@@ -433,17 +438,19 @@ void TGrColumns::ItemsListClick() {
 // --- keys ----------------------------------------------------------------------------------------
 
 bool TGrColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const int key = e->key();
-        const bool handled = key == Qt::Key_F11 || ((e->modifiers() & Qt::ControlModifier) &&
-                                                    (key == Qt::Key_Up || key == Qt::Key_Down));
-        if (watched == ColumnsList) ColumnsListKeyDown(key, e->modifiers());
-        else if (watched == BandsList) BandsListKeyDown(key, e->modifiers());
-        else if (watched == ItemsList) SummaryListKeyDown(key, e->modifiers());
-        if (handled) return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return RunGuarded(false, [&] {
+        if (event->type() == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            const int key = e->key();
+            const bool handled = key == Qt::Key_F11 || ((e->modifiers() & Qt::ControlModifier) &&
+                                                        (key == Qt::Key_Up || key == Qt::Key_Down));
+            if (watched == ColumnsList) ColumnsListKeyDown(key, e->modifiers());
+            else if (watched == BandsList) BandsListKeyDown(key, e->modifiers());
+            else if (watched == ItemsList) SummaryListKeyDown(key, e->modifiers());
+            if (handled) return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 namespace {

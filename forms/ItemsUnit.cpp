@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/Guard.h"
+
 TItemsForm* ItemsForm = nullptr;
 
 TItemsForm::TItemsForm(QWidget* parent) : QDialog(parent) {
@@ -29,8 +31,8 @@ TItemsForm::TItemsForm(QWidget* parent) : QDialog(parent) {
     top->addWidget(Label1);
     top->addWidget(Memo, 1);
     top->addLayout(buttons);
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { done(1); }));
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { done(2); }));
 }
 
 TItemsForm::~TItemsForm() {

@@ -15,6 +15,7 @@
 #include "journal/MagCommon.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Pictures.h"
 
 std::function<QString(QFileDialog&)> TPicDialog::RunFileDialog;
@@ -104,9 +105,9 @@ TPicDialog::TPicDialog(QWidget* parent) : QDialog(parent) {
     top->addWidget(ImagePanel);
     top->addLayout(side);
 
-    QObject::connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
-    QObject::connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    QObject::connect(ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
+    QObject::connect(LoadBtn, &QPushButton::clicked, this, Guarded([this] { LoadBtnClick(); }));
+    QObject::connect(SaveBtn, &QPushButton::clicked, this, Guarded([this] { SaveBtnClick(); }));
+    QObject::connect(ClearBtn, &QPushButton::clicked, this, Guarded([this] { ClearBtnClick(); }));
     QObject::connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
@@ -172,11 +173,13 @@ void TPicDialog::ImagePaintBoxPaint() {
 }
 
 bool TPicDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ImagePaintBox && event->type() == QEvent::Paint) {
-        ImagePaintBoxPaint();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return RunGuarded(false, [&] {
+        if (watched == ImagePaintBox && event->type() == QEvent::Paint) {
+            ImagePaintBoxPaint();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 bool ShowPicDialog() {

@@ -17,6 +17,7 @@
 #include "journal/MagCommon.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
 
 using namespace props;
 
@@ -81,9 +82,9 @@ void changeColumnType(TdxDBTreeListColumn* old, int position) {
     // The rows are those of the new column once the edit that asked for it
     // has finished with the grid's editor.
     if (oiForm)
-        QTimer::singleShot(0, oiForm, [] {
+        QTimer::singleShot(0, oiForm, Guarded([] {
             if (DesignForm && DesignForm->FSelColumn) ShowColumnProperties(DesignForm->FSelColumn);
-        });
+        }));
 }
 }  // namespace
 

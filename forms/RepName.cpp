@@ -10,6 +10,7 @@
 #include "journal/MagCommon.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgResult.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 TRepName* RepName = nullptr;
@@ -44,7 +45,7 @@ TRepName::TRepName(QWidget* parent) : QDialog(parent) {
     top->addWidget(panel);
     top->addLayout(buttons);
     resize(324, 105);
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 }
 
 TRepName::~TRepName() {

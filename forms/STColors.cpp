@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Guard.h"
 
 namespace {
 constexpr TColor kBasicValues[kBasicColorCount] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -151,25 +152,33 @@ void TSTColorsList::ClickItem(int p) {
 }
 
 void TSTColorsList::mouseReleaseEvent(QMouseEvent* event) {
-    QListWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton) return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) ClickItem(index.row());
+    RunGuarded([&] {
+        QListWidget::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton) return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) ClickItem(index.row());
+    });
 }
 
 void TSTColorsList::keyPressEvent(QKeyEvent* event) {
-    QListWidget::keyPressEvent(event);
-    if (OnKeyPress) OnKeyPress();
+    RunGuarded([&] {
+        QListWidget::keyPressEvent(event);
+        if (OnKeyPress) OnKeyPress();
+    });
 }
 
 void TSTColorsList::wheelEvent(QWheelEvent* event) {
-    QListWidget::wheelEvent(event);
-    if (event->angleDelta().y() < 0 && OnWheelDown) OnWheelDown();
+    RunGuarded([&] {
+        QListWidget::wheelEvent(event);
+        if (event->angleDelta().y() < 0 && OnWheelDown) OnWheelDown();
+    });
 }
 
 void TSTColorsList::changeEvent(QEvent* event) {
-    QListWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) updateItemHeight();
+    RunGuarded([&] {
+        QListWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) updateItemHeight();
+    });
 }
 
 QString TSTColorsList::DisplayName(int p) const {

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include "platform/ui/Guard.h"
+
 // --- TOIActiveProps -------------------------------------------------------------------
 
 void TOIActiveProps::AddItem(const QString& Name, const QVariant& Value, TOIEditKind Kind, TOIColumn* PickColumn) {
@@ -99,7 +101,7 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // A word picked is a finished edit.
             auto* self = const_cast<Delegate*>(this);
-            QObject::connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+            QObject::connect(combo, &QComboBox::activated, self, Guarded([self, combo] { emit self->commitData(combo); }));
         }
         return editor;
     }
@@ -177,7 +179,7 @@ TMagOI::TMagOI(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegateForColumn(FValueColumn, delegate_);
     setItemDelegateForColumn(FNameColumn, new NameDelegate(this));
     QObject::connect(this, &QTreeWidget::currentItemChanged, this,
-                     [this](QTreeWidgetItem* node, QTreeWidgetItem*) { ChangeNode(node); });
+                     Guarded([this](QTreeWidgetItem* node, QTreeWidgetItem*) { ChangeNode(node); }));
 }
 
 TMagOI::~TMagOI() {

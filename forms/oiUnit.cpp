@@ -23,6 +23,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Pictures.h"
 #include "platform/ui/TextWidths.h"
 
@@ -103,8 +104,8 @@ ToiForm::ToiForm(QWidget* parent)
 
     OI->OnEdited = [this](TMagOI* s, int i) { OIEdited(s, i); };
     OI->OnDlgButtonClick = [this](TMagOI* s, int i) { OIDlgButtonClick(s, i); };
-    QObject::connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    QObject::connect(ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this] { PageControl1Change(); }));
 
     // The extended tab edits through the design surface and the inspector's dialogs.
     DreamOI->OnModify = [this](TComponent* c, const std::function<void()>& change) { designModify(c, change); };

@@ -31,6 +31,7 @@
 #include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/StdCtrls.h"
@@ -356,6 +357,8 @@ TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
         runFromTheLoop(designer->itmLoadFromFile);
         ASSERT_EQ(boxes->shown.size(), 1) << b.text.constData();
         EXPECT_EQ(boxes->lastText(), b.said);
+        // The menu command's own guard showed it: nothing unwound through Qt to the event loop.
+        EXPECT_EQ(TApplication::EscapedExceptions(), 0) << b.text.constData();
         EXPECT_EQ(form(), kept);
         EXPECT_EQ(surface()->BaseControl(), kept);
         EXPECT_EQ(surface()->WriteBaseControl(), bytes);
@@ -365,6 +368,7 @@ TEST_F(Designer, FrmFilesRoundTripAndAFailedReadKeepsTheDesignedForm) {
     runFromTheLoop(designer->itmOpen);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->lastText(), "У журнала нет сохранённой формы списка: открывать нечего.");
+    EXPECT_EQ(TApplication::EscapedExceptions(), 0);
     EXPECT_EQ(form(), kept);
 
     // A stored form cut short: damaged, and the form on screen unchanged.
