@@ -23,6 +23,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/HistoryEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
@@ -92,8 +93,8 @@ TConnect::TConnect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
                               [this](const QVariant& v) { editAlias->SetText(v.toString()); });
     FormStorage1->OnRestorePlacement = [this] { FormStorage1RestorePlacement(); };
 
-    QObject::connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
-    QObject::connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    QObject::connect(btnOpen, &QPushButton::clicked, this, Guarded([this] { btnOpenClick(); }));
+    QObject::connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     Arguments = QCoreApplication::arguments();
 }
 
@@ -138,9 +139,9 @@ void TConnect::FormShow() {
     // As the posted accelerator of the connect button: runs once the dialog
     // has processed its queue, and only while not connected.
     if (connectNow)
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, Guarded([this] {
             if (btnOpen->isEnabled() && isVisible()) btnOpenClick();
-        });
+        }));
 }
 
 void TConnect::OpenConnection() {

@@ -10,6 +10,7 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -47,10 +48,10 @@ TAddField::TAddField(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BitBtn2);
     lay->addLayout(buttons);
     ComboBox1Change();
-    QObject::connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
-    QObject::connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    QObject::connect(ComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { ComboBox1Change(); }));
+    QObject::connect(ComboBox1, &QComboBox::editTextChanged, this, Guarded([this] { ComboBox1Change(); }));
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
 }
 
 void TAddField::ComboBox1Change() {

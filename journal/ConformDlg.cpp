@@ -15,6 +15,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
 
 namespace {
 const QString kNone = QStringLiteral("Нет");
@@ -54,9 +55,9 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(OKBtn);
     buttons->addWidget(BitBtn2);
     lay->addLayout(buttons);
-    QObject::connect(RefEdit, &QComboBox::currentIndexChanged, this, [this] { RefEditChange(); });
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(RefEdit, &QComboBox::currentIndexChanged, this, Guarded([this] { RefEditChange(); }));
+    QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 void TConformDlg::SetEditorEnabled(QWidget* editor, bool enabled) {

@@ -10,6 +10,7 @@
 
 #include "journal/DMUnit.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/Guard.h"
 
 TfrmDBCreate* frmDBCreate = nullptr;
 
@@ -40,10 +41,10 @@ TfrmDBCreate::TfrmDBCreate(QWidget* parent) : QDialog(parent) {
     top->addLayout(buttons);
     // A dialog border: not resizable.
     top->setSizeConstraint(QLayout::SetFixedSize);
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         BitBtn1Click();
         accept();
-    });
+    }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

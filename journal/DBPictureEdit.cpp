@@ -6,6 +6,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/Guard.h"
 
 TDBPictureEdit::TDBPictureEdit(QWidget* parent) : QLabel(parent), link_(std::make_unique<TFieldDataLink>()) {
     setFrameShape(QFrame::Box);
@@ -51,9 +52,11 @@ void TDBPictureEdit::LoadFromFile(const QString& fileName) {
 }
 
 void TDBPictureEdit::mouseDoubleClickEvent(QMouseEvent*) {
-    if (!link_->Field()) return;
-    const QStringList parts = Filter.split(u'|');
-    const QString qtFilter = parts.size() >= 2 ? parts[0] : Filter;
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter);
-    if (!file.isEmpty()) LoadFromFile(file);
+    RunGuarded([&] {
+        if (!link_->Field()) return;
+        const QStringList parts = Filter.split(u'|');
+        const QString qtFilter = parts.size() >= 2 ? parts[0] : Filter;
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter);
+        if (!file.isEmpty()) LoadFromFile(file);
+    });
 }

@@ -8,6 +8,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/ImageList.h"
 
 TDM* DM = nullptr;
@@ -70,7 +71,7 @@ TDM::TDM(TComponent* owner) : TComponent(owner) {
     // The probe exists but nothing starts it.
     ConnCheckTimer = new QTimer();
     ConnCheckTimer->setInterval(3000);
-    QObject::connect(ConnCheckTimer, &QTimer::timeout, [this] { ConnCheckTimerTimer(); });
+    QObject::connect(ConnCheckTimer, &QTimer::timeout, Guarded([this] { ConnCheckTimerTimer(); }));
     DataModuleCreate();
 }
 

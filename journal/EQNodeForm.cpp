@@ -14,6 +14,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 TEQNodeForm* EQNodeForm = nullptr;
@@ -37,8 +38,8 @@ TEQNodeForm::TEQNodeForm(QWidget* parent)
     Edit2->setMaxLength(TDM::kEquipTextSize);
     LayOut({{Label1, Edit1}, {Label2, Edit3}, {Label3, Edit2}, {nullptr, CheckBox1}});
     // No dialog result of its own: a refused input keeps the dialog open.
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(Edit1, &QLineEdit::textChanged, this, Guarded([this] { Edit1Change(); }));
 }
 
 void TEQNodeForm::Edit1Change() { FillIdent(Edit3); }

@@ -32,6 +32,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SqlMemo.h"
@@ -162,10 +163,10 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(StatusBar1, 1);
 
-    QObject::connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    QObject::connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-    QObject::connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    QObject::connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
+    QObject::connect(SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SpeedButton5Click(); }));
+    QObject::connect(SpeedButton6, &QToolButton::clicked, this, Guarded([this] { SpeedButton6Click(); }));
+    QObject::connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
+    QObject::connect(SpeedButton11, &QToolButton::clicked, this, Guarded([this] { SpeedButton11Click(); }));
 
     FormStorage1 = new TFormStorage(this, kRegistryKey, QStringLiteral("TfrmJournalMain"));
     FormStorage1->AddProperty(QStringLiteral("EquipTreeColumn1.Width"), [this] { return EquipTreeColumn1->Width(); },
@@ -278,11 +279,11 @@ void TfrmJournalMain::buildStructurePanel() {
     bitbtn1->setEnabled(false);
     bitbtn3->setEnabled(false);
 
-    QObject::connect(SpeedButton2, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    QObject::connect(SpeedButton9, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
-    QObject::connect(SpeedButton10, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
-    QObject::connect(btnPermissionsMag, &QToolButton::clicked, this, [this] { btnPermissionsMagClick(); });
-    QObject::connect(SpeedButton14, &QToolButton::clicked, this, [this] { SpeedButton14Click(); });
+    QObject::connect(SpeedButton2, &QToolButton::clicked, this, Guarded([this] { ToolButton3Click(); }));
+    QObject::connect(SpeedButton9, &QToolButton::clicked, this, Guarded([this] { ToolButton2Click(); }));
+    QObject::connect(SpeedButton10, &QToolButton::clicked, this, Guarded([this] { ToolButton4Click(); }));
+    QObject::connect(btnPermissionsMag, &QToolButton::clicked, this, Guarded([this] { btnPermissionsMagClick(); }));
+    QObject::connect(SpeedButton14, &QToolButton::clicked, this, Guarded([this] { SpeedButton14Click(); }));
     MagTree->OnClick = [this](TdxTreeList*) { MagTreeClick(); };
     MagTree->OnKeyUp = [this](TdxTreeList*, int&, Qt::KeyboardModifiers) { MagTreeKeyUp(); };
 }
@@ -383,8 +384,8 @@ void TfrmJournalMain::buildMenus() {
     N3->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
     N7 = help->addAction(QStringLiteral("О программе..."));
-    QObject::connect(itmConnect, &QAction::triggered, this, [this] { ToolButton1Click(); });
-    QObject::connect(N8, &QAction::triggered, this, [this] { N8Click(); });
+    QObject::connect(itmConnect, &QAction::triggered, this, Guarded([this] { ToolButton1Click(); }));
+    QObject::connect(N8, &QAction::triggered, this, Guarded([this] { N8Click(); }));
 
     PopupMenu1 = new QMenu(this);
     N4 = PopupMenu1->addAction(QStringLiteral("Добавить"));
@@ -394,14 +395,14 @@ void TfrmJournalMain::buildMenus() {
     N26 = PopupMenu1->addAction(QStringLiteral("Свойства"));
     N14 = PopupMenu1->addAction(QStringLiteral("Безопасность"));
     for (QAction* a : {N4, N6, N5, N26}) a->setEnabled(false);
-    QObject::connect(N4, &QAction::triggered, this, [this] { ToolButton3Click(); });
-    QObject::connect(N6, &QAction::triggered, this, [this] { ToolButton4Click(); });
-    QObject::connect(N5, &QAction::triggered, this, [this] { ToolButton2Click(); });
-    QObject::connect(N26, &QAction::triggered, this, [this] { N26Click(); });
-    QObject::connect(N14, &QAction::triggered, this, [this] { btnPermissionsMagClick(); });
+    QObject::connect(N4, &QAction::triggered, this, Guarded([this] { ToolButton3Click(); }));
+    QObject::connect(N6, &QAction::triggered, this, Guarded([this] { ToolButton4Click(); }));
+    QObject::connect(N5, &QAction::triggered, this, Guarded([this] { ToolButton2Click(); }));
+    QObject::connect(N26, &QAction::triggered, this, Guarded([this] { N26Click(); }));
+    QObject::connect(N14, &QAction::triggered, this, Guarded([this] { btnPermissionsMagClick(); }));
     MagTree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(MagTree, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& p) { PopupMenu1->popup(MagTree->viewport()->mapToGlobal(p)); });
+                     Guarded([this](const QPoint& p) { PopupMenu1->popup(MagTree->viewport()->mapToGlobal(p)); }));
 
     PopupMenu2 = new QMenu(this);
     EqAddItem = PopupMenu2->addAction(QStringLiteral("Добавить"));
@@ -412,7 +413,7 @@ void TfrmJournalMain::buildMenus() {
     for (QAction* a : {EqAddItem, EqDeleteItem, EqCopyItem, EqPasteItem}) a->setEnabled(false);
     EquipTree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(EquipTree, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& p) { PopupMenu2->popup(EquipTree->viewport()->mapToGlobal(p)); });
+                     Guarded([this](const QPoint& p) { PopupMenu2->popup(EquipTree->viewport()->mapToGlobal(p)); }));
 
     PopupMenu3 = new QMenu(this);
     buildPropsCommands();
@@ -496,7 +497,7 @@ void TfrmJournalMain::FormShow() {
     for (int i = 0; i < heads3.size(); ++i) StringGrid3->SetCells(i, 0, heads3[i]);
     fitGridHeads(StringGrid3, heads3);
     // Handled after the window has appeared, as if the user chose the item.
-    if (!DM || !DM->Server->Connected()) QTimer::singleShot(0, this, [this] { ToolButton1Click(); });
+    if (!DM || !DM->Server->Connected()) QTimer::singleShot(0, this, Guarded([this] { ToolButton1Click(); }));
 }
 
 TdxTreeListNode* TfrmJournalMain::SelectedMag() const {

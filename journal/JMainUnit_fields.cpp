@@ -19,6 +19,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
 
@@ -115,10 +116,10 @@ void TfrmJournalMain::buildFieldsPage(QWidget* page) {
     if (auto* lay = qobject_cast<QVBoxLayout*>(page->layout())) lay->addLayout(buttons);
     EnableFields(false);
 
-    QObject::connect(bitbtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(bitbtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    QObject::connect(AddFldBtn, &QToolButton::clicked, this, [this] { AddFldBtnClick(); });
-    QObject::connect(delFldBtn, &QToolButton::clicked, this, [this] { DelFldBtnClick(); });
+    QObject::connect(bitbtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(bitbtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
+    QObject::connect(AddFldBtn, &QToolButton::clicked, this, Guarded([this] { AddFldBtnClick(); }));
+    QObject::connect(delFldBtn, &QToolButton::clicked, this, Guarded([this] { DelFldBtnClick(); }));
 }
 
 void TfrmJournalMain::EnableFields(bool enable) {

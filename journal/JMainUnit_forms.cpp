@@ -20,6 +20,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
 
@@ -61,11 +62,11 @@ void TfrmJournalMain::buildFormsCommands() {
     row->addStretch();
     if (auto* lay = qobject_cast<QVBoxLayout*>(gbFormsList->layout())) lay->addLayout(row);
 
-    QObject::connect(EditFormBtn, &QToolButton::clicked, this, [this] { EditFormBtnClick(); });
-    QObject::connect(AddFormBtn, &QToolButton::clicked, this, [this] { AddFormBtnClick(); });
-    QObject::connect(LookFormBtn, &QToolButton::clicked, this, [this] { LookFormBtnClick(); });
-    QObject::connect(DelFormBtn, &QToolButton::clicked, this, [this] { DelFormBtnClick(); });
-    QObject::connect(btnRenameForm, &QToolButton::clicked, this, [this] { btnRenameFormClick(); });
+    QObject::connect(EditFormBtn, &QToolButton::clicked, this, Guarded([this] { EditFormBtnClick(); }));
+    QObject::connect(AddFormBtn, &QToolButton::clicked, this, Guarded([this] { AddFormBtnClick(); }));
+    QObject::connect(LookFormBtn, &QToolButton::clicked, this, Guarded([this] { LookFormBtnClick(); }));
+    QObject::connect(DelFormBtn, &QToolButton::clicked, this, Guarded([this] { DelFormBtnClick(); }));
+    QObject::connect(btnRenameForm, &QToolButton::clicked, this, Guarded([this] { btnRenameFormClick(); }));
 }
 
 void TfrmJournalMain::UpdateFormsPage(TdxTreeListNode* node) {

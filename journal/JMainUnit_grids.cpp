@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/Guard.h"
 
 TdxDBGrid* MakePageGrid(TComponent* owner, const QString& name, bool editing) {
     auto* g = new TdxDBGrid(owner);
@@ -56,7 +57,7 @@ void SetPageGridLayout(TdxDBGrid* grid, const QString& layout) { grid->SetLayout
 
 void OnPageGridClick(TdxDBGrid* grid, QObject* context, std::function<void()> handler) {
     if (auto* view = grid->Widget()->findChild<QAbstractItemView*>())
-        QObject::connect(view, &QAbstractItemView::clicked, context, [handler] { handler(); });
+        QObject::connect(view, &QAbstractItemView::clicked, context, Guarded([handler] { handler(); }));
 }
 
 int PageGridRowCount(TdxDBGrid* grid) { return grid->RowCount(); }

@@ -21,6 +21,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgResult.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/StringGrid.h"
 
 namespace {
@@ -59,13 +60,13 @@ void TfrmJournalMain::buildPropsCommands() {
     }
     itmFieldProps = PopupMenu3->addAction(QStringLiteral("Свойства"));
     itmFieldPermissions = PopupMenu3->addAction(QStringLiteral("Безопасность"));
-    QObject::connect(btnFieldProps, &QToolButton::clicked, this, [this] { btnFieldPropsClick(); });
-    QObject::connect(btnPermissionsField, &QToolButton::clicked, this, [this] { btnPermissionsFieldClick(); });
-    QObject::connect(itmFieldProps, &QAction::triggered, this, [this] { btnFieldPropsClick(); });
-    QObject::connect(itmFieldPermissions, &QAction::triggered, this, [this] { btnPermissionsFieldClick(); });
+    QObject::connect(btnFieldProps, &QToolButton::clicked, this, Guarded([this] { btnFieldPropsClick(); }));
+    QObject::connect(btnPermissionsField, &QToolButton::clicked, this, Guarded([this] { btnPermissionsFieldClick(); }));
+    QObject::connect(itmFieldProps, &QAction::triggered, this, Guarded([this] { btnFieldPropsClick(); }));
+    QObject::connect(itmFieldPermissions, &QAction::triggered, this, Guarded([this] { btnPermissionsFieldClick(); }));
     StringGrid3->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(StringGrid3, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& p) { PopupMenu3->popup(StringGrid3->viewport()->mapToGlobal(p)); });
+                     Guarded([this](const QPoint& p) { PopupMenu3->popup(StringGrid3->viewport()->mapToGlobal(p)); }));
 }
 
 void TfrmJournalMain::btnFieldPropsClick() {

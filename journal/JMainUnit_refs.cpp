@@ -29,6 +29,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SqlMemo.h"
 
@@ -77,23 +78,23 @@ void TfrmJournalMain::buildPagesControls() {
     SetPageGridSource(DBGrid2, DataSource1);
     openedLay->addWidget(PageGridWidget(DBGrid2), 1);
     OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
-    QObject::connect(AddRefButton, &QToolButton::clicked, this, [this] { AddRefButtonClick(); });
-    QObject::connect(DelRefButton, &QToolButton::clicked, this, [this] { DelRefButtonClick(); });
-    QObject::connect(RenameRefButton, &QToolButton::clicked, this, [this] { RenameRefButtonClick(); });
+    QObject::connect(AddRefButton, &QToolButton::clicked, this, Guarded([this] { AddRefButtonClick(); }));
+    QObject::connect(DelRefButton, &QToolButton::clicked, this, Guarded([this] { DelRefButtonClick(); }));
+    QObject::connect(RenameRefButton, &QToolButton::clicked, this, Guarded([this] { RenameRefButtonClick(); }));
 
     // Equipment tab.
     EquipTree->SetEditing(true);
     EquipTree->SetDragAutomatic(true);
-    QObject::connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    QObject::connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
-    QObject::connect(SpeedButton13, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
-    QObject::connect(SpeedButton15, &QToolButton::clicked, this, [this] { SpeedButton15Click(); });
-    QObject::connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
-    QObject::connect(btnPrintEqList, &QToolButton::clicked, this, [this] { btnPrintEqListClick(); });
-    QObject::connect(EqAddItem, &QAction::triggered, this, [this] { SpeedButton4Click(); });
-    QObject::connect(EqDeleteItem, &QAction::triggered, this, [this] { SpeedButton7Click(); });
-    QObject::connect(EqCopyItem, &QAction::triggered, this, [this] { SpeedButton8Click(); });
-    QObject::connect(EqPasteItem, &QAction::triggered, this, [this] { SpeedButton15Click(); });
+    QObject::connect(SpeedButton4, &QToolButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
+    QObject::connect(SpeedButton7, &QToolButton::clicked, this, Guarded([this] { SpeedButton7Click(); }));
+    QObject::connect(SpeedButton13, &QToolButton::clicked, this, Guarded([this] { SpeedButton13Click(); }));
+    QObject::connect(SpeedButton15, &QToolButton::clicked, this, Guarded([this] { SpeedButton15Click(); }));
+    QObject::connect(SpeedButton8, &QToolButton::clicked, this, Guarded([this] { SpeedButton8Click(); }));
+    QObject::connect(btnPrintEqList, &QToolButton::clicked, this, Guarded([this] { btnPrintEqListClick(); }));
+    QObject::connect(EqAddItem, &QAction::triggered, this, Guarded([this] { SpeedButton4Click(); }));
+    QObject::connect(EqDeleteItem, &QAction::triggered, this, Guarded([this] { SpeedButton7Click(); }));
+    QObject::connect(EqCopyItem, &QAction::triggered, this, Guarded([this] { SpeedButton8Click(); }));
+    QObject::connect(EqPasteItem, &QAction::triggered, this, Guarded([this] { SpeedButton15Click(); }));
     EquipTree->OnEditing = [this](TdxTreeList*, TdxTreeListNode* n, bool&) { EquipTreeEditing(n); };
     EquipTree->OnChangeColumn = [this](TdxTreeList*, TdxTreeListNode* n, TdxTreeListColumn*) {
         EquipTreeChangeColumn(n);
@@ -121,7 +122,7 @@ void TfrmJournalMain::buildPagesControls() {
         split->addWidget(PageGridWidget(dxDBGrid1));
         split->setStretchFactor(1, 1);
     }
-    QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] { btnExecClick(); });
+    QObject::connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { btnExecClick(); }));
 
     // Users: the grid above the buttons, the navigator beside them.
     auto* usersLay = static_cast<QVBoxLayout*>(pnlUsers->layout());
@@ -136,8 +137,8 @@ void TfrmJournalMain::buildPagesControls() {
     DBNavigator3 = makeNavigator(owner);
     if (auto* buttons = qobject_cast<QHBoxLayout*>(usersLay->itemAt(usersLay->count() - 1)->layout()))
         buttons->addWidget(DBNavigator3->Widget());
-    QObject::connect(SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
-    QObject::connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+    QObject::connect(SpeedButton17, &QToolButton::clicked, this, Guarded([this] { SpeedButton17Click(); }));
+    QObject::connect(SpeedButton18, &QToolButton::clicked, this, Guarded([this] { SpeedButton18Click(); }));
     SHA1 = new TSHA(owner);
 
     // The users grid and the equipment tree keep their layouts (column order,
@@ -158,7 +159,7 @@ void TfrmJournalMain::buildPagesControls() {
         return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
     };
     // The data module is made after the main window.
-    QTimer::singleShot(0, this, [this] { BindPagesData(); });
+    QTimer::singleShot(0, this, Guarded([this] { BindPagesData(); }));
 }
 
 void TfrmJournalMain::BindPagesData() {

@@ -15,6 +15,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 TNodeForm* NodeForm = nullptr;
@@ -115,7 +116,7 @@ TNodeForm::TNodeForm(QWidget* parent)
                               [this](const QVariant& v) { CheckBox1->setChecked(v.toBool()); });
 
     // The button closes the dialog after its handler, also after a refusal.
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {
         try {
             BitBtn1Click();
         } catch (...) {
@@ -123,8 +124,8 @@ TNodeForm::TNodeForm(QWidget* parent)
             throw;
         }
         accept();
-    });
-    QObject::connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    }));
+    QObject::connect(Edit1, &QLineEdit::textChanged, this, Guarded([this] { Edit1Change(); }));
 }
 
 void TNodeForm::Edit1Change() { FillIdent(Edit2); }

@@ -15,6 +15,7 @@
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
 
 TfrmPermissions* frmPermissions = nullptr;
 
@@ -48,8 +49,8 @@ TfrmPermissions::TfrmPermissions(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BitBtn2);
     lay->addLayout(buttons);
     resize(400, 300);
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 TfrmPermissions::~TfrmPermissions() {

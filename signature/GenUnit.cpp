@@ -20,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/FormStorage.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 TGenForm* GenForm = nullptr;
@@ -73,8 +74,8 @@ TGenForm::TGenForm(QWidget* parent) : QDialog(parent), owner_(std::make_unique<T
     top->addLayout(buttons);
 
     FormStorage1 = new TFormStorage(this, kStorageKey, QStringLiteral("TGenForm"));
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     QObject::connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
