@@ -83,7 +83,7 @@ public:
         lay->setSpacing(0);
         lay->addWidget(text, 1);
         lay->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, this, click);
+        QObject::connect(button, &QToolButton::clicked, this, Guarded(click));
         setFocusProxy(text);
     }
     QLineEdit* text;

@@ -61,7 +61,7 @@ public:
         lay->setSpacing(0);
         lay->addWidget(value, 1);
         lay->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, this, click);
+        QObject::connect(button, &QToolButton::clicked, this, Guarded(click));
         setFocusProxy(value);
     }
     QWidget* value;

@@ -768,7 +768,7 @@ TdxDBGridView::TdxDBGridView(TdxDBGrid* grid, QWidget* parent) : QWidget(parent)
         grid_->ColumnsMoved(order);
     }));
     QObject::connect(header, &QHeaderView::geometriesChanged, this, Guarded(strips));
-    QObject::connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, strips);
+    QObject::connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, Guarded(strips));
     QObject::connect(header, &QHeaderView::sectionClicked, this, Guarded([this](int logical) {
         if (!header->ignoreClick_) headerClicked(header->clicked_ >= 0 ? header->clicked_ : logical);
     }));

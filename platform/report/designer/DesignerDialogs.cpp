@@ -568,7 +568,7 @@ TfrPageSetupForm::TfrPageSetupForm(TfrPage* page, QWidget* parent) : QDialog(par
         Paper->setCurrentIndex(match);
     };
     connect(PaperWidth, &QSpinBox::valueChanged, this, Guarded(custom));
-    connect(PaperHeight, &QSpinBox::valueChanged, this, custom);
+    connect(PaperHeight, &QSpinBox::valueChanged, this, Guarded(custom));
 }
 
 bool TfrPageSetupForm::Apply() {

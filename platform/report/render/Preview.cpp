@@ -309,7 +309,7 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
             MessageBoxes::Information(QStringLiteral("Текст \"%1\" не найден").arg(FindEdit->text()));
     };
     connect(actFind, &QAction::triggered, this, Guarded(find));
-    connect(FindEdit, &QLineEdit::returnPressed, this, find);
+    connect(FindEdit, &QLineEdit::returnPressed, this, Guarded(find));
     connect(actPrint, &QAction::triggered, this, Guarded([this] {
         if (report_->Empty && !report_->PrintIfEmpty) {
             MessageBoxes::Information(QStringLiteral("Отчет пуст: печатать нечего"));
