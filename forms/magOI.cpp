@@ -115,15 +115,17 @@ public:
         else if (auto* dlg = dynamic_cast<DialogEditor*>(editor)) dlg->text->setText(text);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        QString text;
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            text = combo->currentText();
-        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            text = line->text();
-        } else {
-            return;  // a dialog row changes only through its dialog
-        }
-        grid_->valueEdited(index.row(), text);
+        RunGuarded([&] {
+            QString text;
+            if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                text = combo->currentText();
+            } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                text = line->text();
+            } else {
+                return;  // a dialog row changes only through its dialog
+            }
+            grid_->valueEdited(index.row(), text);
+        });
     }
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
         editor->setGeometry(option.rect);

@@ -418,16 +418,18 @@ void TObjectInspector::Delegate::setEditorData(QWidget* editor, const QModelInde
 }
 
 void TObjectInspector::Delegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-    Row* row = oi_->rowOf(oi_->tree_->itemFromIndex(index));
-    if (!row) return;
-    QWidget* w = editor;
-    if (auto* d = dynamic_cast<DialogEditor*>(editor)) {
-        w = d->value;
-        if (qobject_cast<QLineEdit*>(w)) return;  // changed only through the dialog
-    }
-    QString text;
-    if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(w)) text = line->text();
-    else return;
-    if (text != oi_->valueText(*row)) oi_->applyText(*row, text);
+    RunGuarded([&] {
+        Row* row = oi_->rowOf(oi_->tree_->itemFromIndex(index));
+        if (!row) return;
+        QWidget* w = editor;
+        if (auto* d = dynamic_cast<DialogEditor*>(editor)) {
+            w = d->value;
+            if (qobject_cast<QLineEdit*>(w)) return;  // changed only through the dialog
+        }
+        QString text;
+        if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText();
+        else if (auto* line = qobject_cast<QLineEdit*>(w)) text = line->text();
+        else return;
+        if (text != oi_->valueText(*row)) oi_->applyText(*row, text);
+    });
 }

@@ -345,18 +345,20 @@ void TdxGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
 }
 
 void TdxGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-    auto* e = static_cast<QLineEdit*>(editor);
-    auto* self = const_cast<TdxGridDelegate*>(this);
-    const bool post = postOnCommit_;
-    self->postOnCommit_ = false;
-    if (!e->isModified() && !post) return;
-    try {
-        if (e->isModified()) grid_->WriteCellText(index.column(), e->text());
-        if (post) grid_->PostRecord();
-        e->setModified(false);
-    } catch (const std::exception& error) {
-        view_->editRefused(index, e->text(), QString::fromUtf8(error.what()));
-    }
+    RunGuarded([&] {
+        auto* e = static_cast<QLineEdit*>(editor);
+        auto* self = const_cast<TdxGridDelegate*>(this);
+        const bool post = postOnCommit_;
+        self->postOnCommit_ = false;
+        if (!e->isModified() && !post) return;
+        try {
+            if (e->isModified()) grid_->WriteCellText(index.column(), e->text());
+            if (post) grid_->PostRecord();
+            e->setModified(false);
+        } catch (const std::exception& error) {
+            view_->editRefused(index, e->text(), QString::fromUtf8(error.what()));
+        }
+    });
 }
 
 bool TdxGridDelegate::eventFilter(QObject* object, QEvent* event) {
@@ -471,20 +473,22 @@ void TdxGridTree::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TdxGridTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
-    if (syncing || !current.isValid()) return;
-    const int record = grid_->groupsModel()->record(current.row());
-    if (record < 0 || (previous.isValid() && previous.row() == current.row())) return;
-    try {
-        grid_->SetFocusedRow(record);
-    } catch (const std::exception& error) {
-        // The record left behind could not be stored: the cursor stays on it.
-        const QString text = QString::fromUtf8(error.what());
-        QTimer::singleShot(0, view_, Guarded([this, text] {
-            MessageBoxes::Error(text);
-            view_->selectCurrent();
-        }));
-    }
+    RunGuarded([&] {
+        QTreeView::currentChanged(current, previous);
+        if (syncing || !current.isValid()) return;
+        const int record = grid_->groupsModel()->record(current.row());
+        if (record < 0 || (previous.isValid() && previous.row() == current.row())) return;
+        try {
+            grid_->SetFocusedRow(record);
+        } catch (const std::exception& error) {
+            // The record left behind could not be stored: the cursor stays on it.
+            const QString text = QString::fromUtf8(error.what());
+            QTimer::singleShot(0, view_, Guarded([this, text] {
+                MessageBoxes::Error(text);
+                view_->selectCurrent();
+            }));
+        }
+    });
 }
 
 void TdxGridTree::focusOutEvent(QFocusEvent* event) {

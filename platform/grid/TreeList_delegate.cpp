@@ -85,16 +85,18 @@ void TreeListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 }
 
 void TreeListDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-    TdxTreeListNode* node = tree_->NodeFromIndex(index);
-    if (!node) return;
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        TdxTreeListColumn* ref = EditorColumn(index);
-        if (ref && ref->Kind == TdxColumnKind::Image)
-            node->SetValues(index.column(), combo->currentIndex());
-        else
-            node->SetValues(index.column(), combo->currentText());
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        node->SetValues(index.column(), edit->text());
-    }
-    tree_->NotifyEdited(node);
+    RunGuarded([&] {
+        TdxTreeListNode* node = tree_->NodeFromIndex(index);
+        if (!node) return;
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            TdxTreeListColumn* ref = EditorColumn(index);
+            if (ref && ref->Kind == TdxColumnKind::Image)
+                node->SetValues(index.column(), combo->currentIndex());
+            else
+                node->SetValues(index.column(), combo->currentText());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            node->SetValues(index.column(), edit->text());
+        }
+        tree_->NotifyEdited(node);
+    });
 }

@@ -122,14 +122,16 @@ bool TdxTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 }
 
 void TdxTreeList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeWidget::currentChanged(current, previous);
-    TdxTreeListNode* oldNode = NodeFromIndex(previous);
-    TdxTreeListNode* newNode = NodeFromIndex(current);
-    if (oldNode != newNode) {
-        if (OnChangeNode) OnChangeNode(this, oldNode, newNode);
-    } else if (newNode && current.column() != previous.column()) {
-        if (OnChangeColumn) OnChangeColumn(this, newNode, Columns(current.column()));
-    }
+    RunGuarded([&] {
+        QTreeWidget::currentChanged(current, previous);
+        TdxTreeListNode* oldNode = NodeFromIndex(previous);
+        TdxTreeListNode* newNode = NodeFromIndex(current);
+        if (oldNode != newNode) {
+            if (OnChangeNode) OnChangeNode(this, oldNode, newNode);
+        } else if (newNode && current.column() != previous.column()) {
+            if (OnChangeColumn) OnChangeColumn(this, newNode, Columns(current.column()));
+        }
+    });
 }
 
 void TdxTreeList::NotifyEditChange() {
@@ -191,14 +193,16 @@ void TdxTreeList::SetDragAutomatic(bool on) {
 }
 
 void TdxTreeList::startDrag(Qt::DropActions) {
-    if (!FocusedNode() && SelectionCount() == 0) return;
-    if (OnStartDrag) OnStartDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(kNodeDragMime, QByteArray());
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const Qt::DropAction done = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-    if (OnEndDrag) OnEndDrag(this, done != Qt::IgnoreAction);
+    RunGuarded([&] {
+        if (!FocusedNode() && SelectionCount() == 0) return;
+        if (OnStartDrag) OnStartDrag(this);
+        auto* mime = new QMimeData;
+        mime->setData(kNodeDragMime, QByteArray());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        const Qt::DropAction done = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        if (OnEndDrag) OnEndDrag(this, done != Qt::IgnoreAction);
+    });
 }
 
 bool TdxTreeList::acceptDrag(QDropEvent* event) {

@@ -99,12 +99,14 @@ public:
     }
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole) return false;
-        Cell* c = cell(index.column(), index.row() + headerRows());
-        if (!c) return false;
-        c->text = value.toString();
-        emit dataChanged(index, index);
-        return true;
+        return RunGuarded(false, [&] {
+            if (role != Qt::EditRole) return false;
+            Cell* c = cell(index.column(), index.row() + headerRows());
+            if (!c) return false;
+            c->text = value.toString();
+            emit dataChanged(index, index);
+            return true;
+        });
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
