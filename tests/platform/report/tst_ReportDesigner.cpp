@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "platform/core/Exception.h"
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/DesignerForm.h"
@@ -31,6 +32,7 @@
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/expr/Functions.h"
 #include "platform/report/prepared/Prepared.h"
+#include "platform/ui/Application.h"
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -415,6 +417,16 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     form->close();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(boxes->lastText(), "Сохранить изменения в отчете?");
+    // A save that fails says why and keeps the window and its changes.
+    designer->OnSaveReport = [](TfrReport*, QString&, bool, bool&) {
+        throw Exception(QStringLiteral("Нет связи с сервером"));
+    };
+    boxes->answers << mrYes;
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(boxes->lastText(), "Нет связи с сервером");
+    EXPECT_EQ(TApplication::EscapedExceptions(), 0);
+    designer->OnSaveReport = nullptr;
     boxes->answers << mrNo;
     form->close();
     EXPECT_FALSE(form->isVisible());
