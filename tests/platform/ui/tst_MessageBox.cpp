@@ -53,6 +53,10 @@ TEST(DefaultExceptionBox, AnEscapedExceptionShowsItsTextAndTheLoopGoesOn) {
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_EQ(boxes->shown[0].text, "Отказано в соединении");
+    // These unguarded timers reach the last guard on purpose, and it counts
+    // both; the test main fails any other test that leaves the count set.
+    EXPECT_EQ(TApplication::EscapedExceptions(), 2);
+    TApplication::ResetEscapedExceptions();
 }
 
 // The real boxes open over the main window, centred on it, not in the
