@@ -50,6 +50,7 @@ public:
 
     struct Band;
     struct Object;
+    struct Segment;
     struct Aggregate;
     struct Deferred;
 
@@ -61,10 +62,18 @@ private:
     TDataSet* mainDataSet();
     void layoutPage(TfrPage* page);
     void runMaster();
-    void runDetail(Band* master);
+    void runDetail();
     void printBand(Band* b, bool inColumn = false);
-    void emitBand(Band* b, int y, int x, int height, std::vector<TfrPreparedObject>& objects);
+    void emitBand(Band* b, int y, int x, std::vector<TfrPreparedObject>& objects);
+    // Evaluates the band's objects for where the layout stands; returns
+    // the band's height once its stretching objects have grown.
     int evaluateBand(Band* b, std::vector<TfrPreparedObject>& objects);
+    void fillText(const Object& o, size_t index, TfrPreparedObject& p);
+    QString segmentText(const Object& o, const Segment& seg, TfrPreparedObject& p);
+    int textGrowth(const Object& o, const QString& text);
+    QByteArray pictureData(const Object& o);
+    QByteArray chartData(const Object& o);
+    int stretchObjects(const Band& b, std::vector<TfrPreparedObject>& objects);
     void newPage(Band* title = nullptr);
     void endPage();
     // The records of a data band add to the totals of its headers and

@@ -16,7 +16,7 @@ inline bool resetsTotals(TfrBandType t) {
            t == btColumnFooter;
 }
 
-struct Segment {
+struct TfrReportBuilder::Segment {
     QString text;                          // literal text, or the expression's source
     std::shared_ptr<frx::Node> node;       // null for literal text
     bool total = false;                    // needs the total page count

@@ -1,4 +1,5 @@
 // Pass 1 of the builder: pages, bands and the texts of their objects.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -67,15 +68,15 @@ void TfrReportBuilder::newPage(Band* title) {
 void TfrReportBuilder::endPage() {
     if (s_->dataRunning && s_->page->columnFooter) {
         std::vector<TfrPreparedObject> objects;
-        const int h = evaluateBand(s_->page->columnFooter, objects);
-        emitBand(s_->page->columnFooter, s_->y, s_->left, h, objects);
+        evaluateBand(s_->page->columnFooter, objects);
+        emitBand(s_->page->columnFooter, s_->y, s_->left, objects);
         resetAggregates(s_->page->columnFooter);
     }
     if (s_->furniture && s_->page->pageFooter) {
         Band* f = s_->page->pageFooter;
         std::vector<TfrPreparedObject> objects;
-        const int h = evaluateBand(f, objects);
-        emitBand(f, s_->bottom - f->band->Height, s_->left, h, objects);
+        evaluateBand(f, objects);
+        emitBand(f, s_->bottom - f->band->Height, s_->left, objects);
         resetAggregates(f);
     }
 }
@@ -123,7 +124,7 @@ void TfrReportBuilder::runMaster() {
         ++md->lineNo;
         accumulate(md, false);
         printBand(md);
-        if (pb.detailData) runDetail(md);
+        if (pb.detailData) runDetail();
     }
     for (size_t j = groups; j-- > 0;)
         if (Band* f = footer(j)) printBand(f);
@@ -131,7 +132,7 @@ void TfrReportBuilder::runMaster() {
     s_->dataRunning = false;
 }
 
-void TfrReportBuilder::runDetail(Band*) {
+void TfrReportBuilder::runDetail() {
     PageBands& pb = *s_->page;
     Band* dd = pb.detailData;
     TDataSet* ds = dd->ds;
@@ -180,14 +181,14 @@ void TfrReportBuilder::printBand(Band* b, bool inColumn) {
     }
     if (t == btMasterData || t == btDetailData) accumulate(b, true);
     const int x = s_->left + (columnar ? s_->column * (s_->columnWidth + s_->columnGap) : 0);
-    emitBand(b, s_->y, x, h, objects);
+    emitBand(b, s_->y, x, objects);
     s_->y += h;
     if (!furniture) s_->pageHasBody = true;
     if (resetsTotals(b->band->BandType)) resetAggregates(b);
     if (b->child) printBand(b->child, columnar);
 }
 
-void TfrReportBuilder::emitBand(Band* b, int y, int x, int, std::vector<TfrPreparedObject>& objects) {
+void TfrReportBuilder::emitBand(Band* b, int y, int x, std::vector<TfrPreparedObject>& objects) {
     TfrPreparedPage& page = s_->out.Pages.back();
     const int pageIndex = int(s_->out.Pages.size() - 1);
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -215,8 +216,7 @@ int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& obje
     s_->current = b;
     s_->pendingDeferred.clear();
     objects.reserve(b->objects.size());
-    std::vector<int>& grow = s_->grow;
-    grow.assign(b->objects.size(), 0);
+    s_->grow.assign(b->objects.size(), 0);
     for (size_t i = 0; i < b->objects.size(); ++i) {
         const Object& o = b->objects[i];
         TfrPreparedObject p;
@@ -224,114 +224,118 @@ int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& obje
         p.Style = o.style;
         p.Rect = o.rect;
         switch (o.kind) {
-        case TfrObjectKind::Text: {
-            std::optional<Deferred> d;
-            const bool defer = o.needsTotal;
-            if (defer) d.emplace();
-            QString text;
-            bool firstLine = true;
-            for (const auto& line : o.lines) {
-                if (!firstLine) text += u'\n';
-                firstLine = false;
-                for (const Segment& seg : line) {
-                    if (!seg.node) {
-                        text += seg.text;
-                        if (defer) d->parts.append(seg.text);
-                        continue;
-                    }
-                    if (seg.total) {
-                        if (defer) d->parts.append(QString());
-                        continue;
-                    }
-                    QVariant v;
-                    try {
-                        v = frx::Eval(seg.node.get(), *this);
-                    } catch (const EReportError& e) {
-                        objectError(o.view->Name(), seg.text, e.message());
-                    }
-                    // A field shows its display text (its own format); memos
-                    // and other blobs show their content.
-                    const TField* f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
-                    QString part = f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
-                    if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) {
-                        p.Value = v;
-                        p.Format = f ? f->DisplayFormat : o.format;
-                    }
-                    if (defer) d->parts.append(part);
-                    text += part;
-                }
-            }
-            p.Text = std::move(text);
-            if (o.stretch && !p.Text.isEmpty()) {
-                const TfrPreparedStyle& st = s_->out.Style(o.style);
-                auto it = s_->fonts.find(o.style);
-                if (it == s_->fonts.end()) it = s_->fonts.insert(o.style, PreparedFont(st));
-                const double need = TextHeight(*it, o.rect.width() - 2 * kTextPadding, p.Text, st.WordWrap);
-                // Capped before the conversion: a text taller than any page
-                // is refused where the band is placed.
-                const int height =
-                    int(std::ceil(std::min(need, double(TfrPreparedReport::MaxPagePx)))) + 2 * kTextPadding;
-                if (height > o.rect.height()) grow[i] = height - o.rect.height();
-            }
-            if (defer) {
-                d->object = &o;
-                d->index = objects.size();
-                s_->pendingDeferred.push_back(std::move(*d));
-            }
+        case TfrObjectKind::Text:
+            fillText(o, objects.size(), p);
+            s_->grow[i] = textGrowth(o, p.Text);
             break;
-        }
-        case TfrObjectKind::Picture:
-            if (o.pictureExpr) {
-                try {
-                    p.Data = frx::Eval(o.pictureExpr.get(), *this).toByteArray();
-                } catch (const EReportError& e) {
-                    objectError(o.view->Name(), o.view->Name(), e.message());
-                }
-            } else {
-                p.Data = o.picture;
-            }
-            break;
-        case TfrObjectKind::Chart: {
-            TfrChartData c = o.chart;
-            TDataSet* ds = o.chartBand->ds;
-            const TBookmark keep = ds->GetBookmark();
-            Band* outer = s_->current;
-            s_->current = o.chartBand.get();
-            try {
-                for (ds->First(); !ds->Eof(); ds->Next()) {
-                    c.Labels.append(o.chartLabel ? frx::ToText(frx::Eval(o.chartLabel.get(), *this))
-                                                 : QString::number(c.Labels.size() + 1));
-                    c.Values.append(frx::ToNumber(frx::Eval(o.chartValue.get(), *this)));
-                }
-            } catch (const EReportError& e) {
-                s_->current = outer;
-                objectError(o.view->Name(), o.view->Name(), e.message());
-            }
-            s_->current = outer;
-            if (!keep.isNull() && ds->BookmarkValidFor(keep)) ds->GotoBookmark(keep);
-            p.Data = c.Save();
-            break;
-        }
+        case TfrObjectKind::Picture: p.Data = pictureData(o); break;
+        case TfrObjectKind::Chart: p.Data = chartData(o); break;
         default: break;
         }
         objects.push_back(std::move(p));
     }
-    int height = b->band->Height;
-    bool stretched = false;
-    for (int g : grow) stretched = stretched || g > 0;
-    if (stretched) {
-        // An object moves down by the growth of the stretching objects
-        // that end above it.
-        std::vector<int> shift(objects.size(), 0);
-        for (size_t i = 0; i < objects.size(); ++i)
-            for (size_t j = 0; j < objects.size(); ++j)
-                if (grow[j] > 0 && j != i && b->objects[j].rect.bottom() < b->objects[i].rect.top())
-                    shift[i] = std::max(shift[i], grow[j]);
-        for (size_t i = 0; i < objects.size(); ++i) {
-            objects[i].Rect.translate(0, shift[i]);
-            objects[i].Rect.setHeight(objects[i].Rect.height() + grow[i]);
-            height = std::max(height, objects[i].Rect.bottom() + 1);
+    return stretchObjects(*b, objects);
+}
+
+void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject& p) {
+    std::optional<Deferred> d;
+    if (o.needsTotal) d.emplace();
+    QString text;
+    bool firstLine = true;
+    for (const auto& line : o.lines) {
+        if (!firstLine) text += u'\n';
+        firstLine = false;
+        for (const Segment& seg : line) {
+            // Totals stay empty until the page count is known.
+            QString part;
+            if (!seg.node) part = seg.text;
+            else if (!seg.total) part = segmentText(o, seg, p);
+            if (d) d->parts.append(part);
+            text += part;
         }
+    }
+    p.Text = std::move(text);
+    if (d) {
+        d->object = &o;
+        d->index = index;
+        s_->pendingDeferred.push_back(std::move(*d));
+    }
+}
+
+QString TfrReportBuilder::segmentText(const Object& o, const Segment& seg, TfrPreparedObject& p) {
+    QVariant v;
+    try {
+        v = frx::Eval(seg.node.get(), *this);
+    } catch (const EReportError& e) {
+        objectError(o.view->Name(), seg.text, e.message());
+    }
+    // A field shows its display text (its own format); memos and other
+    // blobs show their content.
+    const TField* f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
+    if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) {
+        p.Value = v;
+        p.Format = f ? f->DisplayFormat : o.format;
+    }
+    return f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
+}
+
+int TfrReportBuilder::textGrowth(const Object& o, const QString& text) {
+    if (!o.stretch || text.isEmpty()) return 0;
+    const TfrPreparedStyle& st = s_->out.Style(o.style);
+    auto it = s_->fonts.find(o.style);
+    if (it == s_->fonts.end()) it = s_->fonts.insert(o.style, PreparedFont(st));
+    const double need = TextHeight(*it, o.rect.width() - 2 * kTextPadding, text, st.WordWrap);
+    // Capped before the conversion: a text taller than any page is refused
+    // where the band is placed.
+    const int height = int(std::ceil(std::min(need, double(TfrPreparedReport::MaxPagePx)))) + 2 * kTextPadding;
+    return std::max(0, height - o.rect.height());
+}
+
+QByteArray TfrReportBuilder::pictureData(const Object& o) {
+    if (!o.pictureExpr) return o.picture;
+    try {
+        return frx::Eval(o.pictureExpr.get(), *this).toByteArray();
+    } catch (const EReportError& e) {
+        objectError(o.view->Name(), o.view->Name(), e.message());
+    }
+}
+
+QByteArray TfrReportBuilder::chartData(const Object& o) {
+    TfrChartData c = o.chart;
+    TDataSet* ds = o.chartBand->ds;
+    const TBookmark keep = ds->GetBookmark();
+    Band* outer = s_->current;
+    s_->current = o.chartBand.get();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            c.Labels.append(o.chartLabel ? frx::ToText(frx::Eval(o.chartLabel.get(), *this))
+                                         : QString::number(c.Labels.size() + 1));
+            c.Values.append(frx::ToNumber(frx::Eval(o.chartValue.get(), *this)));
+        }
+    } catch (const EReportError& e) {
+        s_->current = outer;
+        objectError(o.view->Name(), o.view->Name(), e.message());
+    }
+    s_->current = outer;
+    if (!keep.isNull() && ds->BookmarkValidFor(keep)) ds->GotoBookmark(keep);
+    return c.Save();
+}
+
+int TfrReportBuilder::stretchObjects(const Band& b, std::vector<TfrPreparedObject>& objects) {
+    const std::vector<int>& grow = s_->grow;
+    int height = b.band->Height;
+    if (std::none_of(grow.begin(), grow.end(), [](int g) { return g > 0; })) return height;
+    // An object moves down by the growth of the stretching objects that end
+    // above it.
+    std::vector<int> shift(objects.size(), 0);
+    for (size_t i = 0; i < objects.size(); ++i)
+        for (size_t j = 0; j < objects.size(); ++j)
+            if (grow[j] > 0 && j != i && b.objects[j].rect.bottom() < b.objects[i].rect.top())
+                shift[i] = std::max(shift[i], grow[j]);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        objects[i].Rect.translate(0, shift[i]);
+        objects[i].Rect.setHeight(objects[i].Rect.height() + grow[i]);
+        height = std::max(height, objects[i].Rect.bottom() + 1);
     }
     return height;
 }
