@@ -185,7 +185,21 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(ToolBar);
+    // The toolbar's parts, left to right.
+    addZoomBox();
+    addPageButtons();
+    addFindControls();
+    addFileButtons();
+    addExportButton();
+    addHelpAndClose();
+    assignKeys();
+    addPageArea(layout);
+    connectNavigation();
+    connectFileCommands();
+    RefreshPages();
+}
 
+void TfrPreviewForm::addZoomBox() {
     ZoomBox = new QComboBox(this);
     ZoomBox->setEditable(true);
     ZoomBox->addItems({QStringLiteral("Вся страница"), QStringLiteral("По ширине"), QStringLiteral("50%"),
@@ -195,7 +209,9 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     ZoomBox->setToolTip(QStringLiteral("Масштаб"));
     ToolBar->addWidget(ZoomBox);
     ToolBar->addSeparator();
+}
 
+void TfrPreviewForm::addPageButtons() {
     QStyle* st = style();
     actFirst = ToolBar->addAction(st->standardIcon(QStyle::SP_MediaSkipBackward), QString());
     actFirst->setToolTip(QStringLiteral("Первая страница"));
@@ -210,21 +226,29 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     actLast = ToolBar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QString());
     actLast->setToolTip(QStringLiteral("Последняя страница"));
     ToolBar->addSeparator();
+}
 
+void TfrPreviewForm::addFindControls() {
     FindEdit = new QLineEdit(this);
     FindEdit->setPlaceholderText(QStringLiteral("Найти текст"));
     FindEdit->setClearButtonEnabled(true);
     FindEdit->setFixedWidth(FindEdit->fontMetrics().horizontalAdvance(FindEdit->placeholderText()) + 30);
     ToolBar->addWidget(FindEdit);
-    actFind = ToolBar->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Найти"));
+    actFind = ToolBar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Найти"));
     actFind->setToolTip(QStringLiteral("Найти далее (F3)"));
     ToolBar->addSeparator();
+}
 
+void TfrPreviewForm::addFileButtons() {
+    QStyle* st = style();
     actPrint = ToolBar->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
     actOpen = ToolBar->addAction(st->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть"));
     actOpen->setToolTip(QStringLiteral("Загрузить подготовленный отчет"));
     actSave = ToolBar->addAction(st->standardIcon(QStyle::SP_DriveFDIcon), QStringLiteral("Сохранить"));
     actSave->setToolTip(QStringLiteral("Сохранить подготовленный отчет"));
+}
+
+void TfrPreviewForm::addExportButton() {
     ExportButton = new QToolButton(this);
     ExportButton->setText(QStringLiteral("Экспорт"));
     ExportButton->setPopupMode(QToolButton::InstantPopup);
@@ -248,6 +272,10 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     ExportButton->setMenu(menu);
     ToolBar->addWidget(ExportButton);
     ToolBar->addSeparator();
+}
+
+void TfrPreviewForm::addHelpAndClose() {
+    QStyle* st = style();
     actHelp = ToolBar->addAction(st->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Справка"));
     actHelp->setToolTip(QStringLiteral("Справка (F1)"));
     // Icons only, so "Закрыть" still fits the toolbar of the window's width.
@@ -256,7 +284,10 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actClose = ToolBar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"));
     actClose->setToolTip(QStringLiteral("Закрыть (Esc)"));
-    // Keys, as the help lists them.
+}
+
+void TfrPreviewForm::assignKeys() {
+    // As the help lists them.
     actFirst->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     actPrior->setShortcut(QKeySequence(Qt::Key_PageUp));
     actNext->setShortcut(QKeySequence(Qt::Key_PageDown));
@@ -278,7 +309,9 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
         FindEdit->setFocus();
         FindEdit->selectAll();
     }));
+}
 
+void TfrPreviewForm::addPageArea(QVBoxLayout* layout) {
     auto* split = new QSplitter(this);
     PageList = new QListWidget(split);
     PageList->setMaximumWidth(160);
@@ -291,7 +324,9 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     StatusLabel = new QLabel(this);
     StatusLabel->setContentsMargins(8, 3, 8, 3);
     layout->addWidget(StatusLabel);
+}
 
+void TfrPreviewForm::connectNavigation() {
     connect(ZoomBox, &QComboBox::textActivated, this, Guarded(this, &TfrPreviewForm::applyZoomText));
     connect(actFirst, &QAction::triggered, this, Guarded([this] { ShowPage(0); }));
     connect(actPrior, &QAction::triggered, this, Guarded([this] { ShowPage(Preview->CurrentPage() - 1); }));
@@ -310,6 +345,9 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     };
     connect(actFind, &QAction::triggered, this, Guarded(find));
     connect(FindEdit, &QLineEdit::returnPressed, this, Guarded(find));
+}
+
+void TfrPreviewForm::connectFileCommands() {
     connect(actPrint, &QAction::triggered, this, Guarded([this] {
         if (report_->Empty && !report_->PrintIfEmpty) {
             MessageBoxes::Information(QStringLiteral("Отчет пуст: печатать нечего"));
@@ -328,7 +366,6 @@ TfrPreviewForm::TfrPreviewForm(TfrPreparedReport* report, QWidget* parent) : QDi
     connect(actHelp, &QAction::triggered, this,
             Guarded([] { MessageBoxes::Show(HelpText(), QStringLiteral("Справка"), MsgIcon::Information, MsgButtons::Ok); }));
     connect(actClose, &QAction::triggered, this, &QDialog::reject);
-    RefreshPages();
 }
 
 bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@ class QListWidget;
 class QSpinBox;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class QAction;
 class TfrExportFilter;
 
@@ -96,6 +97,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addZoomBox();
+    void addPageButtons();
+    void addFindControls();
+    void addFileButtons();
+    void addExportButton();
+    void addHelpAndClose();
+    void assignKeys();
+    void addPageArea(QVBoxLayout* layout);
+    void connectNavigation();
+    void connectFileCommands();
     void applyZoomText(const QString& text);
     void updateStatus();
     TfrPreparedReport* report_;
