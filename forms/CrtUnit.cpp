@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
 #include "forms/DesignUnit.h"
 #include "forms/UsUnit.h"
@@ -105,6 +107,15 @@ QPushButton* pageButton(const Page& page, const QString& caption) {
     return b;
 }
 
+// The page's two buttons, then the page joins the wizard's pages.
+std::pair<QPushButton*, QPushButton*> finishPage(QStackedWidget* pages, const Page& page, const QString& left,
+                                                 const QString& right) {
+    QPushButton* l = pageButton(page, left);
+    QPushButton* r = pageButton(page, right);
+    pages->addWidget(page.panel);
+    return {l, r};
+}
+
 QLabel* picture(QWidget* parent, QStyle::StandardPixmap which, int size) {
     auto* l = new QLabel(parent);
     l->setPixmap(parent->style()->standardIcon(which).pixmap(size, size));
@@ -175,8 +186,14 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(Pages);
+    addKindPage();
+    addFieldsPage();
+    addOptionsPage();
+    addSummaryPage();
+    connectHandlers();
+}
 
-    // Page 1: the kind.
+void TCrtForm::addKindPage() {
     Page p1 = makePage(Pages, QStringLiteral("   Тип формы"),
                        QStringLiteral("Выберите тип формы, который вы хотите создать."));
     FirstPanel = p1.panel;
@@ -201,11 +218,10 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     kindColumn->addStretch();
     kindRow->addLayout(kindColumn, 1);
     p1.content->addLayout(kindRow, 1);
-    cnlButton = pageButton(p1, QStringLiteral("Отменить"));
-    nxtButton = pageButton(p1, kNext);
-    Pages->addWidget(FirstPanel);
+    std::tie(cnlButton, nxtButton) = finishPage(Pages, p1, QStringLiteral("Отменить"), kNext);
+}
 
-    // Page 2: the fields.
+void TCrtForm::addFieldsPage() {
     Page p2 = makePage(Pages, QStringLiteral("   Поля"),
                        QStringLiteral("Выберите из списка доступных полей те, которые\r\n вы хотите разместить в форме"));
     SecondPanel = p2.panel;
@@ -233,11 +249,10 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     lists->addLayout(middle);
     lists->addLayout(right, 1);
     p2.content->addLayout(lists, 1);
-    prButton = pageButton(p2, kBack);
-    endButton = pageButton(p2, kFinish);
-    Pages->addWidget(SecondPanel);
+    std::tie(prButton, endButton) = finishPage(Pages, p2, kBack, kFinish);
+}
 
-    // Page 3: grid options.
+void TCrtForm::addOptionsPage() {
     Page p3 = makePage(Pages, QStringLiteral("   Параметры  таблицы"),
                        QStringLiteral("Выберите  дополнительные параметры для\r\nформы просмотра списком"));
     Panel7 = p3.panel;
@@ -249,15 +264,20 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox5}) c->setChecked(true);
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox5, CheckBox4}) p3.content->addWidget(c);
     p3.content->addStretch();
-    Button9 = pageButton(p3, kBack);
-    Button10 = pageButton(p3, kFinish);
-    Pages->addWidget(Panel7);
+    std::tie(Button9, Button10) = finishPage(Pages, p3, kBack, kFinish);
+}
 
-    // Page 4: footer summaries.
+void TCrtForm::addSummaryPage() {
     Page p4 = makePage(Pages, QStringLiteral("   Итоги"),
                        QStringLiteral("Для столбцов с итогами выберите поле, по которому\n"
                                       "они считаются, формат и тип итогов."));
     Panel11 = p4.panel;
+    addSummaryGrid();
+    p4.content->addWidget(TL_SummaryItems2, 1);
+    std::tie(Button1, Button2) = finishPage(Pages, p4, kBack, kFinish);
+}
+
+void TCrtForm::addSummaryGrid() {
     TL_SummaryItems2 = new TdxTreeList(Panel11);
     TL_SummaryItems2->setObjectName(QStringLiteral("TL_SummaryItems2"));
     TL_SummaryItems2->setRootIsDecorated(false);
@@ -297,11 +317,9 @@ TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
     head->setStretchLastSection(false);
     head->setSectionResizeMode(colSummaryType2->Index(), QHeaderView::Stretch);
     TL_SummaryItems2->SetEditing(true);
-    p4.content->addWidget(TL_SummaryItems2, 1);
-    Button1 = pageButton(p4, kBack);
-    Button2 = pageButton(p4, kFinish);
-    Pages->addWidget(Panel11);
+}
 
+void TCrtForm::connectHandlers() {
     QObject::connect(RadioGroup1Items, &QButtonGroup::idClicked, this, Guarded([this] { RadioGroup1Click(); }));
     QObject::connect(nxtButton, &QPushButton::clicked, this, Guarded([this] { nxtButtonClick(); }));
     QObject::connect(cnlButton, &QPushButton::clicked, this, Guarded([this] { cnlButtonClick(); }));

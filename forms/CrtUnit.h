@@ -108,6 +108,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The four pages, in the order they are shown, and their handlers.
+    void addKindPage();
+    void addFieldsPage();
+    void addOptionsPage();
+    void addSummaryPage();
+    void addSummaryGrid();
+    void connectHandlers();
     void addField(const QString& name);
     void clearChoice();
     // Moves entry `from` of the list to `to`, with its summary row for FieldsList2.
