@@ -283,6 +283,14 @@ private:
     void buildFieldsPage(QWidget* page);
     void buildPropsCommands();
     void buildFormsCommands();
+    // The pages' grids, navigators and commands, page by page.
+    void buildReferencesControls(TComponent* owner);
+    void buildOpenedBookControls(TComponent* owner);
+    void buildEquipmentControls();
+    void connectEquipTreeEvents();
+    void buildSqlControls(TComponent* owner);
+    void buildUsersControls(TComponent* owner);
+    void storePagesLayouts();
     // Kind and name of the selected forms-list row, made current for the
     // designers (CurFormType, the report name); null when the row stands
     // for nothing or its journal is not selected any more.

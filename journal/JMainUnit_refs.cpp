@@ -53,14 +53,37 @@ struct WaitCursor {
 void TfrmJournalMain::buildPagesControls() {
     pagesComponents_ = std::make_shared<TComponent>();
     TComponent* owner = pagesComponents_.get();
+    buildReferencesControls(owner);
+    buildOpenedBookControls(owner);
+    buildEquipmentControls();
+    connectEquipTreeEvents();
+    buildSqlControls(owner);
+    buildUsersControls(owner);
+    storePagesLayouts();
+    SaveDialog1Execute = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
+    };
+    // The data module is made after the main window.
+    QTimer::singleShot(0, this, Guarded([this] { BindPagesData(); }));
+}
 
-    // References tab "Общие": the books, the buttons, the opened book.
+// References tab "Общие": the books' grid and their buttons.
+void TfrmJournalMain::buildReferencesControls(TComponent* owner) {
     auto* books = AddRefButton->parentWidget();
     auto* commonLay = static_cast<QVBoxLayout*>(books->layout());
     DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"), false);
     AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
     AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
     commonLay->insertWidget(0, PageGridWidget(DBGrid3), 1);
+    OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
+    QObject::connect(AddRefButton, &QToolButton::clicked, this, Guarded([this] { AddRefButtonClick(); }));
+    QObject::connect(DelRefButton, &QToolButton::clicked, this, Guarded([this] { DelRefButtonClick(); }));
+    QObject::connect(RenameRefButton, &QToolButton::clicked, this, Guarded([this] { RenameRefButtonClick(); }));
+}
+
+// The opened book: its name, its navigator and its rows.
+void TfrmJournalMain::buildOpenedBookControls(TComponent* owner) {
+    auto* books = AddRefButton->parentWidget();
     auto* opened = books->parentWidget()->findChild<QWidget*>(QStringLiteral("OpenedBook"));
     auto* openedLay = static_cast<QVBoxLayout*>(opened->layout());
     openedLay->setContentsMargins(0, 0, 0, 0);
@@ -77,12 +100,9 @@ void TfrmJournalMain::buildPagesControls() {
     DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"), true);
     SetPageGridSource(DBGrid2, DataSource1);
     openedLay->addWidget(PageGridWidget(DBGrid2), 1);
-    OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
-    QObject::connect(AddRefButton, &QToolButton::clicked, this, Guarded([this] { AddRefButtonClick(); }));
-    QObject::connect(DelRefButton, &QToolButton::clicked, this, Guarded([this] { DelRefButtonClick(); }));
-    QObject::connect(RenameRefButton, &QToolButton::clicked, this, Guarded([this] { RenameRefButtonClick(); }));
+}
 
-    // Equipment tab.
+void TfrmJournalMain::buildEquipmentControls() {
     EquipTree->SetEditing(true);
     EquipTree->SetDragAutomatic(true);
     QObject::connect(SpeedButton4, &QToolButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
@@ -95,6 +115,9 @@ void TfrmJournalMain::buildPagesControls() {
     QObject::connect(EqDeleteItem, &QAction::triggered, this, Guarded([this] { SpeedButton7Click(); }));
     QObject::connect(EqCopyItem, &QAction::triggered, this, Guarded([this] { SpeedButton8Click(); }));
     QObject::connect(EqPasteItem, &QAction::triggered, this, Guarded([this] { SpeedButton15Click(); }));
+}
+
+void TfrmJournalMain::connectEquipTreeEvents() {
     EquipTree->OnEditing = [this](TdxTreeList*, TdxTreeListNode* n, bool&) { EquipTreeEditing(n); };
     EquipTree->OnChangeColumn = [this](TdxTreeList*, TdxTreeListNode* n, TdxTreeListColumn*) {
         EquipTreeChangeColumn(n);
@@ -112,8 +135,10 @@ void TfrmJournalMain::buildPagesControls() {
     EquipTree->OnMouseUp = [this](TdxTreeList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         EquipTreeMouseUp(x, y);
     };
+}
 
-    // SQL editor: navigator beside the run button, result grid below.
+// SQL editor: navigator beside the run button, result grid below.
+void TfrmJournalMain::buildSqlControls(TComponent* owner) {
     DBNavigator2 = makeNavigator(owner);
     if (auto* strip = pnlSQLEditor->findChild<QHBoxLayout*>(QStringLiteral("sqlStrip")))
         strip->insertWidget(1, DBNavigator2->Widget(), 0, Qt::AlignVCenter);
@@ -123,8 +148,10 @@ void TfrmJournalMain::buildPagesControls() {
         split->setStretchFactor(1, 1);
     }
     QObject::connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { btnExecClick(); }));
+}
 
-    // Users: the grid above the buttons, the navigator beside them.
+// Users: the grid above the buttons, the navigator beside them.
+void TfrmJournalMain::buildUsersControls(TComponent* owner) {
     auto* usersLay = static_cast<QVBoxLayout*>(pnlUsers->layout());
     delete usersLay->takeAt(usersLay->count() - 1);
     dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"), true);
@@ -140,7 +167,9 @@ void TfrmJournalMain::buildPagesControls() {
     QObject::connect(SpeedButton17, &QToolButton::clicked, this, Guarded([this] { SpeedButton17Click(); }));
     QObject::connect(SpeedButton18, &QToolButton::clicked, this, Guarded([this] { SpeedButton18Click(); }));
     SHA1 = new TSHA(owner);
+}
 
+void TfrmJournalMain::storePagesLayouts() {
     // The users grid and the equipment tree keep their layouts (column order,
     // widths, sorting) under keys of their own, saved with the window.
     auto* usersLayout = new TFormStorage(this, QStringLiteral("Software\\Tavrune\\Pelvastor"), QStringLiteral("UsersList"));
@@ -154,12 +183,6 @@ void TfrmJournalMain::buildPagesControls() {
     treeLayout->AddProperty(
         QStringLiteral("Layout"), [this] { return EquipTree->LayoutText(); },
         [this](const QVariant& v) { EquipTree->SetLayoutText(v.toString()); });
-
-    SaveDialog1Execute = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
-    };
-    // The data module is made after the main window.
-    QTimer::singleShot(0, this, Guarded([this] { BindPagesData(); }));
 }
 
 void TfrmJournalMain::BindPagesData() {
