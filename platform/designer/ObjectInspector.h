@@ -99,6 +99,14 @@ private:
     TPersistent* resolveOwner(const Row& row) const;
     QString valueText(const Row& row) const;
     bool applyText(Row& row, const QString& text);
+    // The steps of applyText, by the property's kind; false when refused.
+    bool applyBit(const Row& row, TPersistent* owner, const QString& text);
+    bool applyOrdinal(const Row& row, TPersistent* owner, const QString& text);
+    bool applyFloat(const Row& row, TPersistent* owner, const QString& text);
+    bool applyString(const Row& row, TPersistent* owner, const QString& text);
+    bool applyComponent(const Row& row, TPersistent* owner, const QString& text);
+    bool refuseText(const Row& row, const QString& text, const QString& why);
+    std::function<void()> setOrdinal(const QString& path, qint64 v);
     bool applyDialog(Row& row);
     bool modify(const std::function<void()>& change);
     void refuse(const QString& message);

@@ -75,6 +75,39 @@ QComboBox* wordList(QWidget* parent, const QStringList& words) {
     combo->addItems(words);
     return combo;
 }
+
+// The ordinal a text stands for in a property of an ordinal kind (integer,
+// identifier or integer, enumeration, boolean, character); otherwise
+// nothing, with the reason in why.
+std::optional<qint64> ordinalOf(const TPropInfo* p, const QString& text, QString& why) {
+    switch (p->Kind) {
+    case TPropKind::Integer:
+        if (auto v = parseInt(text)) return v;
+        why = QStringLiteral("нужно целое число");
+        break;
+    case TPropKind::IdentInteger:
+        if (p->IdentMap)
+            if (auto i = p->IdentMap->toInt(text.trimmed())) return qint64(*i);
+        if (auto v = parseInt(text)) return v;
+        why = QStringLiteral("нужен идентификатор или целое число");
+        break;
+    case TPropKind::Enumeration:
+        for (int k = 0; k < p->Identifiers.size(); ++k)
+            if (p->Identifiers[k].compare(text.trimmed(), Qt::CaseInsensitive) == 0) return k;
+        why = QStringLiteral("допустимы ") + p->Identifiers.join(QStringLiteral(", "));
+        break;
+    case TPropKind::Boolean:
+        if (auto b = parseBool(text)) return *b ? 1 : 0;
+        why = QStringLiteral("допустимы True и False");
+        break;
+    case TPropKind::Char:
+        if (text.size() <= 1) return text.isEmpty() ? 0 : text[0].unicode();
+        why = QStringLiteral("нужен один символ");
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 void AssignQFont(TFont& font, const QFont& q) {
@@ -186,104 +219,95 @@ bool TObjectInspector::applyText(Row& row, const QString& text) {
 
     TPersistent* owner = resolveOwner(row);
     if (!owner) return false;
-    const TPropInfo* p = row.prop;
-    const QString shown = row.bit >= 0 ? row.path : p->Name;
-    auto refused = [&](const QString& what) {
-        updateValues();
-        refuse(QStringLiteral("Значение «%1» не подходит для свойства %2: %3.").arg(text, shown, what));
-        return false;
-    };
-    const QString path = row.path;
-    // Every change finds its row again: the steps stay valid across undo.
-    auto ord = [this, path](qint64 v) {
-        return [this, path, v] {
-            Row* r = rowOf(FindRow(path));
-            TPersistent* o = r ? resolveOwner(*r) : nullptr;
-            if (!o) throw Exception(QStringLiteral("Свойство %1 недоступно").arg(path));
-            r->prop->SetOrd(o, v);
-        };
-    };
-
-    if (row.bit >= 0) {
-        const auto b = parseBool(text);
-        if (!b) return refused(QStringLiteral("допустимы True и False"));
-        const qint64 old = p->GetOrd(owner);
-        const qint64 v = *b ? (old | (qint64(1) << row.bit)) : (old & ~(qint64(1) << row.bit));
-        return v == old || modify(ord(v));
-    }
-    switch (p->Kind) {
-    case TPropKind::Integer: {
-        const auto v = parseInt(text);
-        if (!v) return refused(QStringLiteral("нужно целое число"));
-        return *v == p->GetOrd(owner) || modify(ord(*v));
-    }
-    case TPropKind::IdentInteger: {
-        std::optional<qint64> v;
-        if (p->IdentMap)
-            if (auto i = p->IdentMap->toInt(text.trimmed())) v = *i;
-        if (!v) v = parseInt(text);
-        if (!v) return refused(QStringLiteral("нужен идентификатор или целое число"));
-        return *v == p->GetOrd(owner) || modify(ord(*v));
-    }
-    case TPropKind::Enumeration: {
-        const int i = [&] {
-            for (int k = 0; k < p->Identifiers.size(); ++k)
-                if (p->Identifiers[k].compare(text.trimmed(), Qt::CaseInsensitive) == 0) return k;
-            return -1;
-        }();
-        if (i < 0) return refused(QStringLiteral("допустимы ") + p->Identifiers.join(QStringLiteral(", ")));
-        return i == p->GetOrd(owner) || modify(ord(i));
-    }
-    case TPropKind::Boolean: {
-        const auto b = parseBool(text);
-        if (!b) return refused(QStringLiteral("допустимы True и False"));
-        return qint64(*b) == (p->GetOrd(owner) != 0) || modify(ord(*b ? 1 : 0));
-    }
-    case TPropKind::Char: {
-        if (text.size() > 1) return refused(QStringLiteral("нужен один символ"));
-        const qint64 v = text.isEmpty() ? 0 : text[0].unicode();
-        return v == p->GetOrd(owner) || modify(ord(v));
-    }
-    case TPropKind::Float: {
-        bool ok = false;
-        const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(u',', u'.'), &ok);
-        if (!ok) return refused(QStringLiteral("нужно число"));
-        if (v == double(p->GetFloat(owner))) return true;
-        return modify([this, path, v] {
-            Row* r = rowOf(FindRow(path));
-            if (TPersistent* o = r ? resolveOwner(*r) : nullptr) r->prop->SetFloat(o, v);
-        });
-    }
-    case TPropKind::String: {
-        if (text == p->GetStr(owner)) return true;
-        return modify([this, path, text] {
-            Row* r = rowOf(FindRow(path));
-            if (TPersistent* o = r ? resolveOwner(*r) : nullptr) r->prop->SetStr(o, text);
-        });
-    }
-    case TPropKind::Component: {
-        const QString name = text.trimmed();
-        TComponent* target = nullptr;
-        if (!name.isEmpty()) {
-            auto* self = dynamic_cast<TComponent*>(object_);
-            TComponent* root = self;
-            while (root && root->Owner()) root = root->Owner();
-            if (root) target = root->Name().compare(name, Qt::CaseInsensitive) == 0 ? root : root->FindComponent(name);
-            if (!target) return refused(QStringLiteral("на форме нет компонента с таким именем"));
-        }
-        if (target == p->GetComponent(owner)) return true;
-        return modify([this, path, target, name] {
-            Row* r = rowOf(FindRow(path));
-            TPersistent* o = r ? resolveOwner(*r) : nullptr;
-            if (!o) return;
-            r->prop->SetComponent(o, target);
-            // A setter that does not take that class leaves its own value.
-            if (r->prop->GetComponent(o) != target)
-                throw Exception(QStringLiteral("Компонент %1 не подходит для свойства %2.").arg(name, r->prop->Name));
-        });
-    }
+    if (row.bit >= 0) return applyBit(row, owner, text);
+    switch (row.prop->Kind) {
+    case TPropKind::Integer:
+    case TPropKind::IdentInteger:
+    case TPropKind::Enumeration:
+    case TPropKind::Boolean:
+    case TPropKind::Char: return applyOrdinal(row, owner, text);
+    case TPropKind::Float: return applyFloat(row, owner, text);
+    case TPropKind::String: return applyString(row, owner, text);
+    case TPropKind::Component: return applyComponent(row, owner, text);
     default: return false;
     }
+}
+
+bool TObjectInspector::refuseText(const Row& row, const QString& text, const QString& why) {
+    updateValues();
+    const QString shown = row.bit >= 0 ? row.path : row.prop->Name;
+    refuse(QStringLiteral("Значение «%1» не подходит для свойства %2: %3.").arg(text, shown, why));
+    return false;
+}
+
+// Every change finds its row again: the steps stay valid across undo.
+std::function<void()> TObjectInspector::setOrdinal(const QString& path, qint64 v) {
+    return [this, path, v] {
+        Row* r = rowOf(FindRow(path));
+        TPersistent* o = r ? resolveOwner(*r) : nullptr;
+        if (!o) throw Exception(QStringLiteral("Свойство %1 недоступно").arg(path));
+        r->prop->SetOrd(o, v);
+    };
+}
+
+bool TObjectInspector::applyBit(const Row& row, TPersistent* owner, const QString& text) {
+    const auto b = parseBool(text);
+    if (!b) return refuseText(row, text, QStringLiteral("допустимы True и False"));
+    const qint64 old = row.prop->GetOrd(owner);
+    const qint64 v = *b ? (old | (qint64(1) << row.bit)) : (old & ~(qint64(1) << row.bit));
+    return v == old || modify(setOrdinal(row.path, v));
+}
+
+bool TObjectInspector::applyOrdinal(const Row& row, TPersistent* owner, const QString& text) {
+    QString why;
+    const auto v = ordinalOf(row.prop, text, why);
+    if (!v) return refuseText(row, text, why);
+    const qint64 old = row.prop->GetOrd(owner);
+    // A boolean property holding any non-zero value is True already.
+    const bool same = row.prop->Kind == TPropKind::Boolean ? (*v != 0) == (old != 0) : *v == old;
+    return same || modify(setOrdinal(row.path, *v));
+}
+
+bool TObjectInspector::applyFloat(const Row& row, TPersistent* owner, const QString& text) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QString(text.trimmed()).replace(u',', u'.'), &ok);
+    if (!ok) return refuseText(row, text, QStringLiteral("нужно число"));
+    if (v == double(row.prop->GetFloat(owner))) return true;
+    return modify([this, path = row.path, v] {
+        Row* r = rowOf(FindRow(path));
+        if (TPersistent* o = r ? resolveOwner(*r) : nullptr) r->prop->SetFloat(o, v);
+    });
+}
+
+bool TObjectInspector::applyString(const Row& row, TPersistent* owner, const QString& text) {
+    if (text == row.prop->GetStr(owner)) return true;
+    return modify([this, path = row.path, text] {
+        Row* r = rowOf(FindRow(path));
+        if (TPersistent* o = r ? resolveOwner(*r) : nullptr) r->prop->SetStr(o, text);
+    });
+}
+
+// A component by its name on the form (or the form itself); empty clears.
+bool TObjectInspector::applyComponent(const Row& row, TPersistent* owner, const QString& text) {
+    const QString name = text.trimmed();
+    TComponent* target = nullptr;
+    if (!name.isEmpty()) {
+        auto* self = dynamic_cast<TComponent*>(object_);
+        TComponent* root = self;
+        while (root && root->Owner()) root = root->Owner();
+        if (root) target = root->Name().compare(name, Qt::CaseInsensitive) == 0 ? root : root->FindComponent(name);
+        if (!target) return refuseText(row, text, QStringLiteral("на форме нет компонента с таким именем"));
+    }
+    if (target == row.prop->GetComponent(owner)) return true;
+    return modify([this, path = row.path, target, name] {
+        Row* r = rowOf(FindRow(path));
+        TPersistent* o = r ? resolveOwner(*r) : nullptr;
+        if (!o) return;
+        r->prop->SetComponent(o, target);
+        // A setter that does not take that class leaves its own value.
+        if (r->prop->GetComponent(o) != target)
+            throw Exception(QStringLiteral("Компонент %1 не подходит для свойства %2.").arg(name, r->prop->Name));
+    });
 }
 
 bool TObjectInspector::applyDialog(Row& row) {
