@@ -1,11 +1,12 @@
 #include "forms/ItemsUnit.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 TItemsForm* ItemsForm = nullptr;
@@ -18,19 +19,11 @@ TItemsForm::TItemsForm(QWidget* parent) : QDialog(parent) {
     Memo = new QPlainTextEdit(this);
     Memo->setFrameShape(QFrame::Box);  // the main window's flat editor style
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(false);
-    OKBtn->setAutoDefault(false);  // Enter in the memo starts a new line
-    CancelBtn = new QPushButton(QStringLiteral("Отказ"), this);
-    CancelBtn->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addWidget(Memo, 1);
-    top->addLayout(buttons);
+    // Enter in the memo starts a new line.
+    std::tie(OKBtn, CancelBtn) = AddOkCancelRow(this, top, false);
     QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { done(1); }));
     QObject::connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { done(2); }));
 }

@@ -2,14 +2,15 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
@@ -39,14 +40,7 @@ TAddField::TAddField(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Тип"), ComboBox1);
     form->addRow(QStringLiteral("Размер"), SizeEdit1);
     lay->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    lay->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay);
     ComboBox1Change();
     QObject::connect(ComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { ComboBox1Change(); }));
     QObject::connect(ComboBox1, &QComboBox::editTextChanged, this, Guarded([this] { ComboBox1Change(); }));

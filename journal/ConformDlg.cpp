@@ -3,18 +3,19 @@
 #include <QComboBox>
 #include <QShowEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <limits>
+#include <tuple>
 
 #include "journal/DMUnit.h"
 #include "platform/db/Field.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 namespace {
@@ -47,14 +48,7 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Справочник"), RefEdit);
     form->addRow(QStringLiteral("Следующий номер"), NumEdit);
     lay->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(BitBtn2);
-    lay->addLayout(buttons);
+    std::tie(OKBtn, BitBtn2) = AddOkCancelRow(this, lay);
     QObject::connect(RefEdit, &QComboBox::currentIndexChanged, this, Guarded([this] { RefEditChange(); }));
     QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));

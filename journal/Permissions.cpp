@@ -2,19 +2,20 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/DMUnit.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 TfrmPermissions* frmPermissions = nullptr;
@@ -40,14 +41,7 @@ TfrmPermissions::TfrmPermissions(QWidget* parent) : QDialog(parent) {
     lay->addLayout(head);
     Memo1 = new QPlainTextEdit(this);
     lay->addWidget(Memo1, 1);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отказ"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    lay->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay);
     resize(400, 300);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
