@@ -14,7 +14,6 @@
 #include "platform/db/Field.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
@@ -108,30 +107,16 @@ QString TConformDlg::ChosenRef() const {
 
 void TConformDlg::OKBtnClick() {
     const QString field = FieldName->text().trimmed();
-    try {
-        TPgTransaction tr(DM->Server);
-        const QList<PgParam> settings = {{RootPath}, {field}, {TDM::NullIfEmpty(RusName->text())},
-                                         {TDM::NullIfEmpty(ChosenRef())}};
-        if (DM->Server->ExecSQL(QStringLiteral("update CONFORMS set RUSNAME = $3, REFNAME = $4 where ") + kFieldMatch,
-                                settings) == 0)
-            DM->Server->ExecSQL(
-                QStringLiteral("insert into CONFORMS (FULLPATH, FIELDNAME, RUSNAME, REFNAME) values ($1, $2, $3, $4)"),
-                settings);
+    // On failure nothing is stored: the user may correct or cancel.
+    const bool stored = DM->CommitFieldSettings([&] {
+        DM->StoreFieldSetting(QStringLiteral("CONFORMS"), RootPath, field,
+                              {QStringLiteral("RUSNAME"), QStringLiteral("REFNAME")},
+                              {TDM::NullIfEmpty(RusName->text()), TDM::NullIfEmpty(ChosenRef())});
         const int next = NumEdit->value();
-        if (next > 0) {
-            const QList<PgParam> number = {{RootPath}, {field}, {next}};
-            if (DM->Server->ExecSQL(QStringLiteral("update NEXTNUMS set NEXTNUM = $3 where ") + kFieldMatch, number) == 0)
-                DM->Server->ExecSQL(
-                    QStringLiteral("insert into NEXTNUMS (FULLPATH, FIELDNAME, NEXTNUM) values ($1, $2, $3)"), number);
-        } else {
+        if (next > 0)
+            DM->StoreFieldSetting(QStringLiteral("NEXTNUMS"), RootPath, field, {QStringLiteral("NEXTNUM")}, {next});
+        else
             DM->Server->ExecSQL(QStringLiteral("delete from NEXTNUMS where ") + kFieldMatch, {{RootPath}, {field}});
-        }
-        tr.Commit();
-    } catch (const std::exception& e) {
-        // Nothing was stored: say so and let the user correct or cancel.
-        TApplication::ShowException(e);
-        return;
-    }
-    if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
-    accept();
+    });
+    if (stored) accept();
 }

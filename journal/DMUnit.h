@@ -102,6 +102,17 @@ public:
     void CascadingDelete(const QString& fullPath, const QString& extTable);
     void UpdateFullDescription(TdxTreeList* tree, const QString& table);
     void DeleteConforms(const QString& fieldName);
+    // Writes columns of a field's row in a table of field settings keyed by
+    // FULLPATH and FIELDNAME (CONFORMS, NEXTNUMS): the row is updated where
+    // it exists (the name matched ignoring case), inserted otherwise. Table
+    // and column names are the caller's constants; runs in the caller's
+    // transaction.
+    void StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
+                           const QStringList& columns, const QVariantList& values);
+    // Runs the writes of field settings in one transaction, then re-reads
+    // CONFORMS. A failure is shown with the server's text and answers false,
+    // nothing written.
+    bool CommitFieldSettings(const std::function<void()>& writes);
 
     // --- reference books ---------------------------------------------------------------
     void OpenRefQuery();

@@ -12,6 +12,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -118,6 +119,39 @@ void TDM::DeleteConforms(const QString& fieldName) {
     } catch (const std::exception&) {
     }
     RefreshAfterCommit(ConformsTable);
+}
+
+void TDM::StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
+                            const QStringList& columns, const QVariantList& values) {
+    QList<PgParam> params = {{fullPath}, {fieldName}};
+    QStringList assignments, numbers;
+    for (int i = 0; i < columns.size(); ++i) {
+        params.append({values.value(i)});
+        const QString number = QStringLiteral("$") + QString::number(i + 3);
+        assignments << columns[i] + QStringLiteral(" = ") + number;
+        numbers << number;
+    }
+    const QString update = QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" where FULLPATH = $1 and ") +
+                           kConformsField;
+    if (Server->ExecSQL(update, params) > 0) return;
+    Server->ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (FULLPATH, FIELDNAME, ") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") values ($1, $2, ") +
+                        numbers.join(QStringLiteral(", ")) + u')',
+                    params);
+}
+
+bool TDM::CommitFieldSettings(const std::function<void()>& writes) {
+    try {
+        TPgTransaction tr(Server);
+        writes();
+        tr.Commit();
+    } catch (const std::exception& e) {
+        TApplication::ShowException(e);
+        return false;
+    }
+    if (ConformsTable->Active()) ConformsTable->Refresh();
+    return true;
 }
 
 void TDM::OpenRefQuery() {

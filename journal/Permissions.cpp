@@ -14,7 +14,6 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
@@ -91,19 +90,10 @@ bool TfrmPermissions::Execute(const QString& path, const QString& description, c
 }
 
 void TfrmPermissions::BitBtn1Click() {
-    try {
-        const QList<PgParam> params = {{path_}, {fieldName_}, {TDM::NullIfEmpty(RightsText())}};
-        TPgTransaction tr(DM->Server);
-        if (DM->Server->ExecSQL(QStringLiteral("update CONFORMS set PERMISSIONS = $3 where ") + kFieldMatch, params) ==
-            0)
-            DM->Server->ExecSQL(
-                QStringLiteral("insert into CONFORMS (FULLPATH, FIELDNAME, PERMISSIONS) values ($1, $2, $3)"), params);
-        tr.Commit();
-    } catch (const std::exception& e) {
-        // Nothing was stored; the typed text stays for another try.
-        TApplication::ShowException(e);
-        return;
-    }
-    if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
-    accept();
+    // On failure nothing is stored; the typed text stays for another try.
+    const bool stored = DM->CommitFieldSettings([this] {
+        DM->StoreFieldSetting(QStringLiteral("CONFORMS"), path_, fieldName_, {QStringLiteral("PERMISSIONS")},
+                              {TDM::NullIfEmpty(RightsText())});
+    });
+    if (stored) accept();
 }
