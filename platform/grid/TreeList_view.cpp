@@ -13,6 +13,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/KeyHandler.h"
 
 namespace {
 const char* const kNodeDragMime = "application/x-journaladmin-treelist-nodes";
@@ -146,25 +147,13 @@ void TdxTreeList::NotifyEdited(TdxTreeListNode* node) {
 
 void TdxTreeList::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        int key = event->key();
-        if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
-        if (key == 0) {
-            event->accept();
-            return;
-        }
-        QTreeWidget::keyPressEvent(event);
+        if (PassKeyToHandler(this, OnKeyDown, event)) QTreeWidget::keyPressEvent(event);
     });
 }
 
 void TdxTreeList::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        int key = event->key();
-        if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
-        if (key == 0) {
-            event->accept();
-            return;
-        }
-        QTreeWidget::keyReleaseEvent(event);
+        if (PassKeyToHandler(this, OnKeyUp, event)) QTreeWidget::keyReleaseEvent(event);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/KeyHandler.h"
 
 // The cells of all rows; model row r is grid row r + headerRows() because a
 // grid with fixed rows shows its row 0 as the column headers.
@@ -325,24 +326,12 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        int key = event->key();
-        if (OnKeyDown) OnKeyDown(this, key, event->modifiers());
-        if (key == 0) {
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
+        if (PassKeyToHandler(this, OnKeyDown, event)) QTableView::keyPressEvent(event);
     });
 }
 
 void TStringGrid::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        int key = event->key();
-        if (OnKeyUp) OnKeyUp(this, key, event->modifiers());
-        if (key == 0) {
-            event->accept();
-            return;
-        }
-        QTableView::keyReleaseEvent(event);
+        if (PassKeyToHandler(this, OnKeyUp, event)) QTableView::keyReleaseEvent(event);
     });
 }
