@@ -24,6 +24,8 @@
 
 class FormsPageSuite : public JournalSuite {
 protected:
+    // The rights text of the suite's journals: every field for everyone.
+    static inline const QString kOpenToAll = QStringLiteral("ALL=r,w\r\n");
     void SetUp() override {
         JournalSuite::SetUp();
         StartWithJournal(true);
@@ -42,8 +44,8 @@ protected:
         wizard = std::make_unique<TCrtForm>();
         repName = std::make_unique<TRepName>();
         ConnectFormsPage(w.get());
-        root = addNode(nullptr, "J`", "Журнал");
-        sub = addNode(root, "J`S`", "Смена");
+        root = AddJournalNode(*w->MagTree, nullptr, "J`", "JT", "Журнал", kOpenToAll);
+        sub = AddJournalNode(*w->MagTree, root, "J`S`", "JT", "Смена", kOpenToAll);
     }
     void TearDown() override {
         repName.reset();
@@ -57,11 +59,6 @@ protected:
         CurMagTable.clear();
         CurMagFullDesc.clear();
         JournalSuite::TearDown();
-    }
-    TdxTreeListNode* addNode(TdxTreeListNode* parent, const QString& path, const QString& caption) {
-        TdxTreeListNode* n = AddJournalNode(*w->MagTree, parent, path, "JT", caption);
-        n->SetValues(4, QStringLiteral("ALL=r,w\r\n"));
-        return n;
     }
     // A click on the journal in the tree.
     void select(TdxTreeListNode* node) {

@@ -255,7 +255,7 @@ TEST_F(CrtWizard, EditingTheLastSummaryColumnKeepsTheGridInPlace) {
 TEST_F(CrtWizard, KeepsTheJournalItWasOpenedForWhateverIsSelectedLater) {
     ScopedMessageBoxes boxes;
     dm->InsertMags("Другой", "K`", "Другой`", 0);
-    TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
+    TdxTreeListNode* other = AddJournalNode(*w->MagTree, nullptr, "K`", "JT", "Другой", kOpenToAll);
     other->DataAs<TInfo>()->ExtTable.clear();
     open(sub);
     select(other);
@@ -353,7 +353,7 @@ TEST_F(CrtWizard, EditFormIsBuiltWithTheCaptionsAndNumberingOfItsOwnJournal) {
     ScopedMessageBoxes boxes;
     db().exec("INSERT INTO nextnums VALUES ('J`', 'num', 7)");
     dm->InsertMags("Другой", "K`", "Другой`", 0);
-    TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
+    TdxTreeListNode* other = AddJournalNode(*w->MagTree, nullptr, "K`", "JT", "Другой", kOpenToAll);
     std::unique_ptr<TUForm> designed;
     FormDesignerHook = [&](std::unique_ptr<TUForm> form, TdxTreeListNode*, int, bool) { designed = std::move(form); };
     open(sub);

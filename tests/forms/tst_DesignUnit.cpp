@@ -614,7 +614,7 @@ TEST_F(DesignerOnTheDesktop, TheInspectorsFieldListsAreTheDesignedJournals) {
     db().exec("UPDATE mags SET exttable = 'KT' WHERE fullpath = 'K`'");
     dm->CreateUT("KT");
     db().exec("ALTER TABLE kt ADD kfield INTEGER");
-    TdxTreeListNode* other = addNode(nullptr, "K`", "Другой");
+    TdxTreeListNode* other = AddJournalNode(*w->MagTree, nullptr, "K`", "JT", "Другой", kOpenToAll);
     other->DataAs<TInfo>()->ExtTable = "KT";
     designNew(root, other);
     ASSERT_TRUE(oiForm);

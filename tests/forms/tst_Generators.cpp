@@ -59,8 +59,8 @@ protected:
         dm->ConformsTable->Refresh();
         LoadRefList();
         RegisterUFormVocabulary();
-        root = addNode(nullptr, "J`");
-        sub = addNode(root, "J`S`");
+        root = AddJournalNode(tree, nullptr, "J`", "JT");
+        sub = AddJournalNode(tree, root, "J`S`", "JT");
         CurMagNode = sub;
         CurMagPath = "J`S`";
         CurMagTable = "JT";
@@ -70,9 +70,6 @@ protected:
         CurMagPath.clear();
         CurMagTable.clear();
         JournalSuite::TearDown();
-    }
-    TdxTreeListNode* addNode(TdxTreeListNode* parent, const QString& path) {
-        return AddJournalNode(tree, parent, path, "JT");
     }
     // The wizard's step: the journal's field list in DM.GRQuery.
     void openFields() { dm->OpenUserQuery(sub, "", true, ""); }

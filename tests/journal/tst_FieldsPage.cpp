@@ -44,17 +44,6 @@ TEST(FieldTypeNames, EveryCode) {
 }
 
 namespace {
-TdxTreeListNode* addNode(TdxTreeList* tree, TdxTreeListNode* parent, const QString& path, const QString& caption,
-                         const QString& table) {
-    TdxTreeListNode* n = parent ? parent->AddChild() : tree->Add();
-    n->SetValues(0, caption);
-    auto info = std::make_shared<TInfo>();
-    info->FullPath = path;
-    info->ExtTable = table;
-    n->Data = info;
-    return n;
-}
-
 // Shows the new-column dialog's answers once it is open; the dialog closes
 // with Cancel when it refuses them.
 void answerAddField(const QString& name, const QString& type, int size = 10) {
@@ -93,9 +82,9 @@ protected:
         dm->InsertMags("Под", "A`S`", "Первый`Под`", 1);
         dm->InsertMags("Второй", "B`", "Второй`", 0);
         w = std::make_unique<TfrmJournalMain>();
-        a = addNode(w->MagTree, nullptr, "A`", "Первый", "");
-        s = addNode(w->MagTree, a, "A`S`", "Под", "");
-        b = addNode(w->MagTree, nullptr, "B`", "Второй", "");
+        a = AddJournalNode(*w->MagTree, nullptr, "A`", "", "Первый");
+        s = AddJournalNode(*w->MagTree, a, "A`S`", "", "Под");
+        b = AddJournalNode(*w->MagTree, nullptr, "B`", "", "Второй");
     }
     void TearDown() override {
         w.reset();

@@ -14,10 +14,11 @@
 #include "tests/support/ScriptedMessageBox.h"
 
 // A journal node in a test's tree with its record: the path and, when given,
-// the column table and the caption (its name, ending the full description);
-// a child of parent, or top-level without one.
+// the column table, the caption (its name, ending the full description) and
+// the rights text; a child of parent, or top-level without one.
 inline TdxTreeListNode* AddJournalNode(TdxTreeList& tree, TdxTreeListNode* parent, const QString& path,
-                                       const QString& table = QString(), const QString& caption = QString()) {
+                                       const QString& table = QString(), const QString& caption = QString(),
+                                       const QString& rights = QString()) {
     TdxTreeListNode* n = parent ? parent->AddChild() : tree.Add();
     auto info = std::make_shared<TInfo>();
     info->FullPath = path;
@@ -27,6 +28,7 @@ inline TdxTreeListNode* AddJournalNode(TdxTreeList& tree, TdxTreeListNode* paren
         info->FullDescription = NodeFullDescription(parent) + caption + u'`';
     }
     n->Data = info;
+    if (!rights.isEmpty()) n->SetValues(4, rights);
     return n;
 }
 
