@@ -390,7 +390,7 @@ protected:
         db().exec("INSERT INTO coretable (recid, fullpath, object) VALUES (3, 'K`', 'чужая')");
         db().exec("INSERT INTO history (idx, recid, kind, comment) VALUES (1, 1, 0, 'создана'), "
                   "(2, 2, 0, 'создана'), (3, 2, 1, 'исправлена'), (4, 3, 0, 'чужая история')");
-        other = addNode(nullptr, "K`", "Другой");
+        other = AddJournalNode(*w->MagTree, nullptr, "K`", "JT", "Другой", kOpenToAll);
         TUForm list;
         list.SetCaption("Список");
         storeForm(list, "J`S`", 2);
