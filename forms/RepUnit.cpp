@@ -20,11 +20,6 @@ QString StoredReportReadFailureText(const EReportError& e, const QString& name) 
                                  QStringLiteral("Сохранённый отчет не изменён."));
 }
 
-namespace {
-const QString kJournalRecords = QStringLiteral("DM.GRQuery");
-const QString kRecordHistory = QStringLiteral("DM.HistoryQ");
-}  // namespace
-
 TReps::TReps(QWidget* parent) : QWidget(parent), components_(std::make_unique<TComponent>()) {
     setObjectName(QStringLiteral("Reps"));
     setWindowTitle(QStringLiteral("Reps"));

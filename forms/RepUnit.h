@@ -57,6 +57,10 @@ private:
     std::unique_ptr<TSaveDialog> saveDialog_;
 };
 
+// The names under which reports reach the journal records and their history.
+inline const QString kJournalRecords = QStringLiteral("DM.GRQuery");
+inline const QString kRecordHistory = QStringLiteral("DM.HistoryQ");
+
 // True while the report in the designer is already stored under a name.
 extern bool ReportExists;
 

@@ -70,11 +70,6 @@ void RegisterJournalReportFunctions() {
         QStringLiteral("REPLACESEP(<Текст>,<Текст>)/Заменяет знаки-разделители уровней оборудования(или журналов) на указанный текст"));
 }
 
-namespace {
-const QString kJournalRecords = QStringLiteral("DM.GRQuery");
-const QString kRecordHistory = QStringLiteral("DM.HistoryQ");
-}  // namespace
-
 void RegisterJournalDataSets(TDM* dm) {
     frDataSets().AddModule(dm);
     // The history and the records it follows as reports know them now: the

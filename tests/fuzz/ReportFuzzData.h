@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 
+#include "platform/report/base/ReportFiles.h"
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/prepared/PreparedStyle.h"
 #include "platform/report/render/PagePainter.h"
@@ -23,6 +25,27 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace reportfuzz {
+
+// Reads the bytes into first; what the reader accepts must save, read back
+// and save again to the same bytes (anything else is a finding). False when
+// the reader refuses the bytes with its error.
+template <class T, class Load, class Save>
+bool ReadsAndRoundTrips(T& first, const QByteArray& in, Load load, Save save) {
+    try {
+        load(first, in);
+    } catch (const EReportError&) {
+        return false;
+    }
+    const QByteArray once = save(first);
+    T again;
+    try {
+        load(again, once);
+    } catch (const EReportError&) {
+        std::abort();
+    }
+    if (save(again) != once) std::abort();
+    return true;
+}
 
 inline const QString kRecords = QStringLiteral("DM.GRQuery");
 inline const QString kHistory = QStringLiteral("DM.HistoryQ");

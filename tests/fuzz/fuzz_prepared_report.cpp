@@ -20,19 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;
     const QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));
     TfrPreparedReport report;
-    try {
-        report.Load(in);
-    } catch (const EReportError&) {
+    if (!reportfuzz::ReadsAndRoundTrips(
+            report, in, [](TfrPreparedReport& r, const QByteArray& b) { r.Load(b); },
+            [](const TfrPreparedReport& r) { return r.Save(); }))
         return 0;
-    }
-    const QByteArray once = report.Save();
-    TfrPreparedReport again;
-    try {
-        again.Load(once);
-    } catch (const EReportError&) {
-        std::abort();   // a saved file must read back
-    }
-    if (again.Save() != once) std::abort();
 
     // A thumbnail per page: the painter's scale brings any page size down,
     // as the preview's zoom does.

@@ -20,19 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;
     const QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));
     TfrReport report;
-    try {
-        report.LoadFromStream(in);
-    } catch (const EReportError&) {
+    if (!reportfuzz::ReadsAndRoundTrips(
+            report, in, [](TfrReport& r, const QByteArray& b) { r.LoadFromStream(b); },
+            [](const TfrReport& r) { return r.SaveToStream(); }))
         return 0;
-    }
-    const QByteArray once = report.SaveToStream();
-    TfrReport again;
-    try {
-        again.LoadFromStream(once);
-    } catch (const EReportError&) {
-        std::abort();   // a saved report must read back
-    }
-    if (again.SaveToStream() != once) std::abort();
 
     report.ShowDialogs = false;
     try {
