@@ -24,11 +24,35 @@ pg_as_owner() {
   if [ "$(id -un)" = "$owner" ]; then "$@"; else runuser -u "$owner" -- "$@"; fi
 }
 
+# pg_port_bindable PORT: whether a server could listen on 127.0.0.1:PORT now,
+# tried the way the server does it (address reuse on), so a port that a
+# listener holds, or a connection as its local end, counts as taken.
+pg_port_bindable() {
+  perl -MSocket -e '
+    socket(my $s, PF_INET, SOCK_STREAM, 0) or exit 1;
+    setsockopt($s, SOL_SOCKET, SO_REUSEADDR, 1) or exit 1;
+    bind($s, pack_sockaddr_in($ARGV[0], inet_aton("127.0.0.1"))) or exit 1;
+    listen($s, 1) or exit 1;' "$1"
+}
+
+# A free port from 20000 up, outside the range the system hands out as the
+# local ends of connections (any connection may take one of those at any
+# time); from 1024 up when that range leaves nothing above 20000.
 pg_free_port() {
-  local port
+  local lo=0 hi=0 base low high count n port
+  read -r lo hi 2>/dev/null < /proc/sys/net/ipv4/ip_local_port_range || true
+  for base in 20000 1024; do
+    # The ports below the range and above it: [base, low) and (high, 65535].
+    low=$(( lo > base ? lo : base )); low=$(( low > 65536 ? 65536 : low ))
+    high=$(( hi >= base ? hi : base - 1 )); high=$(( high > 65535 ? 65535 : high ))
+    count=$(( low - base + 65535 - high ))
+    [ "$count" -gt 0 ] && break
+  done
+  if [ "$count" -le 0 ]; then base=20000; low=65536; high=65535; count=$(( low - base )); fi
   for _ in $(seq 1 200); do
-    port=$(( 20000 + RANDOM % 30000 ))
-    if ! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then echo "$port"; return 0; fi
+    n=$(( ((RANDOM << 15) | RANDOM) % count ))
+    port=$(( n < low - base ? base + n : high + 1 + n - (low - base) ))
+    if pg_port_bindable "$port"; then echo "$port"; return 0; fi
   done
   echo "pgcluster: no free port" >&2
   return 1
@@ -84,13 +108,42 @@ pg_lacking_settings() {
 }
 
 # pg_start DIR PORT SERVER_OPTIONS: starts the cluster on 127.0.0.1:PORT, its
-# socket in DIR, with PG_DURABLE_OPTIONS or PG_SCRATCH_OPTIONS.
+# socket in DIR, with PG_DURABLE_OPTIONS or PG_SCRATCH_OPTIONS. Fails with 2,
+# saying nothing, when another program holds the port (the server is down
+# and the port cannot be bound); on any other failure it shows the server's
+# log and fails with 1.
 pg_start() {
-  local dir="$1" port="$2" options="$3" bin
+  local dir="$1" port="$2" options="$3" bin said
   bin="$(pg_bindir)"
-  pg_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+  said="$(pg_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $dir/socket -c max_connections=200 $options" \
-    start >/dev/null || { cat "$dir/server.log" >&2; return 1; }
+    start 2>&1 >/dev/null)" && return 0
+  if ! pg_running "$dir" && ! pg_port_bindable "$port"; then return 2; fi
+  printf '%s\n' "$said" >&2
+  cat "$dir/server.log" >&2
+  return 1
+}
+
+# pg_start_moving DIR PORT SERVER_OPTIONS: pg_start, but while another
+# program holds the port it tries other free ports; PG_PORT is then the port
+# the server listens on.
+pg_start_moving() {
+  local dir="$1" options="$3" status
+  PG_PORT="$2"
+  for _ in 1 2 3 4 5; do
+    status=0
+    pg_start "$dir" "$PG_PORT" "$options" || status=$?
+    [ "$status" -eq 2 ] || return "$status"
+    PG_PORT="$(pg_free_port)" || return 1
+  done
+  echo "pgcluster: PostgreSQL found every port it tried taken" >&2
+  return 1
+}
+
+# pg_locale_exists NAME: whether the system has the locale NAME, asked as
+# the server asks when it is given one.
+pg_locale_exists() {
+  PERL_BADLANG=0 perl -MPOSIX -e 'exit(setlocale(LC_ALL, $ARGV[0]) ? 0 : 1)' "$1" 2>/dev/null
 }
 
 pg_running() {

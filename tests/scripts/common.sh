@@ -35,10 +35,20 @@ exit "${STANDIN_STATUS:-0}"
 STANDIN_EOF
 chmod 755 "$STANDIN"
 
-# run CLUSTER [scripts/run arguments...]: scripts/run with the stand-in.
+# run CLUSTER [scripts/run arguments...]: scripts/run with the stand-in. What
+# the run says goes to stderr as usual and, when it fails, to stdout as well,
+# so a test that hides its stderr still shows why.
 run() {
-  local cluster="$1"; shift
-  JA_CLUSTER_DIR="$cluster" JA_RUN_TOOL="$STANDIN" "$ROOT/scripts/run" "$@"
+  local cluster="$1" said status=0; shift
+  said="$(mktemp "$SCRATCH/run-said.XXXXXX")"
+  JA_CLUSTER_DIR="$cluster" JA_RUN_TOOL="$STANDIN" "$ROOT/scripts/run" "$@" 2>"$said" || status=$?
+  cat "$said" >&2
+  if [ "$status" -ne 0 ]; then
+    echo "scripts/run exited with $status, saying:"
+    cat "$said"
+  fi
+  rm -f "$said"
+  return "$status"
 }
 
 check() {
