@@ -12,7 +12,6 @@
 
 #include "journal/DMUnit.h"
 #include "platform/db/Field.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
@@ -22,9 +21,17 @@ const QString kNone = QStringLiteral("Нет");
 const QString kEquipment = QStringLiteral("Equipment (Оборудование)");
 // CONFORMS.RUSNAME is CHAR (20): a longer caption would not be stored.
 constexpr int kRusNameLength = 20;
-// Field names are matched ignoring case: the server reports column names in
-// lower case while older rows may hold them in upper case ("OBJECT").
-const QString kFieldMatch = QStringLiteral("FULLPATH = $1 and upper(trim(FIELDNAME)) = upper($2)");
+
+// Enables or disables an editor with the window or inactive-border colour.
+void setEditorEnabled(QWidget* editor, bool enabled) {
+    editor->setEnabled(enabled);
+    editor->setStyleSheet(enabled ? QString() : QStringLiteral("background: palette(midlight)"));
+}
+
+// The type names the program treats as integer ("целый").
+bool isIntegerType(const QString& typeName) {
+    return typeName.contains(QStringLiteral("целый")) || typeName.contains(QStringLiteral("Целый"));
+}
 }  // namespace
 
 TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
@@ -40,8 +47,8 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     NumEdit->setRange(0, std::numeric_limits<int>::max());
     // An empty editor is the value 0: no numbering.
     NumEdit->setSpecialValueText(QStringLiteral(" "));
-    SetEditorEnabled(RefEdit, false);
-    SetEditorEnabled(NumEdit, false);
+    setEditorEnabled(RefEdit, false);
+    setEditorEnabled(NumEdit, false);
     form->addRow(QStringLiteral("Поле"), FieldName);
     form->addRow(QStringLiteral("Русское имя"), RusName);
     form->addRow(QStringLiteral("Справочник"), RefEdit);
@@ -53,13 +60,18 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
-void TConformDlg::SetEditorEnabled(QWidget* editor, bool enabled) {
-    editor->setEnabled(enabled);
-    editor->setStyleSheet(enabled ? QString() : QStringLiteral("background: palette(midlight)"));
-}
-
-bool TConformDlg::IsIntegerType(const QString& typeName) {
-    return typeName.contains(QStringLiteral("целый")) || typeName.contains(QStringLiteral("Целый"));
+void TConformDlg::SetField(const TShownField& field, const TFieldSettings& stored) {
+    field_ = field;
+    storedRef_ = stored.Reference;
+    // References bind to integer and character fields only, never to RECID;
+    // numbering is for integer fields (the showing decides again).
+    const bool integer = isIntegerType(field.Type);
+    if (integer || field.Type.contains(QStringLiteral("Строковый")))
+        setEditorEnabled(RefEdit, field.Name.toUpper() != QStringLiteral("RECID"));
+    setEditorEnabled(NumEdit, integer);
+    FieldName->setText(field.Name);
+    RusName->setText(stored.Caption);
+    NumEdit->setValue(stored.NextNumber);
 }
 
 void TConformDlg::showEvent(QShowEvent* event) {
@@ -73,7 +85,7 @@ void TConformDlg::FormShow() {
     RefEdit->clear();
     RefEdit->addItem(kNone);
     RefEdit->setCurrentIndex(-1);
-    if (IsIntegerType(FieldType)) {
+    if (isIntegerType(field_.Type)) {
         TPgTable* refs = DM->Refs;
         if (!refs->Active()) refs->Open();
         if (refs->IsEmpty()) return;
@@ -90,33 +102,22 @@ void TConformDlg::FormShow() {
         longest = qMax(longest, RefEdit->fontMetrics().horizontalAdvance(RefEdit->itemText(i)));
     RefEdit->setMinimumWidth(longest + 2 * RefEdit->fontMetrics().height() + 8);
     adjustSize();
-    RefEdit->setCurrentIndex(RefEdit->findText(StoredRef.isEmpty() ? kNone : StoredRef, Qt::MatchExactly));
-    SetEditorEnabled(NumEdit, RefEdit->currentText() == kNone);
+    RefEdit->setCurrentIndex(RefEdit->findText(storedRef_.isEmpty() ? kNone : storedRef_, Qt::MatchExactly));
+    setEditorEnabled(NumEdit, RefEdit->currentText() == kNone);
 }
 
 void TConformDlg::RefEditChange() {
     const bool none = RefEdit->currentText() == kNone;
     if (!none) NumEdit->setValue(0);
-    SetEditorEnabled(NumEdit, none);
+    setEditorEnabled(NumEdit, none);
 }
 
-QString TConformDlg::ChosenRef() const {
-    const QString text = RefEdit->currentText();
-    return text == kNone ? QString() : text;
+TFieldSettings TConformDlg::Settings() const {
+    const QString ref = RefEdit->currentText();
+    return {RusName->text(), ref == kNone ? QString() : ref, NumEdit->value()};
 }
 
 void TConformDlg::OKBtnClick() {
-    const QString field = FieldName->text().trimmed();
     // On failure nothing is stored: the user may correct or cancel.
-    const bool stored = DM->CommitFieldSettings([&] {
-        DM->StoreFieldSetting(QStringLiteral("CONFORMS"), RootPath, field,
-                              {QStringLiteral("RUSNAME"), QStringLiteral("REFNAME")},
-                              {TDM::NullIfEmpty(RusName->text()), TDM::NullIfEmpty(ChosenRef())});
-        const int next = NumEdit->value();
-        if (next > 0)
-            DM->StoreFieldSetting(QStringLiteral("NEXTNUMS"), RootPath, field, {QStringLiteral("NEXTNUM")}, {next});
-        else
-            DM->Server->ExecSQL(QStringLiteral("delete from NEXTNUMS where ") + kFieldMatch, {{RootPath}, {field}});
-    });
-    if (stored) accept();
+    if (DM->StoreFieldSettings(field_.RootPath, field_.Name.trimmed(), Settings())) accept();
 }

@@ -4,6 +4,7 @@
 // to the root journal and are shared by all its journals.
 #include <QDialog>
 
+struct TFieldSettings;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -11,33 +12,40 @@ class QSpinBox;
 
 class TConformDlg : public QDialog {
 public:
+    // The field the dialog shows: the root journal's FULLPATH its settings
+    // go under, the field's name and its type name (FieldTypeName).
+    struct TShownField {
+        QString RootPath;
+        QString Name;
+        QString Type;
+    };
+
     explicit TConformDlg(QWidget* parent = nullptr);
 
+    // The editors the user works with; the dialog fills and reads them.
     QLineEdit* FieldName;  // "Поле", disabled
     QLineEdit* RusName;    // "Русское имя"
-    QComboBox* RefEdit;    // "Справочник", disabled until the caller enables it
-    QSpinBox* NumEdit;     // "Следующий номер", disabled until enabled
+    QComboBox* RefEdit;    // "Справочник", enabled for integer and character fields
+    QSpinBox* NumEdit;     // "Следующий номер", enabled for integer fields
     QPushButton* OKBtn;    // "OK": writes the settings, then closes
     QPushButton* BitBtn2;  // "Отказ"
 
-    // Set by the caller before showing.
-    QString RootPath;      // the root journal's FULLPATH
-    QString FieldType;     // the field's type name (FieldTypeName)
-    QString StoredRef;     // the reference the field is bound to now, or ""
-
-    // Enables or disables an editor with the window or inactive-border colour.
-    static void SetEditorEnabled(QWidget* editor, bool enabled);
-    // True for the type names the program treats as integer ("целый").
-    static bool IsIntegerType(const QString& typeName);
+    // Fills the dialog with the field and its settings as stored now,
+    // before it is shown.
+    void SetField(const TShownField& field, const TFieldSettings& stored);
+    // What the user chose, as stored on OK.
+    TFieldSettings Settings() const;
 
     void FormShow();
     void RefEditChange();
     // Writes CONFORMS and NEXTNUMS in one transaction and closes with OK; on
     // failure shows the error and stays open, nothing written.
     void OKBtnClick();
-    // The chosen reference as stored: "" for "Нет" or no choice.
-    QString ChosenRef() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    TShownField field_;
+    QString storedRef_;
 };

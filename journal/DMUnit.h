@@ -33,6 +33,14 @@ struct TNewColumn {
     int Size = 0;               // the length of a ctChar column
 };
 
+// A field's settings under its root journal, as the field-properties dialog
+// shows and answers them.
+struct TFieldSettings {
+    QString Caption;     // CONFORMS.RUSNAME
+    QString Reference;   // CONFORMS.REFNAME: the bound reference, "" for none
+    int NextNumber = 0;  // NEXTNUMS.NEXTNUM; 0: the field is not numbered
+};
+
 class TDM : public TComponent {
 public:
     explicit TDM(TComponent* owner = nullptr);
@@ -102,17 +110,21 @@ public:
     void CascadingDelete(const QString& fullPath, const QString& extTable);
     void UpdateFullDescription(TdxTreeList* tree, const QString& table);
     void DeleteConforms(const QString& fieldName);
-    // Writes columns of a field's row in a table of field settings keyed by
-    // FULLPATH and FIELDNAME (CONFORMS, NEXTNUMS): the row is updated where
-    // it exists (the name matched ignoring case), inserted otherwise. Table
-    // and column names are the caller's constants; runs in the caller's
-    // transaction.
-    void StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
-                           const QStringList& columns, const QVariantList& values);
-    // Runs the writes of field settings in one transaction, then re-reads
-    // CONFORMS. A failure is shown with the server's text and answers false,
-    // nothing written.
-    bool CommitFieldSettings(const std::function<void()>& writes);
+
+    // Field settings, each found by the field's name ignoring case. The two
+    // Store… functions write in one transaction, then re-read CONFORMS; a
+    // failure is shown with the server's text and answers false, nothing
+    // written.
+    // A field's caption and reference binding into its CONFORMS row under the
+    // root journal's path, and its NEXTNUMS row, kept only while the number
+    // is above 0. Empty texts are stored as NULL.
+    bool StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings);
+    // The rights text of a field (or "ALL") of the journal at the path, as
+    // stored; empty without a row.
+    QString FieldRights(const QString& fullPath, const QString& fieldName);
+    // The rights text as given (empty as NULL) into the field's CONFORMS row
+    // under the journal's own path.
+    bool StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
 
     // --- reference books ---------------------------------------------------------------
     void OpenRefQuery();
@@ -208,6 +220,19 @@ public:
     void RefreshAfterCommit(TComponent* dataSet, bool open = false);
     // Empty texts go to the server as NULL, as the data-entry program stores them.
     static QVariant NullIfEmpty(const QString& value);
+
+private:
+    // Writes columns of a field's row in a table of field settings keyed by
+    // FULLPATH and FIELDNAME (CONFORMS, NEXTNUMS): the row is updated where
+    // it exists (the name matched ignoring case), inserted otherwise. Table
+    // and column names are constants of the Store… functions; runs in their
+    // transaction.
+    void StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
+                           const QStringList& columns, const QVariantList& values);
+    // Runs the writes of field settings in one transaction, then re-reads
+    // CONFORMS. A failure is shown with the server's text and answers false,
+    // nothing written.
+    bool CommitFieldSettings(const std::function<void()>& writes);
 };
 
 extern TDM* DM;

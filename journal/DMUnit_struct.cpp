@@ -12,6 +12,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/pg/PgResult.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -152,6 +153,35 @@ bool TDM::CommitFieldSettings(const std::function<void()>& writes) {
     }
     if (ConformsTable->Active()) ConformsTable->Refresh();
     return true;
+}
+
+bool TDM::StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings) {
+    return CommitFieldSettings([&] {
+        StoreFieldSetting(QStringLiteral("CONFORMS"), rootPath, fieldName,
+                          {QStringLiteral("RUSNAME"), QStringLiteral("REFNAME")},
+                          {NullIfEmpty(settings.Caption), NullIfEmpty(settings.Reference)});
+        if (settings.NextNumber > 0)
+            StoreFieldSetting(QStringLiteral("NEXTNUMS"), rootPath, fieldName, {QStringLiteral("NEXTNUM")},
+                              {settings.NextNumber});
+        else
+            Server->ExecSQL(QStringLiteral("delete from NEXTNUMS where FULLPATH = $1 and ") + kConformsField,
+                            {{rootPath}, {fieldName}});
+    });
+}
+
+QString TDM::FieldRights(const QString& fullPath, const QString& fieldName) {
+    auto row = Server->Execute(
+        QStringLiteral("select FULLPATH, FIELDNAME, PERMISSIONS from CONFORMS where FULLPATH = $1 and ") +
+            kConformsField,
+        {{fullPath}, {fieldName}});
+    return row->Rows() > 0 ? row->Value(0, 2).toString() : QString();
+}
+
+bool TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights) {
+    return CommitFieldSettings([&] {
+        StoreFieldSetting(QStringLiteral("CONFORMS"), fullPath, fieldName, {QStringLiteral("PERMISSIONS")},
+                          {NullIfEmpty(rights)});
+    });
 }
 
 void TDM::OpenRefQuery() {

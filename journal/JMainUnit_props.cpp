@@ -2,13 +2,9 @@
 // available-fields grid's caption, reference and numbering of a field, and
 // the rights of a field or of a whole journal.
 #include <QAction>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,22 +73,14 @@ void TfrmJournalMain::btnFieldPropsClick() {
     TdxTreeListNode* node = CurrentMag();
     if (!node) return;
     TConformDlg dlg(this);
-    const QString type = StringGrid3->Cells(1, row);
-    const bool integer = TConformDlg::IsIntegerType(type);
-    if (integer || type.contains(QStringLiteral("Строковый")))
-        TConformDlg::SetEditorEnabled(dlg.RefEdit, field.toUpper() != QStringLiteral("RECID"));
-    TConformDlg::SetEditorEnabled(dlg.NumEdit, integer);
-    dlg.FieldName->setText(field);
-    dlg.RusName->setText(StringGrid3->Cells(3, row));
-    dlg.NumEdit->setValue(StringGrid3->Cells(5, row).trimmed().toInt());
-    dlg.RootPath = GetRootPath(node);
-    dlg.FieldType = type;
-    dlg.StoredRef = StringGrid3->Cells(4, row);
+    dlg.SetField({GetRootPath(node), field, StringGrid3->Cells(1, row)},
+                 {StringGrid3->Cells(3, row), StringGrid3->Cells(4, row), StringGrid3->Cells(5, row).trimmed().toInt()});
     if (dlg.exec() != QDialog::Accepted) return;
-    StringGrid3->SetCells(3, row, dlg.RusName->text());
-    StringGrid3->SetCells(4, row, dlg.ChosenRef());
+    const TFieldSettings chosen = dlg.Settings();
+    StringGrid3->SetCells(3, row, chosen.Caption);
+    StringGrid3->SetCells(4, row, chosen.Reference);
     // The grid shows what is stored: no number once the row is gone.
-    StringGrid3->SetCells(5, row, dlg.NumEdit->value() > 0 ? QString::number(dlg.NumEdit->value()) : QString());
+    StringGrid3->SetCells(5, row, chosen.NextNumber > 0 ? QString::number(chosen.NextNumber) : QString());
 }
 
 void TfrmJournalMain::btnPermissionsFieldClick() {
@@ -102,9 +90,10 @@ void TfrmJournalMain::btnPermissionsFieldClick() {
     const int row = StringGrid3->Row();
     const QString field = StringGrid3->Cells(0, row);
     if (field.isEmpty()) return;
-    if (!frmPermissions->Execute(info->FullPath, info->FullDescription, field, StringGrid3->Cells(3, row))) return;
-    StringGrid3->SetCells(6, row,
-                          frmPermissions->RightsText().trimmed().isEmpty() ? QString() : QStringLiteral("(есть)"));
+    const std::optional<QString> rights =
+        frmPermissions->Execute(info->FullPath, info->FullDescription, field, StringGrid3->Cells(3, row));
+    if (!rights) return;
+    StringGrid3->SetCells(6, row, rights->trimmed().isEmpty() ? QString() : QStringLiteral("(есть)"));
     RefreshMagRights(node);
 }
 

@@ -11,18 +11,10 @@
 #include <tuple>
 
 #include "journal/DMUnit.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgQuery.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 TfrmPermissions* frmPermissions = nullptr;
-
-namespace {
-// "ALL" and the column names are matched ignoring case, as everywhere else.
-const QString kFieldMatch = QStringLiteral("FULLPATH = $1 and upper(trim(FIELDNAME)) = upper($2)");
-}  // namespace
 
 TfrmPermissions::TfrmPermissions(QWidget* parent) : QDialog(parent) {
     frmPermissions = this;
@@ -57,7 +49,7 @@ void TfrmPermissions::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QString TfrmPermissions::RightsText() const {
+QString TfrmPermissions::rightsText() const {
     QString text = Memo1->toPlainText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (text.isEmpty()) return {};
@@ -69,31 +61,20 @@ QString TfrmPermissions::RightsText() const {
     return out;
 }
 
-bool TfrmPermissions::Execute(const QString& path, const QString& description, const QString& fieldName,
-                              const QString& fieldCaption) {
+std::optional<QString> TfrmPermissions::Execute(const QString& path, const QString& description,
+                                                const QString& fieldName, const QString& fieldCaption) {
     path_ = path;
     fieldName_ = fieldName;
     // The journal's captions from the top, not the stored chain with its
     // grave accents.
     Label1->setText(description.split(u'`', Qt::SkipEmptyParts).join(QStringLiteral(" / ")));
     Label2->setText(fieldCaption);
-    Memo1->clear();
-    auto row = DM->Server->Execute(QStringLiteral("select FULLPATH, FIELDNAME, PERMISSIONS from CONFORMS where ") +
-                                       kFieldMatch,
-                                   {{path}, {fieldName}});
-    if (row->Rows() > 0) {
-        QString text = row->Value(0, 2).toString();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        Memo1->setPlainText(text);
-    }
-    return exec() == QDialog::Accepted;
+    Memo1->setPlainText(DM->FieldRights(path, fieldName).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return rightsText();
 }
 
 void TfrmPermissions::BitBtn1Click() {
     // On failure nothing is stored; the typed text stays for another try.
-    const bool stored = DM->CommitFieldSettings([this] {
-        DM->StoreFieldSetting(QStringLiteral("CONFORMS"), path_, fieldName_, {QStringLiteral("PERMISSIONS")},
-                              {TDM::NullIfEmpty(RightsText())});
-    });
-    if (stored) accept();
+    if (DM->StoreFieldRights(path_, fieldName_, rightsText())) accept();
 }

@@ -107,6 +107,101 @@ TEST_F(Structure, DeletingAFieldSettingMatchesTheNameInAnyCase) {
               (QStringList{"A`F2", "B`F1"}));
 }
 
+namespace {
+// Every CONFORMS and NEXTNUMS row, NULL shown as such.
+QStringList conformsRows(PgTestDatabase& db) {
+    return db.column("SELECT r FROM (SELECT trim(fullpath) || '|' || trim(fieldname) || '|' || "
+                     "coalesce(trim(rusname), 'NULL') || '|' || coalesce(trim(refname), 'NULL') || '|' || "
+                     "coalesce(permissions, 'NULL') AS r FROM conforms) rows ORDER BY r COLLATE \"C\"");
+}
+QStringList nextnumsRows(PgTestDatabase& db) {
+    return db.column("SELECT r FROM (SELECT trim(fullpath) || '|' || trim(fieldname) || '|' || nextnum AS r "
+                     "FROM nextnums) rows ORDER BY r COLLATE \"C\"");
+}
+}  // namespace
+
+TEST_F(Structure, FieldSettingsGoToTheFieldsRowsAndNumberingOnlyAboveZero) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'OBJECT', 'Объект', 'Equipment (Оборудование)', NULL), "
+              "('A`', 'x', NULL, NULL, 'ALL=r')");
+    struct Step {
+        const char* what;
+        QString path, field;
+        TFieldSettings settings;
+        QStringList conforms, nextnums;
+    };
+    const QList<Step> steps = {
+        {"the field's row is updated, its rights kept; a number gets its row", "A`", "x", {"Икс", "", 5},
+         {"A`|OBJECT|Объект|Equipment (Оборудование)|NULL", "A`|x|Икс|NULL|ALL=r"}, {"A`|x|5"}},
+        {"the name in another case is the same row; a number of 0 drops its row", "A`", "X", {"", "R1 (Книга)", 0},
+         {"A`|OBJECT|Объект|Equipment (Оборудование)|NULL", "A`|x|NULL|R1 (Книга)|ALL=r"}, {}},
+        {"the server's lower-case name finds an upper-case row", "A`", "object", {"Место", "", 0},
+         {"A`|OBJECT|Место|NULL|NULL", "A`|x|NULL|R1 (Книга)|ALL=r"}, {}},
+        {"a field without rows gets both", "B`", "y", {"Игрек", "", 1},
+         {"A`|OBJECT|Место|NULL|NULL", "A`|x|NULL|R1 (Книга)|ALL=r", "B`|y|Игрек|NULL|NULL"}, {"B`|y|1"}},
+        {"a new number replaces the old", "B`", "Y", {"Игрек", "", 7},
+         {"A`|OBJECT|Место|NULL|NULL", "A`|x|NULL|R1 (Книга)|ALL=r", "B`|y|Игрек|NULL|NULL"}, {"B`|y|7"}},
+    };
+    ScopedMessageBoxes boxes;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_TRUE(dm->StoreFieldSettings(s.path, s.field, s.settings));
+        EXPECT_EQ(conformsRows(db()), s.conforms);
+        EXPECT_EQ(nextnumsRows(db()), s.nextnums);
+    }
+    // CONFORMS as the dataset shows it has the new row.
+    EXPECT_EQ(dm->ConformsTable->RecordCount(), 3);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    // A refused number leaves the caption written before it undone too.
+    db().exec("ALTER TABLE nextnums ADD CONSTRAINT small CHECK (nextnum < 1000)");
+    EXPECT_FALSE(dm->StoreFieldSettings("B`", "y", {"Другое", "", 5000}));
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->shown[0].text.contains("small")) << qPrintable(boxes->shown[0].text);
+    EXPECT_EQ(conformsRows(db()), steps.last().conforms);
+    EXPECT_EQ(nextnumsRows(db()), steps.last().nextnums);
+}
+
+TEST_F(Structure, FieldRightsAreReadAndStoredAsGiven) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', NULL, 'ALL=r'), ('A`', 'y', 'Игрек', NULL, NULL)");
+    ScopedMessageBoxes boxes;
+    EXPECT_EQ(dm->FieldRights("A`S`", "x"), "");  // the root's row is not the sub-journal's
+    EXPECT_EQ(dm->FieldRights("A`", "X"), "ALL=r");
+    EXPECT_EQ(dm->FieldRights("A`", "y"), "");  // a row without rights
+
+    struct Step {
+        const char* what;
+        QString path, field, rights;
+        QStringList conforms;
+    };
+    const QList<Step> steps = {
+        {"a journal without the row gets one", "A`S`", "x", "ALL=r\r\nU-1=r,w(NULL>1)\r\n",
+         {"A`S`|x|NULL|NULL|ALL=r\r\nU-1=r,w(NULL>1)\r\n", "A`|x|Икс|NULL|ALL=r", "A`|y|Игрек|NULL|NULL"}},
+        {"the row is updated, not doubled, its caption kept", "A`", "Y", "G0=r\r\n",
+         {"A`S`|x|NULL|NULL|ALL=r\r\nU-1=r,w(NULL>1)\r\n", "A`|x|Икс|NULL|ALL=r", "A`|y|Игрек|NULL|G0=r\r\n"}},
+        {"the whole journal's rights go to the ALL row", "A`", "ALL", "G0=r,w\r\n",
+         {"A`S`|x|NULL|NULL|ALL=r\r\nU-1=r,w(NULL>1)\r\n", "A`|ALL|NULL|NULL|G0=r,w\r\n", "A`|x|Икс|NULL|ALL=r",
+          "A`|y|Игрек|NULL|G0=r\r\n"}},
+        {"an empty text is stored as NULL", "A`", "x", "",
+         {"A`S`|x|NULL|NULL|ALL=r\r\nU-1=r,w(NULL>1)\r\n", "A`|ALL|NULL|NULL|G0=r,w\r\n", "A`|x|Икс|NULL|NULL",
+          "A`|y|Игрек|NULL|G0=r\r\n"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_TRUE(dm->StoreFieldRights(s.path, s.field, s.rights));
+        EXPECT_EQ(conformsRows(db()), s.conforms);
+        EXPECT_EQ(dm->FieldRights(s.path, s.field), s.rights);
+    }
+    EXPECT_EQ(dm->ConformsTable->RecordCount(), 4);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    db().exec("ALTER TABLE conforms ADD CONSTRAINT short CHECK (length(permissions) < 30)");
+    EXPECT_FALSE(dm->StoreFieldRights("A`", "y", "G0=r,w,and,a,very,long,list,of,rights"));
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_EQ(conformsRows(db()), steps.last().conforms);
+}
+
 TEST_F(Structure, AFailedReferenceCreationCreatesNothing) {
     dm->AddReference("R1", "a");
     ScopedMessageBoxes boxes;
