@@ -44,6 +44,14 @@ TEQNodeForm::TEQNodeForm(QWidget* parent)
 
 void TEQNodeForm::Edit1Change() { FillIdent(Edit3); }
 
+bool TEQNodeForm::ExecuteAppend() {
+    setWindowTitle(QStringLiteral("Добавить"));
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    return Execute(TNodeEditMode::Append) == QDialog::Accepted;
+}
+
 void TEQNodeForm::BitBtn1Click() {
     if (mode_ == TNodeEditMode::Append) AppendEquip();
 }

@@ -18,6 +18,10 @@ public:
     QLineEdit* Edit3;  // identifier
     QLineEdit* Edit2;  // extra text
 
+    // Adds a node below the equipment tree's selected one (a top-level node
+    // without one), captioned "Добавить" with empty entries. True when the
+    // node was added.
+    bool ExecuteAppend();
     void BitBtn1Click();
     void AppendEquip();
     TdxTreeListNode* AddNode(TdxTreeListNode* parentNode, const QString& fullPath, const QString& fullDescription,

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -230,7 +229,8 @@ void TfrmJournalMain::DBGrid3KeyDown(int key) {
 void TfrmJournalMain::AddRefButtonClick() {
     auto dialog = std::make_unique<TRefProps>(this);
     if (dialog->exec() != QDialog::Accepted) return;
-    const QString table = dialog->Edit3->text();
+    const TRefBook book = dialog->Book();
+    const QString table = book.Table;
     if (table.isEmpty()) {
         MessageBoxes::Warning(QStringLiteral("Не указано имя таблицы"));
         return;
@@ -239,7 +239,7 @@ void TfrmJournalMain::AddRefButtonClick() {
         MessageBoxes::Warning(QStringLiteral("Имя таблицы может содержать только буквы латинского алфавита"));
         return;
     }
-    DM->AddReference(table, dialog->Edit1->text());
+    DM->AddReference(table, book.Description);
     // The new book becomes the current row, then opens as a click would.
     DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);
     OpenRefBook(true);
@@ -274,14 +274,12 @@ void TfrmJournalMain::RenameRefButtonClick() {
     auto dialog = std::make_unique<TRefProps>(this);
     if (!DM->Refs->Active() || DM->Refs->IsEmpty()) return;
     const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
-    dialog->Edit3->setText(table);
-    dialog->Edit3->setReadOnly(true);
-    dialog->Edit1->setText(DM->Refs->FieldByName(QStringLiteral("Name"))->AsString());
+    dialog->SetBook({table, DM->Refs->FieldByName(QStringLiteral("Name"))->AsString()});
     if (dialog->exec() != QDialog::Accepted) return;
     try {
         // The name and the bindings change together or not at all; a
         // failure has been shown with the server's text.
-        DM->RenameReference(table, dialog->Edit1->text());
+        DM->RenameReference(table, dialog->Book().Description);
     } catch (const EAbort&) {
         return;
     }
@@ -292,11 +290,7 @@ void TfrmJournalMain::RenameRefButtonClick() {
 // --- equipment ----------------------------------------------------------------------
 
 void TfrmJournalMain::SpeedButton4Click() {
-    EQNodeForm->setWindowTitle(QStringLiteral("Добавить"));
-    EQNodeForm->Edit1->clear();
-    EQNodeForm->Edit2->clear();
-    EQNodeForm->Edit3->clear();
-    EQNodeForm->Execute(TNodeEditMode::Append);
+    EQNodeForm->ExecuteAppend();
     // A change typed in the tree before is not stored afterwards.
     NodeEditMode = TNodeEditMode::None;
 }

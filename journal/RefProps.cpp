@@ -39,3 +39,11 @@ TRefProps::TRefProps(QWidget* parent) : QDialog(parent) {
 TRefProps::~TRefProps() {
     if (RefProps == this) RefProps = nullptr;
 }
+
+void TRefProps::SetBook(const TRefBook& book) {
+    Edit3->setText(book.Table);
+    Edit3->setReadOnly(true);
+    Edit1->setText(book.Description);
+}
+
+TRefBook TRefProps::Book() const { return {Edit3->text(), Edit1->text()}; }

@@ -5,6 +5,12 @@
 class QLineEdit;
 class QPushButton;
 
+// A reference book as the dialog shows and answers it: its REFS row.
+struct TRefBook {
+    QString Table;        // REFERENCETABLE
+    QString Description;  // NAME
+};
+
 class TRefProps : public QDialog {
 public:
     explicit TRefProps(QWidget* parent = nullptr);
@@ -13,6 +19,11 @@ public:
     QLineEdit* Edit3;  // table name, at most 9 characters
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+
+    // Shows a book to rename: its table cannot be changed.
+    void SetBook(const TRefBook& book);
+    // The book as the user typed it.
+    TRefBook Book() const;
 };
 
 // The dialog while it exists.

@@ -225,7 +225,7 @@ TEST_F(EquipEdit, IdentifiersWhosePathsWouldNotFitAreRefused) {
         dialog.BitBtn1Click();
         dialog.reject();
     });
-    dialog.Execute(TNodeEditMode::Append);
+    dialog.ExecuteAppend();
     EXPECT_EQ(boxes->lastText(), pathTooLong);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment WHERE trim(description) = 'Узел'"), "0");
     EQNodeForm = nullptr;
