@@ -23,7 +23,6 @@
 #include <QWindow>
 
 #include "journal/DBCreate.h"
-#include "journal/DBPictureEdit.h"
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "journal/NodeForm.h"
@@ -533,10 +532,7 @@ void TfrmJournalMain::ShowNodeForms() {
 
 void TfrmJournalMain::ToolButton3Click() {
     if (!RequireDatabase()) return;
-    NodeForm->Edit2->setReadOnly(false);
-    NodeForm->edtSign->hide();
-    NodeForm->Label4->hide();
-    NodeForm->Execute(TNodeEditMode::Append);
+    NodeForm->ExecuteAppend();
     if (MagTree->AutoSort()) MagTree->AlphaSort();
 }
 
@@ -548,33 +544,19 @@ void TfrmJournalMain::ToolButton2Click() {
     QString ident = info->FullPath;
     if (TdxTreeListNode* parent = node->Parent()) ident.remove(NodeFullPath(parent));
     ident.remove(u'`');
-    // The name first: setting it proposes an identifier, which the
-    // journal's own then replaces.
-    NodeForm->Edit1->setText(node->Values(0).toString());
-    NodeForm->Edit1->setModified(false);
-    NodeForm->Edit2->setText(ident);
-    NodeForm->Edit2->setReadOnly(true);
-    NodeForm->Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
-    const bool root = node->Level() == 0;
-    NodeForm->edtSign->setVisible(root);
-    NodeForm->Label4->setVisible(root);
     std::unique_ptr<TPgQuery> q;
-    if (root) {
+    if (node->Level() == 0) {
         q = DM->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
         // The rename rewrites this row first: the badge is written by the path.
         q->KeyFields = QStringLiteral("FULLPATH");
         q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(info->FullPath);
         q->Open();
         DataSource1->SetDataSet(q.get());
-        NodeForm->edtSign->SetDataSource(DataSource1);
-        NodeForm->edtSign->SetDataField(QStringLiteral("SIGN"));
         if (!q->IsEmpty()) q->Edit();
     }
-    const int result = NodeForm->Execute(TNodeEditMode::Rename);
-    if (q && result == QDialog::Accepted && NodeForm->edtSign->Modified() && q->State() == dsEdit) q->Post();
-    NodeForm->edtSign->SetDataSource(nullptr);
+    const auto answer = NodeForm->ExecuteRename({node->Values(0).toString(), ident, q ? DataSource1 : nullptr});
+    if (q && answer.Accepted && answer.BadgeChanged && q->State() == dsEdit) q->Post();
     DataSource1->SetDataSet(nullptr);
-    NodeForm->Edit2->setStyleSheet(QString());
 }
 
 void TfrmJournalMain::ToolButton4Click() {
@@ -609,12 +591,9 @@ void TfrmJournalMain::N26Click() {
     TdxTreeListNode* node = SelectedMag();
     if (!node) return;
     auto* info = node->DataAs<TInfo>();
-    Props->Edit1->setText(node->Values(0).toString());
-    Props->Edit2->setText(info ? info->FullPath : QString());
-    Props->Edit3->setText(info ? info->ExtTable : QString());
     // Two lines, as the carriage return breaks the caption.
-    Props->Label3->setText(QStringLiteral("Таблица  \nрасширения"));
-    Props->exec();
+    Props->Execute({node->Values(0).toString(), info ? info->FullPath : QString(), info ? info->ExtTable : QString(),
+                    QStringLiteral("Таблица  \nрасширения")});
 }
 
 void TfrmJournalMain::SpeedButton14Click() {

@@ -130,6 +130,36 @@ TNodeForm::TNodeForm(QWidget* parent)
 
 void TNodeForm::Edit1Change() { FillIdent(Edit2); }
 
+bool TNodeForm::ExecuteAppend() {
+    Edit2->setReadOnly(false);
+    edtSign->hide();
+    Label4->hide();
+    return Execute(TNodeEditMode::Append) == QDialog::Accepted;
+}
+
+TNodeForm::TRenameAnswer TNodeForm::ExecuteRename(const TRenamed& journal) {
+    // The name first: setting it proposes an identifier, which the
+    // journal's own then replaces.
+    Edit1->setText(journal.Name);
+    Edit1->setModified(false);
+    Edit2->setText(journal.Ident);
+    Edit2->setReadOnly(true);
+    Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
+    const bool badge = journal.Badge != nullptr;
+    edtSign->setVisible(badge);
+    Label4->setVisible(badge);
+    if (badge) {
+        edtSign->SetDataSource(journal.Badge);
+        edtSign->SetDataField(QStringLiteral("SIGN"));
+    }
+    TRenameAnswer answer;
+    answer.Accepted = Execute(TNodeEditMode::Rename) == QDialog::Accepted;
+    answer.BadgeChanged = badge && edtSign->Modified();
+    edtSign->SetDataSource(nullptr);
+    Edit2->setStyleSheet(QString());
+    return answer;
+}
+
 void TNodeForm::BitBtn1Click() {
     if (mode_ == TNodeEditMode::Append) AppendMag();
     if (mode_ == TNodeEditMode::Rename && Edit1->isModified()) RenameMag();
@@ -246,4 +276,12 @@ TProps::TProps(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Edit3, 2, 1);
     grid->addWidget(BitBtn1, 3, 1, Qt::AlignRight);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TProps::Execute(const TShown& node) {
+    Edit1->setText(node.Name);
+    Edit2->setText(node.Path);
+    Edit3->setText(node.Third);
+    Label3->setText(node.ThirdCaption);
+    exec();
 }

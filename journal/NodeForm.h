@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TDataSource;
 class TFormStorage;
 class TDBPictureEdit;
 class TdxTreeList;
@@ -31,14 +32,15 @@ public:
     TFormStorage* FormStorage1;
     QLineEdit* Edit1;
 
-    // Shows the dialog modal; OK then adds a node (Append) or renames the
-    // selected one (Rename, the journal dialog only). Answers exec()'s result.
-    int Execute(TNodeEditMode mode);
     // The mode of the run in progress; None between runs.
     TNodeEditMode Mode() const { return mode_; }
 
 protected:
     TNodeEditMode mode_ = TNodeEditMode::None;
+
+    // Shows the dialog modal; OK then adds a node (Append) or renames the
+    // selected one (Rename, the journal dialog only). Answers exec()'s result.
+    int Execute(TNodeEditMode mode);
 
     TNodeDialog(QWidget* parent, const QString& className, const QString& caption, const QString& nameCaption);
     // Panel1's rows (a null label leaves its column empty), top to bottom,
@@ -70,6 +72,27 @@ public:
     QLabel* Label4;
     TDBPictureEdit* edtSign;
 
+    // Adds a journal below the journal tree's selected one (a root journal
+    // without one): the name and identifier as left last time, the
+    // identifier editable, no badge. True when OK was pressed.
+    bool ExecuteAppend();
+    // The journal a rename shows: its name, its own identifier (read-only)
+    // and, for a root journal, the data source whose SIGN field holds its
+    // badge (none hides the badge).
+    struct TRenamed {
+        QString Name;
+        QString Ident;
+        TDataSource* Badge = nullptr;
+    };
+    // What a rename answers: OK was pressed, and the badge was changed (in
+    // the badge's dataset, which the caller posts).
+    struct TRenameAnswer {
+        bool Accepted = false;
+        bool BadgeChanged = false;
+    };
+    // Renames the journal tree's selected journal.
+    TRenameAnswer ExecuteRename(const TRenamed& journal);
+
     TdxTreeListNode* AddNode(TdxTreeListNode* parentNode, const QString& fullPath, const QString& extTable,
                              const QString& fullDescription);
     void RenameMag();
@@ -89,6 +112,16 @@ public:
     QLineEdit* Edit2;
     QLineEdit* Edit3;
     QPushButton* BitBtn1;
+
+    // What the dialog shows: a node's name and path, and a third value under
+    // its own caption.
+    struct TShown {
+        QString Name;
+        QString Path;
+        QString Third;
+        QString ThirdCaption;
+    };
+    void Execute(const TShown& node);
 };
 
 extern TNodeForm* NodeForm;
