@@ -25,8 +25,6 @@
 #include "signature/GenUnit.h"
 #include "signature/Signature.h"
 
-#include <QSpinBox>
-
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("journal-admin"));
@@ -51,10 +49,7 @@ int main(int argc, char** argv) {
     new TEQNodeForm(main);
     new TfrmPermissions(main);
     new TPasswordDlg(main);
-    main->ShowKeyGenerator = [](int uid) {
-        GenForm->MaskEdit1->setValue(uid);
-        GenForm->exec();
-    };
+    main->ShowKeyGenerator = [](int uid) { GenForm->Execute(uid); };
     main->OnShowConnect = [connect] {
         connect->show();
         connect->raise();

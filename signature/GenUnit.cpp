@@ -97,6 +97,11 @@ void TGenForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TGenForm::Execute(int userId) {
+    MaskEdit1->setValue(userId);
+    exec();
+}
+
 void TGenForm::BitBtn1Click() {
     EllipticCurve1->SetPassPhrase(edtPassPhrase->text());
     EllipticCurve1->GenerateKeys();

@@ -29,6 +29,9 @@ public:
     TEllipticCurve* EllipticCurve1;
     TFormStorage* FormStorage1;
 
+    // Shows the window for the user with this number (PERSONS.UID); the
+    // pass phrase and keys stay from the previous use.
+    void Execute(int userId);
     void BitBtn1Click();
     void BitBtn2Click();
 

@@ -17,6 +17,7 @@
 #include "platform/token/KeyToken.h"
 #include "signature/GenUnit.h"
 #include "tests/support/JournalFixture.h"
+#include "tests/support/WhenModal.h"
 
 class KeyGenerator : public JournalSuite {
 protected:
@@ -128,6 +129,27 @@ TEST_F(KeyGenerator, ARefusedPublicKeyStoreLeavesTheTokenAloneAndSaysSo) {
     EXPECT_EQ(storedKey(1), "");
     EXPECT_EQ(tokenSecret(), "") << "the token keeps the secret that matches PERSONS";
     EXPECT_EQ(dm->UsersTable->State(), dsBrowse);
+}
+
+TEST_F(KeyGenerator, OpensForTheGivenUserKeepingTheLastPhraseAndKeys) {
+    create("фраза");
+    const QString pub = form->edtPublicKey->toPlainText();
+    int shownUser = 0;
+    QString shownPhrase, shownKey;
+    bool canSave = false;
+    WhenModal<TGenForm>([&](TGenForm* d) {
+        shownUser = d->MaskEdit1->value();
+        shownPhrase = d->edtPassPhrase->text();
+        shownKey = d->edtPublicKey->toPlainText();
+        canSave = d->BitBtn2->isEnabled();
+        d->BitBtn3->click();
+    });
+    form->Execute(2);
+    EXPECT_EQ(shownUser, 2);
+    EXPECT_EQ(shownPhrase, "фраза");
+    EXPECT_EQ(shownKey, pub);
+    EXPECT_TRUE(canSave);
+    EXPECT_EQ(storedKey(2), "stored-key");  // leaving stores nothing
 }
 
 TEST_F(KeyGenerator, KeepsItsSizeAndOpensCentredOnTheScreen) {
