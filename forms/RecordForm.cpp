@@ -1,24 +1,20 @@
 #include "forms/RecordForm.h"
 
 #include <memory>
+#include <optional>
 
 #include "forms/MagCtrls.h"
 #include "forms/UsUnit.h"
 #include "journal/DBStream.h"
 #include "journal/DMUnit.h"
+#include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-// The advisory-lock namespace of record edit locks (any constant other
-// clients of the database do not use for something else).
-constexpr int kEditLockSpace = 0x4A4C;
-
 // The button of that class the stored form already holds, else a new one on
 // the panel. A component of that name and another class leaves the form
 // without the button rather than failing.
@@ -31,30 +27,15 @@ Button* placeButton(TUForm* form, TPanel* panel, const QString& name, int left, 
     return b;
 }
 
-// Takes the edit lock of a record unless a lock row exists; the check and
-// the new row run under one advisory lock, so two windows cannot both pass.
-// Answers false after showing who holds the lock.
+// Takes the edit lock of a record unless another holds it; answers false
+// after showing who holds the lock.
 bool takeEditLock(int recId) {
-    TPgConnection* server = DM->Server;
-    TPgTransaction transaction(server);
-    server->ExecSQL(QStringLiteral("select pg_advisory_xact_lock($1, $2)"), {{kEditLockSpace}, {recId}});
-    // Every lock row blocks, also one of a user without a PERSONS row.
-    auto held = server->Execute(QStringLiteral("select FIO, HISTORY.DATECREATE from HISTORY\n"
-                                               "LEFT JOIN PERSONS ON HISTORY.UID = PERSONS.UID\n"
-                                               "where RecID=$1\nand Kind=2\norder by HISTORY.IDX"),
-                                {{recId}});
-    if (held->Rows() > 0) {
-        transaction.Rollback();
-        const QString who = held->Value(0, 0).toString();
-        const QVariant when = held->Value(0, 1);
-        MessageBoxes::Error(QStringLiteral("Запись открыта на редактирование другим пользователем\r\nПользователь: ") +
-                            who + QStringLiteral("\r\nДата/время: ") + DateTimeToStr(when.toDateTime()) +
-                            QStringLiteral("\r\n"));
-        return false;
-    }
-    DM->InsertHistory(recId, 2, QString());
-    transaction.Commit();
-    return true;
+    const std::optional<TEditLockHolder> holder = DM->TakeEditLock(recId);
+    if (!holder) return true;
+    MessageBoxes::Error(QStringLiteral("Запись открыта на редактирование другим пользователем\r\nПользователь: ") +
+                        holder->FIO + QStringLiteral("\r\nДата/время: ") + DateTimeToStr(holder->DateCreate) +
+                        QStringLiteral("\r\n"));
+    return false;
 }
 
 // Removes every lock row of the record when the window is left, however.
@@ -67,7 +48,7 @@ struct EditLock {
         if (!taken) return;
         taken = false;
         try {
-            DM->Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recId}});
+            DM->ReleaseEditLock(recId);
         } catch (const std::exception& e) {
             MessageBoxes::Error(QStringLiteral("Не удалось снять блокировку записи %1: запись останется "
                                                "недоступной для редактирования, пока блокировка (строка HISTORY "

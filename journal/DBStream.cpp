@@ -36,8 +36,7 @@ void TDBStream::SaveToDB(const QString& fullPath, const QString& formName, int r
     // delete would otherwise miss the rows that one inserts and add its own
     // beside them, two texts under one item. Readers are not held up.
     server->ExecSQL(QStringLiteral("LOCK TABLE userforms IN SHARE ROW EXCLUSIVE MODE"));
-    server->ExecSQL(QStringLiteral("Delete from UserForms where Fullpath=$1 and rType=$2 and FormName=$3"),
-                    {{fullPath}, {rType}, {formName}});
+    DM->DeleteUserForm(fullPath, rType, formName);
     int seqId = 1;
     for (qsizetype at = 0; at < text.size(); at += kChunkSize, ++seqId) {
         const QString chunk = QString::fromLatin1(text.mid(at, kChunkSize));

@@ -2,6 +2,7 @@
 // The data module: the one PostgreSQL connection of the tool, the shared
 // datasets, and every journal statement. One instance, the global DM, named
 // "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ".
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -39,6 +40,26 @@ struct TFieldSettings {
     QString Caption;     // CONFORMS.RUSNAME
     QString Reference;   // CONFORMS.REFNAME: the bound reference, "" for none
     int NextNumber = 0;  // NEXTNUMS.NEXTNUM; 0: the field is not numbered
+};
+
+// A column of a table as the dataset layer describes it.
+struct TTableColumn {
+    QString Name;      // as the server reports it
+    int DataType = 0;  // the field type code
+    int Size = 0;      // bytes, as the dataset layer sizes the field
+};
+
+// A field's stored settings as the available-fields grid lists them:
+// CONFORMS under a root journal joined to NEXTNUMS.
+struct TFieldSettingsRow {
+    QString FieldName, RusName, RefName;
+    QVariant NextNum;  // null without a NEXTNUMS row or number
+};
+
+// Who holds a record's edit lock: the first lock row's user and time.
+struct TEditLockHolder {
+    QString FIO;  // empty for a user without a PERSONS row
+    QDateTime DateCreate;
 };
 
 class TDM : public TComponent {
@@ -84,14 +105,23 @@ public:
     bool UTExist(const QString& name);
     bool DBIsCorrect();
     void CreateUT(const QString& name);
+    // Binds a journal to its column table, creating the table when it does
+    // not exist: in one transaction.
+    void BindUT(const QString& fullPath, const QString& description, const QString& name);
     // "ALTER TABLE " + clause; with a path also drops that field's settings.
     // Both in one transaction.
     void AlterUT(const QString& clause, const QString& fieldName, const QString& path);
     // ALTER TABLE table ADD the column: table and column name validated, the
     // type words through the type map (SqlTokens). A column without a type
-    // is refused before anything is sent.
-    void AddColumn(const QString& table, const TNewColumn& column);
+    // is refused before anything is sent. Answers the column as added.
+    TTableColumn AddColumn(const QString& table, const TNewColumn& column);
+    // ALTER TABLE table DROP COLUMN column with the field's settings under
+    // the journal (path) and its root (rootPath), in one transaction; the
+    // names validated as AddColumn's are.
+    void DropColumn(const QString& table, const QString& column, const QString& path, const QString& rootPath);
     void OpenTable(const QString& name);
+    // The table's columns in the server's order, read on a query of their own.
+    QList<TTableColumn> TableColumns(const QString& table);
     // Offers to drop a column table that no journal names any more. The
     // journals that used it (their root paths) tell which field settings go
     // with it.
@@ -125,6 +155,10 @@ public:
     // The rights text as given (empty as NULL) into the field's CONFORMS row
     // under the journal's own path.
     bool StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
+    // The stored settings of the fields of a root journal.
+    QList<TFieldSettingsRow> ListFieldSettings(const QString& rootPath);
+    // The fields that have access rights set under the journal's own path.
+    QStringList FieldsWithRights(const QString& fullPath);
 
     // --- reference books ---------------------------------------------------------------
     void OpenRefQuery();
@@ -137,6 +171,8 @@ public:
     // checked first; a failure is shown with the server's text and ends in
     // EAbort with nothing changed. DeleteReference fails the same way.
     void RenameReference(const QString& table, const QString& name);
+    // True when a reference book keeps its values in the table.
+    bool IsReferenceTable(const QString& table);
     // REFNAME of a field bound to the book: "table (name)".
     static QString BookBinding(const QString& table, const QString& name);
     // Refuses a book whose table, name or binding would not fit its column.
@@ -163,6 +199,12 @@ public:
 
     // --- stored forms --------------------------------------------------------------------
     void OpenUFormQuery(const QString& fullPath, int rType);
+    // Removes every chunk of a stored item; runs in the caller's transaction
+    // when one is open.
+    void DeleteUserForm(const QString& fullPath, int rType, const QString& formName);
+    // Gives every chunk of a journal's report the new name; answers false,
+    // changing nothing, when a report of that name exists.
+    bool RenameReport(const QString& fullPath, const QString& oldName, const QString& newName);
 
     // --- journal records --------------------------------------------------------------------
     // Rebuilds GRQuery for the journal of the node: its records and those of
@@ -184,7 +226,19 @@ public:
     // UsrModify inside its transaction, which then writes the rows whole.
     void UsrInsert();
     void UpdateTables(TDataSet* core, TDataSet* extra, TDataSet* source);
-    void InsertHistory(int recID, int kind, const QString& comment);
+    // Appends a HISTORY row of the current user (CurUserID), an empty
+    // comment as NULL; answers its IDX.
+    int InsertHistory(int recID, int kind, const QString& comment);
+    // Appends a signature row (KIND 100) of the user with the signed copy of
+    // the record, the comment as given; answers its IDX. The signature text
+    // is written later, in the caller's transaction.
+    int InsertSignatureHistory(int recID, int uid, const QString& comment, const QString& recContext);
+    // Takes a record's edit lock (a HISTORY row of KIND 2) unless a lock row
+    // exists: the check and the new row under one advisory lock, so two
+    // windows cannot both pass. Answers the holder when the record is locked.
+    std::optional<TEditLockHolder> TakeEditLock(int recID);
+    // Removes every edit lock row of the record, whoever wrote it.
+    void ReleaseEditLock(int recID);
     void UsrDelete();
     bool RecSigned(int recID);
     bool RecExists(int recID, QString& fullDescription, QString& comment);

@@ -413,13 +413,51 @@ bool TDM::UsrModify(TComponent*) {
     return true;
 }
 
-void TDM::InsertHistory(int recID, int kind, const QString& comment) {
-    TPgTransaction tr(Server);
-    const int idx = NewID(QStringLiteral("History"), QStringLiteral("idx"));
-    Server->ExecSQL(QStringLiteral("INSERT INTO History (RECID, IDX, KIND, DATECREATE, COMMENT, UID) "
-                                   "VALUES ($1, $2, $3, $4, $5, $6)"),
-                    {{recID}, {idx}, {kind}, {QDateTime::currentDateTime()}, {NullIfEmpty(comment)}, {CurUserID}});
+namespace {
+// The advisory-lock namespace of record edit locks (any constant other
+// clients of the database do not use for something else).
+constexpr int kEditLockSpace = 0x4A4C;
+
+// Every HISTORY row is numbered here: the maximum plus 1 under the table
+// lock, held to the end of the caller's transaction when one is open.
+int appendHistory(TDM& dm, int recID, int kind, int uid, const QVariant& comment, const QVariant& recContext) {
+    TPgTransaction tr(dm.Server);
+    const int idx = dm.NewID(QStringLiteral("History"), QStringLiteral("idx"));
+    dm.Server->ExecSQL(QStringLiteral("INSERT INTO History (RECID, IDX, KIND, DATECREATE, COMMENT, UID, RECCONTEXT) "
+                                      "VALUES ($1, $2, $3, $4, $5, $6, $7)"),
+                       {{recID}, {idx}, {kind}, {QDateTime::currentDateTime()}, {comment}, {uid}, {recContext}});
     tr.Commit();
+    return idx;
+}
+}  // namespace
+
+int TDM::InsertHistory(int recID, int kind, const QString& comment) {
+    return appendHistory(*this, recID, kind, CurUserID, NullIfEmpty(comment), QVariant());
+}
+
+int TDM::InsertSignatureHistory(int recID, int uid, const QString& comment, const QString& recContext) {
+    return appendHistory(*this, recID, 100, uid, comment, recContext);
+}
+
+std::optional<TEditLockHolder> TDM::TakeEditLock(int recID) {
+    TPgTransaction transaction(Server);
+    Server->ExecSQL(QStringLiteral("select pg_advisory_xact_lock($1, $2)"), {{kEditLockSpace}, {recID}});
+    // Every lock row blocks, also one of a user without a PERSONS row.
+    auto held = Server->Execute(QStringLiteral("select FIO, HISTORY.DATECREATE from HISTORY\n"
+                                               "LEFT JOIN PERSONS ON HISTORY.UID = PERSONS.UID\n"
+                                               "where RecID=$1\nand Kind=2\norder by HISTORY.IDX"),
+                                {{recID}});
+    if (held->Rows() > 0) {
+        transaction.Rollback();
+        return TEditLockHolder{held->Value(0, 0).toString(), held->Value(0, 1).toDateTime()};
+    }
+    InsertHistory(recID, 2, QString());
+    transaction.Commit();
+    return std::nullopt;
+}
+
+void TDM::ReleaseEditLock(int recID) {
+    Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recID}});
 }
 
 void TDM::UsrDelete() {

@@ -2,6 +2,7 @@
 #include "journal/DMUnit.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/Field.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -62,6 +63,15 @@ QString columnTypeWords(TNewColumn::TType type, int size) {
         if (!w.SQL92.isEmpty()) words.replace(w.SQL92, w.CurrentV, Qt::CaseSensitive);
     return words;
 }
+
+// "table ADD column" and the like, for AlterUT: both names are checked
+// before anything is sent, the column unqualified.
+QString columnClause(const QString& table, const QString& action, const QString& column) {
+    TPgConnection::CheckIdentifier(table);
+    if (!IsSqlIdentifier(column))
+        throw EPgError(QStringLiteral("Invalid column name: \"%1\"").arg(column), QStringLiteral("42602"));
+    return table + action + column;
+}
 }  // namespace
 
 QStringList DBCreateScript(const QList<TSQLWords>& tokens) {
@@ -110,6 +120,15 @@ void TDM::CreateUT(const QString& name) {
     Query->ExecSQL();
 }
 
+void TDM::BindUT(const QString& fullPath, const QString& description, const QString& name) {
+    // Asked before the transaction: a failed probe would end it.
+    const bool exists = UTExist(name);
+    TPgTransaction tr(Server);
+    if (!exists) CreateUT(name);
+    UpdateMags(fullPath, description, name);
+    tr.Commit();
+}
+
 void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString& path) {
     {
         TPgTransaction tr(Server);
@@ -121,16 +140,32 @@ void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString
                             {{NullIfEmpty(path)}, {NullIfEmpty(fieldName)}});
         tr.Commit();
     }
-    RefreshAfterCommit(ConformsTable);
+    // Inside a caller's transaction the caller refreshes once it has committed.
+    if (!Server->InTransaction()) RefreshAfterCommit(ConformsTable);
 }
 
-void TDM::AddColumn(const QString& table, const TNewColumn& column) {
-    TPgConnection::CheckIdentifier(table);
-    if (!IsSqlIdentifier(column.Name))
-        throw EPgError(QStringLiteral("Invalid column name: \"%1\"").arg(column.Name), QStringLiteral("42602"));
+TTableColumn TDM::AddColumn(const QString& table, const TNewColumn& column) {
+    const QString clause = columnClause(table, QStringLiteral(" ADD "), column.Name);
     if (!column.Type) throw EPgError(QStringLiteral("No column type for \"%1\"").arg(column.Name));
-    AlterUT(table + QStringLiteral(" ADD ") + column.Name + columnTypeWords(*column.Type, column.Size), QString(),
-            QString());
+    AlterUT(clause + columnTypeWords(*column.Type, column.Size), QString(), QString());
+    // The server folds the unquoted name to lower case.
+    const QList<TTableColumn> columns = TableColumns(table);
+    for (const TTableColumn& c : columns)
+        if (c.Name.compare(column.Name, Qt::CaseInsensitive) == 0) return c;
+    return columns.isEmpty() ? TTableColumn{column.Name} : columns.last();
+}
+
+void TDM::DropColumn(const QString& table, const QString& column, const QString& path, const QString& rootPath) {
+    const QString clause = columnClause(table, QStringLiteral(" DROP COLUMN "), column);
+    {
+        // The column and its settings go together or not at all.
+        TPgTransaction tr(Server);
+        AlterUT(clause, column, path);
+        Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
+                        {{rootPath}, {column}});
+        tr.Commit();
+    }
+    RefreshAfterCommit(ConformsTable);
 }
 
 void TDM::OpenTable(const QString& name) {
@@ -138,6 +173,15 @@ void TDM::OpenTable(const QString& name) {
     Query->Close();
     Query->SetSQL(QStringLiteral("SELECT * from ") + name + QStringLiteral(" where recid=0"));
     Query->Open();
+}
+
+QList<TTableColumn> TDM::TableColumns(const QString& table) {
+    auto q = NewQuery(QStringLiteral("SELECT * from ") + TPgConnection::CheckIdentifier(table) +
+                      QStringLiteral(" where recid=0"));
+    q->Open();
+    QList<TTableColumn> columns;
+    for (TField* f : q->Fields()) columns.append({f->FieldName(), f->DataType(), f->DataSize()});
+    return columns;
 }
 
 void TDM::UTclear(const QString& name, const QStringList& formerRoots) {

@@ -184,12 +184,41 @@ bool TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, co
     });
 }
 
+QList<TFieldSettingsRow> TDM::ListFieldSettings(const QString& rootPath) {
+    auto rows = Server->Execute(
+        QStringLiteral("Select CONFORMS.FIELDNAME as FIELDNAME, RUSNAME, REFNAME, PERMISSIONS, NEXTNUM from CONFORMS\r\n"
+                       "left JOIN NEXTNUMS on (CONFORMS.FullPath=NEXTNUMS.FullPath and "
+                       "CONFORMS.FIELDNAME=NEXTNUMS.FIELDNAME)\r\n"
+                       "where CONFORMS.FullPath =$1"),
+        {{rootPath}});
+    QList<TFieldSettingsRow> settings;
+    for (int i = 0; i < rows->Rows(); ++i)
+        settings.append({rows->Value(i, 0).toString(), rows->Value(i, 1).toString(), rows->Value(i, 2).toString(),
+                         rows->IsNull(i, 4) ? QVariant() : rows->Value(i, 4)});
+    return settings;
+}
+
+QStringList TDM::FieldsWithRights(const QString& fullPath) {
+    auto rows = Server->Execute(
+        QStringLiteral("select FIELDNAME from CONFORMS where FULLPATH = $1 and trim(coalesce(PERMISSIONS, '')) <> ''"),
+        {{fullPath}});
+    QStringList names;
+    for (int i = 0; i < rows->Rows(); ++i) names << rows->Value(i, 0).toString();
+    return names;
+}
+
 void TDM::OpenRefQuery() {
     if (!Refs->Active()) return;
     const QString table = Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
     ARef->Close();
     ARef->SetSQL(QStringLiteral("Select * from ") + TPgConnection::CheckIdentifier(table));
     ARef->Open();
+}
+
+bool TDM::IsReferenceTable(const QString& table) {
+    return Server->ExecScalar(QStringLiteral("select count(*) from refs where upper(trim(referencetable)) = upper($1)"),
+                              {{table}})
+               .toInt() > 0;
 }
 
 bool TDM::RefExist(const QString& table) {
@@ -386,4 +415,20 @@ void TDM::OpenUFormQuery(const QString& fullPath, int rType) {
     Query->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
     Query->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
     Query->Open();
+}
+
+void TDM::DeleteUserForm(const QString& fullPath, int rType, const QString& formName) {
+    Server->ExecSQL(QStringLiteral("Delete from  UserForms where Fullpath=$1 and rType=$2 and FormName=$3"),
+                    {{fullPath}, {rType}, {formName}});
+}
+
+bool TDM::RenameReport(const QString& fullPath, const QString& oldName, const QString& newName) {
+    auto found = Server->Execute(QStringLiteral("SELECT SeqID FROM USERFORMS\r\n"
+                                                "WHERE FULLPATH=$1 and RTYPE=3 and FORMNAME=$2"),
+                                 {{fullPath}, {newName}});
+    if (found->Rows() > 0) return false;
+    Server->ExecSQL(QStringLiteral("UPDATE USERFORMS SET FORMNAME=$1\r\n"
+                                   "WHERE FULLPATH=$2 and RTYPE=3 and FORMNAME=$3"),
+                    {{newName}, {fullPath}, {oldName}});
+    return true;
 }

@@ -16,9 +16,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
@@ -74,16 +72,19 @@ void SetNodeExtTable(TdxTreeListNode* node, const QString& name) {
 
 void ClearNodeExtTable(TdxTreeListNode* node) { SetNodeExtTable(node, QString()); }
 
+// A column into the empty last row of a field grid, and a new empty row.
+void appendColumn(TStringGrid* grid, const QString& name, int dataType, int size) {
+    const int row = grid->RowCount() - 1;
+    grid->SetCells(0, row, name);
+    grid->SetCells(1, row, FieldTypeName(dataType));
+    grid->SetCells(2, row, QString::number(size));
+    grid->SetRowCount(row + 2);
+}
+
 // One grid row per column of the table open in DM->Query, but the left-out names.
 void appendColumns(TStringGrid* grid, const QStringList& leftOut) {
-    for (TField* f : DM->Query->Fields()) {
-        if (leftOut.contains(f->FieldName().toUpper())) continue;
-        const int row = grid->RowCount() - 1;
-        grid->SetCells(0, row, f->FieldName());
-        grid->SetCells(1, row, FieldTypeName(f->DataType()));
-        grid->SetCells(2, row, QString::number(f->DataSize()));
-        grid->SetRowCount(row + 2);
-    }
+    for (TField* f : DM->Query->Fields())
+        if (!leftOut.contains(f->FieldName().toUpper())) appendColumn(grid, f->FieldName(), f->DataType(), f->DataSize());
     DM->Query->Close();
 }
 }  // namespace
@@ -146,27 +147,20 @@ void TfrmJournalMain::FillGrid(TStringGrid* grid, const QString& tableName, cons
     }
     if (available) {
         // Settings are kept under the root journal, rights under the journal itself.
-        auto settings = DM->Server->Execute(
-            QStringLiteral("Select CONFORMS.FIELDNAME as FIELDNAME, RUSNAME, REFNAME, PERMISSIONS, NEXTNUM from CONFORMS\r\n"
-                           "left JOIN NEXTNUMS on (CONFORMS.FullPath=NEXTNUMS.FullPath and "
-                           "CONFORMS.FIELDNAME=NEXTNUMS.FIELDNAME)\r\n"
-                           "where CONFORMS.FullPath =$1"),
-            {{GetRootPath(CurrentMag())}});
-        auto rights = DM->Server->Execute(
-            QStringLiteral("select FIELDNAME from CONFORMS where FULLPATH = $1 and trim(coalesce(PERMISSIONS, '')) <> ''"),
-            {{CurMagPath}});
+        const QList<TFieldSettingsRow> settings = DM->ListFieldSettings(GetRootPath(CurrentMag()));
+        const QStringList rights = DM->FieldsWithRights(CurMagPath);
         for (int r = 1; r < grid->RowCount(); ++r) {
             const QString name = grid->Cells(0, r).trimmed();
-            for (int i = 0; i < settings->Rows(); ++i) {
-                if (settings->Value(i, 0).toString().trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
-                grid->SetCells(3, r, settings->Value(i, 1).toString());
-                grid->SetCells(4, r, settings->Value(i, 2).toString());
-                grid->SetCells(5, r, settings->IsNull(i, 4) ? QString() : settings->Value(i, 4).toString());
+            for (const TFieldSettingsRow& s : settings) {
+                if (s.FieldName.trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
+                grid->SetCells(3, r, s.RusName);
+                grid->SetCells(4, r, s.RefName);
+                grid->SetCells(5, r, s.NextNum.isNull() ? QString() : s.NextNum.toString());
                 break;
             }
             grid->SetCells(6, r, QString());
-            for (int i = 0; i < rights->Rows() && !name.isEmpty(); ++i)
-                if (rights->Value(i, 0).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            for (const QString& field : rights)
+                if (!name.isEmpty() && field.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                     grid->SetCells(6, r, QStringLiteral("(есть)"));
                     break;
                 }
@@ -222,10 +216,7 @@ void TfrmJournalMain::BitBtn1Click() {
     }
     // System tables and reference books are never a journal's column table:
     // removing the binding would offer to drop them.
-    if (IndexOfCommaItem(name.toUpper(), kSystemTables) >= 0 ||
-        DM->Server->ExecScalar(QStringLiteral("select count(*) from refs where upper(trim(referencetable)) = upper($1)"),
-                               {{name}})
-                .toInt() > 0) {
+    if (IndexOfCommaItem(name.toUpper(), kSystemTables) >= 0 || DM->IsReferenceTable(name)) {
         MessageBoxes::Warning(QStringLiteral("Недопустимое имя таблицы"));
         return;
     }
@@ -234,14 +225,7 @@ void TfrmJournalMain::BitBtn1Click() {
         return;
     }
     try {
-        // Asked before the transaction: a failed probe would end it.
-        const bool exists = DM->UTExist(name);
-        {
-            TPgTransaction tr(DM->Server);
-            if (!exists) DM->CreateUT(name);
-            DM->UpdateMags(info->FullPath, node->Values(0).toString(), name);
-            tr.Commit();
-        }
+        DM->BindUT(info->FullPath, node->Values(0).toString(), name);
         SetNodeExtTable(node, name);
         FillGrid(StringGrid1, name, QString());
         EnableFields(true);
@@ -286,18 +270,8 @@ void TfrmJournalMain::AddFldBtnClick() {
     if (dlg.exec() != QDialog::Accepted) return;
     const QString table = tblEdit->text().trimmed();
     if (table.isEmpty()) return;
-    DM->AddColumn(table, dlg.Column());
-    DM->OpenTable(table);
-    const int n = DM->Query->FieldCount();
-    if (n > 0) {
-        TField* f = DM->Query->Fields()[n - 1];
-        const int row = StringGrid1->RowCount() - 1;
-        StringGrid1->SetCells(0, row, f->FieldName());
-        StringGrid1->SetCells(1, row, FieldTypeName(f->DataType()));
-        StringGrid1->SetCells(2, row, QString::number(f->DataSize()));
-        StringGrid1->SetRowCount(row + 2);
-    }
-    DM->Query->Close();
+    const TTableColumn added = DM->AddColumn(table, dlg.Column());
+    appendColumn(StringGrid1, added.Name, added.DataType, added.Size);
     if (TdxTreeListNode* node = CurrentMag()) UpdateFormsPage(node);
 }
 
@@ -312,24 +286,11 @@ void TfrmJournalMain::DelFldBtnClick() {
     const QString table = tblEdit->text().trimmed();
     TdxTreeListNode* node = SelectedMag();
     try {
-        if (!IsSqlIdentifier(table) || !IsSqlIdentifier(name))
-            throw EPgError(QStringLiteral("invalid name: ") + table + u'.' + name);
-        {
-            // The column and its settings go together or not at all.
-            TPgTransaction tr(DM->Server);
-            DM->AlterUT(table + QStringLiteral(" DROP COLUMN ") + name, name, NodeFullPath(node));
-            // The root journal's setting of the field (what DeleteConforms
-            // removes), here without swallowing a failure that would end
-            // the transaction unnoticed.
-            DM->Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
-                                {{GetRootPath(CurMagNode ? CurMagNode : node)}, {name}});
-            tr.Commit();
-        }
-        if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
+        // The journal's setting of the field and its root's.
+        DM->DropColumn(table, name, NodeFullPath(node), GetRootPath(CurMagNode ? CurMagNode : node));
         FillGrid(StringGrid1, table, QString());
         SetStatusText(QStringLiteral("Поле удалено "));
     } catch (const std::exception& e) {
-        if (DM->ConformsTable->Active()) DM->ConformsTable->Refresh();
         MessageBoxes::Show(QStringLiteral("Невозможно удалить поле ") + name + u'\n' + ExceptionText(e),
                            QApplication::applicationName(), MsgIcon::None, MsgButtons::Ok);
     }

@@ -17,9 +17,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
@@ -227,8 +225,7 @@ void TfrmJournalMain::DelFormBtnClick() {
     if (!MessageBoxes::AskOkCancel(QStringLiteral("Удалить форму ? "), QStringLiteral("Удаление"))) return;
     const auto e = entryCopy(selectFormsEntry());
     if (!e) return;
-    DM->Server->ExecSQL(QStringLiteral("Delete from  UserForms where Fullpath=$1 and rType=$2 and FormName=$3"),
-                        {{NodeFullPath(e->Node)}, {e->Kind}, {e->Name}});
+    DM->DeleteUserForm(NodeFullPath(e->Node), e->Kind, e->Name);
     UpdateFormsPage(e->Node);
 }
 
@@ -241,17 +238,9 @@ void TfrmJournalMain::btnRenameFormClick() {
     if (!AskReportName(name)) return;
     name = name.trimmed();
     if (name == e->Name) return;
-    const QString path = NodeFullPath(e->Node);
-    auto found = DM->Server->Execute(QStringLiteral("SELECT SeqID FROM USERFORMS\r\n"
-                                                    "WHERE FULLPATH=$1 and RTYPE=3 and FORMNAME=$2"),
-                                     {{path}, {name}});
-    if (found->Rows() > 0) {
+    if (!DM->RenameReport(NodeFullPath(e->Node), e->Name, name)) {
         MessageBoxes::Error(QStringLiteral("Такое имя уже существует"));
         return;
     }
-    // Every chunk of the report carries its name.
-    DM->Server->ExecSQL(QStringLiteral("UPDATE USERFORMS SET FORMNAME=$1\r\n"
-                                       "WHERE FULLPATH=$2 and RTYPE=3 and FORMNAME=$3"),
-                        {{name}, {path}, {e->Name}});
     FillFormsList(e->Node);
 }

@@ -29,19 +29,9 @@ QString GetFieldCaption(const QString& fieldName) {
 }
 
 bool FieldExists(const QString& fieldName, const QString& tableName) {
-    TPgQuery* q = DM->Query;
-    q->Close();
-    q->SetSQL(QStringLiteral("Select * from ") + TPgConnection::CheckIdentifier(tableName) +
-              QStringLiteral(" where recid=0"));
-    q->Open();
-    bool found = false;
-    for (TField* f : q->Fields())
-        if (f->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
-            found = true;
-            break;
-        }
-    q->Close();
-    return found;
+    for (const TTableColumn& c : DM->TableColumns(tableName))
+        if (c.Name.compare(fieldName, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 bool QueryHasField(const QString& fieldName) {

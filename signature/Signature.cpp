@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -380,14 +379,9 @@ bool TfrmSignature::checkSecretKey(const QString& secret) {
 bool TfrmSignature::writeSignature(const QString& comment, QString& secret) {
     TPgConnection* server = ServerQuery2->Connection();
     TPgTransaction tr(server);
-    // Two signers at once must not both take the same number.
-    server->ExecSQL(QStringLiteral("LOCK TABLE HISTORY IN SHARE ROW EXCLUSIVE MODE"));
-    const QVariant max = server->ExecScalar(QStringLiteral("select MAX(IDX) as newIDX from HISTORY"));
-    const int newIdx = (max.isNull() ? 0 : max.toInt()) + 1;
-    const QString context = BuildRecordContext();
-    server->ExecSQL(QStringLiteral("INSERT INTO HISTORY (IDX, RECID, DATECREATE, KIND, UID, COMMENT, RECCONTEXT) "
-                                   "VALUES ($1, $2, $3, 100, $4, $5, $6)"),
-                    {{newIdx}, {recID_}, {QDateTime::currentDateTime()}, {userID_}, {comment}, {context}});
+    // The row is numbered like every HISTORY row, under the table lock held
+    // to the commit below, so two writers never take one number.
+    const int newIdx = DM->InsertSignatureHistory(recID_, userID_, comment, BuildRecordContext());
     // The digest is taken over the row as the server gives it back, exactly
     // as every verifier reads it.
     reopenSignatures();

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/db/Field.h"
 #include "platform/pg/PgQuery.h"
 #include "tests/support/JournalFixture.h"
 
@@ -208,4 +209,135 @@ TEST_F(Schema, AlterWithAPathRemovesThatFieldsSettingsInOneStep) {
     db().exec("DELETE FROM conforms; INSERT INTO conforms VALUES ('A`', 'F2', 'a', NULL, NULL)");
     EXPECT_THROW(dm->AlterUT("T1 DROP COLUMN F2", "F2", "A`"), std::exception);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM conforms"), "1");
+}
+
+TEST_F(Schema, DroppingAColumnTakesTheSettingsOfTheJournalAndItsRootInOneStep) {
+    CreateSchema();
+    dm->CreateUT("T1");
+    db().exec("ALTER TABLE t1 ADD f1 INTEGER, ADD f2 TEXT");
+    // The sub-journal's rights and the root's caption go with the column (the
+    // names in any case); other fields, other journals and the next number stay.
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'Икс', NULL, NULL), ('A`S`', 'f1', NULL, NULL, 'r'), "
+              "('A`', 'f2', 'Игрек', NULL, NULL), ('B`', 'f1', 'Другой', NULL, NULL)");
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'f1', 3)");
+    dm->ConformsTable->Open();
+    dm->DropColumn("T1", "f1", "A`S`", "A`");
+    EXPECT_EQ(db().column("SELECT attname FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
+                          "AND NOT attisdropped ORDER BY attnum"),
+              (QStringList{"recid", "f2"}));
+    EXPECT_EQ(db().column("SELECT trim(fullpath) || trim(fieldname) FROM conforms ORDER BY 1"),
+              (QStringList{"A`f2", "B`f1"}));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nextnums"), "1");
+    EXPECT_EQ(dm->ConformsTable->RecordCount(), 2);
+
+    // A refused settings delete keeps the column, and the other way round.
+    db().exec("CREATE FUNCTION keep_conforms() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
+              "LANGUAGE plpgsql; CREATE TRIGGER keep BEFORE DELETE ON conforms FOR EACH ROW "
+              "EXECUTE FUNCTION keep_conforms()");
+    EXPECT_THROW(dm->DropColumn("T1", "f2", "A`", "A`"), EPgError);
+    db().exec("DROP TRIGGER keep ON conforms");
+    db().exec("CREATE VIEW v AS SELECT f2 FROM t1");
+    EXPECT_THROW(dm->DropColumn("T1", "f2", "A`", "A`"), EPgError);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attname = 'f2'"),
+              "1");
+    EXPECT_EQ(db().column("SELECT trim(fullpath) || trim(fieldname) FROM conforms ORDER BY 1"),
+              (QStringList{"A`f2", "B`f1"}));
+}
+
+TEST_F(Schema, DroppingAColumnRefusesABadNameBeforeAnythingReachesTheServer) {
+    CreateSchema();
+    dm->CreateUT("T1");
+    db().exec("ALTER TABLE t1 ADD f1 INTEGER");
+    db().exec("INSERT INTO conforms VALUES ('A`', 'f1', 'Икс', NULL, NULL)");
+    struct Case {
+        const char* what;
+        QString table, column;
+    };
+    const QList<Case> cases = {
+        {"a table name with a blank", "T1 x", "f1"},
+        {"a table name that is a statement", "T1; drop table mags", "f1"},
+        {"a column name that is a clause", "T1", "f1 CASCADE"},
+        {"a qualified column name", "T1", "t1.f1"},
+        {"an empty column name", "T1", ""},
+        {"an empty table name", "", "f1"},
+    };
+    // Without a connection a statement would fail as "not connected"; the
+    // names are refused first.
+    dm->Server->Disconnect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            dm->DropColumn(c.table, c.column, "A`", "A`");
+            ADD_FAILURE() << "not refused";
+        } catch (const EPgError& e) {
+            EXPECT_EQ(e.SqlState(), "42602");
+        }
+    }
+    dm->Server->Connect();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attname = 'f1'"),
+              "1");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM conforms"), "1");
+}
+
+TEST_F(Schema, AddingAColumnAnswersItAsTheDatasetLayerSeesIt) {
+    CreateSchema();
+    LoadSqlTokens();
+    dm->CreateUT("T1");
+    struct Case {
+        TNewColumn column;
+        QString name;
+        TFieldType type;
+        int size;
+    };
+    const QList<Case> cases = {
+        {{"C1", TNewColumn::ctChar, 30}, "c1", ftString, 31},
+        {{"c2", TNewColumn::ctFloat, 0}, "c2", ftFloat, 8},
+        {{"c3", TNewColumn::ctInteger, 0}, "c3", ftInteger, 4},
+        {{"c4", TNewColumn::ctDateTime, 0}, "c4", ftDateTime, 8},
+        {{"c5", TNewColumn::ctBit, 0}, "c5", ftBoolean, 2},
+        {{"c6", TNewColumn::ctText, 0}, "c6", ftMemo, 0},
+        {{"BLOBDATA", TNewColumn::ctBlob, 0}, "blobdata", ftBlob, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column.Name.toStdString());
+        const TTableColumn added = dm->AddColumn("T1", c.column);
+        EXPECT_EQ(added.Name, c.name);
+        EXPECT_EQ(added.DataType, int(c.type));
+        EXPECT_EQ(added.Size, c.size);
+    }
+}
+
+TEST_F(Schema, ColumnLookupsLeaveTheSharedQueryWhereItIs) {
+    CreateSchema();
+    dm->CreateUT("T1");
+    db().exec("ALTER TABLE t1 ADD f1 INTEGER");
+    db().exec("INSERT INTO mags (fullpath) VALUES ('A`'), ('B`')");
+    dm->Query->Close();
+    dm->Query->SetSQL("select fullpath from mags order by fullpath");
+    dm->Query->Open();
+    dm->Query->Next();
+    EXPECT_TRUE(FieldExists("F1", "T1"));
+    EXPECT_TRUE(FieldExists("RECID", "T1"));
+    EXPECT_FALSE(FieldExists("f2", "T1"));
+    EXPECT_TRUE(FieldExists("COMMENT", "CoreTable"));
+    EXPECT_EQ(dm->TableColumns("T1").size(), 2);
+    ASSERT_TRUE(dm->Query->Active());
+    EXPECT_EQ(dm->Query->FieldByName("fullpath")->AsString(), "B`");
+}
+
+TEST_F(Schema, BindingCreatesAMissingTableAndBindsAnExistingOneUnchanged) {
+    CreateSchema();
+    db().exec("INSERT INTO mags (fullpath, description) VALUES ('A`', 'a'), ('B`', 'b')");
+    dm->BindUT("A`", "Журнал", "T1");
+    EXPECT_EQ(db().scalar("SELECT trim(description) || '|' || trim(exttable) FROM mags WHERE fullpath = 'A`'"),
+              "Журнал|T1");
+    EXPECT_EQ(dm->TableColumns("T1").size(), 1);
+    db().exec("ALTER TABLE t1 ADD f1 INTEGER");
+    dm->BindUT("B`", "Другой", "T1");
+    EXPECT_EQ(db().scalar("SELECT trim(exttable) FROM mags WHERE fullpath = 'B`'"), "T1");
+    EXPECT_EQ(dm->TableColumns("T1").size(), 2);
+    // A name too long for MAGS.EXTTABLE leaves no table behind.
+    EXPECT_THROW(dm->BindUT("B`", "Другой", "T123456789"), EPgError);
+    EXPECT_FALSE(dm->TableExist("T123456789"));
+    EXPECT_EQ(db().scalar("SELECT trim(exttable) FROM mags WHERE fullpath = 'B`'"), "T1");
 }

@@ -245,3 +245,49 @@ TEST_F(Structure, FieldCaptionsComeFromTheRootJournalsSettings) {
     EXPECT_EQ(GetFieldCaption("OTHER"), "");           // no row at all
     CurMagPath.clear();
 }
+
+TEST_F(Structure, ListedSettingsOfARootAndTheFieldsWithRightsOfAJournal) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1', 'Поле', 'R1 (Книга)', NULL), ('A`', 'F2', NULL, NULL, 'r'), "
+              "('A`S`', 'F1', NULL, NULL, 'F1=r'), ('A`S`', 'F3', NULL, NULL, '  '), ('A`S`', 'F4', NULL, NULL, NULL), "
+              "('B`', 'F1', 'Другое', NULL, NULL)");
+    // The number joins on the name as stored, case and all.
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'F1', 5), ('A`', 'f2', 7), ('B`', 'F1', 9)");
+    QStringList settings;
+    for (const TFieldSettingsRow& s : dm->ListFieldSettings("A`"))
+        settings << s.FieldName + '|' + s.RusName + '|' + s.RefName + '|' +
+                        (s.NextNum.isNull() ? QString("null") : s.NextNum.toString());
+    settings.sort();
+    EXPECT_EQ(settings, (QStringList{"F1|Поле|R1 (Книга)|5", "F2|||null"}));
+    EXPECT_TRUE(dm->ListFieldSettings("A`S`x").isEmpty());
+    // Rights are those stored under the journal's own path, blanks being none.
+    EXPECT_EQ(dm->FieldsWithRights("A`S`"), QStringList{"F1"});
+    EXPECT_EQ(dm->FieldsWithRights("A`"), QStringList{"F2"});
+    EXPECT_TRUE(dm->FieldsWithRights("B`").isEmpty());
+}
+
+TEST_F(Structure, ABooksTableIsKnownInAnyCase) {
+    dm->AddReference("R1", "Книга");
+    EXPECT_TRUE(dm->IsReferenceTable("R1"));
+    EXPECT_TRUE(dm->IsReferenceTable("r1"));
+    EXPECT_FALSE(dm->IsReferenceTable("R10"));
+    EXPECT_FALSE(dm->IsReferenceTable("R1'; drop table refs; --"));
+}
+
+TEST_F(Structure, StoredItemsAreDeletedAndReportsRenamedWithEveryChunk) {
+    db().exec("INSERT INTO userforms VALUES ('A`', 3, 1, 'r1', 'x'), ('A`', 3, 2, 'r1', 'y'), ('A`', 3, 1, 'r2', 'v'), "
+              "('A`', 1, 1, ' ', 'z'), ('A`', 2, 1, ' ', 'l'), ('B`', 3, 1, 'r1', 'w')");
+    auto items = [&] {
+        QStringList rows = db().column("SELECT trim(fullpath) || rtype || ':' || trim(formname) || seqid FROM userforms");
+        rows.sort();
+        return rows;
+    };
+    // A name in use refuses the rename and changes nothing.
+    EXPECT_FALSE(dm->RenameReport("A`", "r1", "r2"));
+    EXPECT_TRUE(dm->RenameReport("A`", "r1", "r3"));
+    EXPECT_EQ(items(), (QStringList{"A`1:1", "A`2:1", "A`3:r21", "A`3:r31", "A`3:r32", "B`3:r11"}));
+    // A report of another journal's name is no conflict.
+    EXPECT_TRUE(dm->RenameReport("A`", "r3", "r1"));
+    dm->DeleteUserForm("A`", 3, "r1");
+    dm->DeleteUserForm("A`", 1, " ");
+    EXPECT_EQ(items(), (QStringList{"A`2:1", "A`3:r21", "B`3:r11"}));
+}

@@ -2,6 +2,8 @@
 // companions, saving with numbers and history, deleting, the history query.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/core/Trace.h"
 #include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
@@ -450,4 +452,63 @@ TEST(HistoryKinds, TextsOfTheCodes) {
     EXPECT_EQ(HistoryKindText(101), "Подпись отозвана");
     EXPECT_EQ(HistoryKindText(3), "???");
     EXPECT_EQ(HistoryKindText(QVariant()), "???");
+}
+
+TEST_F(Records, HistoryRowsOfEveryKindAreNumberedByOneRule) {
+    // An empty table starts at 1, as does one whose maximum is below 1.
+    EXPECT_EQ(dm->InsertHistory(3, 1, ""), 1);
+    db().exec("UPDATE history SET idx = -4");
+    EXPECT_EQ(dm->InsertHistory(3, 0, "к"), 1);
+    db().exec("INSERT INTO history (idx, recid, kind) VALUES (41, 9, 0)");
+    EXPECT_EQ(dm->InsertSignatureHistory(3, 7, "", "copy"), 42);
+    EXPECT_EQ(dm->InsertSignatureHistory(3, 7, "Разрешить\r\nда", "copy2"), 43);
+    EXPECT_EQ(dm->InsertHistory(3, 2, ""), 44);
+    // The tool's own rows carry its user and an empty comment as NULL; a
+    // signature row its signer, the resolution as given and the copy.
+    EXPECT_EQ(db().column("SELECT idx || '|' || recid || '|' || kind || '|' || uid || '|' || "
+                          "coalesce(comment, 'NULL') || '|' || coalesce(reccontext, 'NULL') || '|' || "
+                          "coalesce(signature, 'NULL') || '|' || (datecreate IS NOT NULL) FROM history "
+                          "WHERE recid = 3 ORDER BY idx"),
+              (QStringList{"-4|3|1|-1|NULL|NULL|NULL|true", "1|3|0|-1|к|NULL|NULL|true",
+                           "42|3|100|7||copy|NULL|true", "43|3|100|7|Разрешить\r\nда|copy2|NULL|true",
+                           "44|3|2|-1|NULL|NULL|NULL|true"}));
+}
+
+TEST_F(Records, HistoryNumbersWaitForAnotherWritersRowToBeCommitted) {
+    int idx = 0;
+    WhileAnotherWriterHoldsTheLock("history", "INSERT INTO history (idx, recid, kind) VALUES (5, 1, 0)",
+                                   [&] { idx = dm->InsertSignatureHistory(1, 7, "", "copy"); });
+    EXPECT_EQ(idx, 6);
+    EXPECT_EQ(db().column("SELECT idx FROM history ORDER BY idx"), (QStringList{"5", "6"}));
+}
+
+TEST_F(Records, AnEditLockIsTakenOnceAndReleasedWithEveryLockRowOfTheRecord) {
+    EXPECT_FALSE(dm->TakeEditLock(1).has_value());
+    EXPECT_EQ(db().scalar("SELECT idx || '|' || recid || '|' || kind || '|' || uid || '|' || coalesce(comment, 'NULL') "
+                          "|| '|' || (datecreate IS NOT NULL) FROM history"),
+              "1|1|2|-1|NULL|true");
+    // A second window is refused and told of the first lock row, also of a
+    // user without a PERSONS row.
+    db().exec("UPDATE history SET datecreate = '2024-03-05 10:20:30'");
+    std::optional<TEditLockHolder> holder = dm->TakeEditLock(1);
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->FIO, "");
+    EXPECT_EQ(holder->DateCreate, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    db().exec("INSERT INTO persons (uid, fio) VALUES (5, 'Иванов')");
+    db().exec("UPDATE history SET uid = 5");
+    db().exec("INSERT INTO history (idx, recid, kind, uid, datecreate) VALUES (0, 1, 2, -1, now())");
+    holder = dm->TakeEditLock(1);
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->FIO, "");  // the first row by number
+    db().exec("DELETE FROM history WHERE idx = 0");
+    EXPECT_EQ(dm->TakeEditLock(1)->FIO, "Иванов");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM history"), "1");
+
+    // Releasing removes the record's lock rows, whoever wrote them, and
+    // nothing else.
+    db().exec("INSERT INTO history (idx, recid, kind, uid) VALUES (7, 1, 2, -1), (8, 1, 1, -1), (9, 2, 2, -1)");
+    dm->ReleaseEditLock(1);
+    EXPECT_EQ(db().column("SELECT idx || ':' || recid || ':' || kind FROM history ORDER BY idx"),
+              (QStringList{"8:1:1", "9:2:2"}));
+    EXPECT_FALSE(dm->TakeEditLock(1).has_value());
 }

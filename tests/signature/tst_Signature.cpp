@@ -370,6 +370,16 @@ TEST_F(Signatures, NumbersContinueFromTheHistoryMaximum) {
     EXPECT_EQ(db().scalar("select idx from history where kind = 100"), "42");
 }
 
+TEST_F(Signatures, ASignatureIsNumberedAfterAnotherWritersRowOnceThatIsCommitted) {
+    // A record save holds the history lock with its row not yet committed.
+    WhileAnotherWriterHoldsTheLock("history", "INSERT INTO history (idx, recid, kind, uid) VALUES (41, 9, 0, -1)",
+                                   [&] { signOnce(); });
+    EXPECT_EQ(db().column("select idx || ':' || kind || ':' || uid || ':' || coalesce(comment, 'NULL') || ':' || "
+                          "(reccontext is not null) || ':' || (signature is not null) from history order by idx"),
+              (QStringList{"41:0:-1:NULL:false:false", "42:100:7:Разрешить\r\nsee the log:true:true"}));
+    EXPECT_EQ(historyChecks(), QStringList{"1"});
+}
+
 TEST_F(Signatures, UserWithoutRegistrationIsRefusedAndNoWindowOpens) {
     bool opened = false;
     QTimer timer;

@@ -3,7 +3,9 @@
 // tables created, for the journal tests.
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
@@ -106,6 +108,27 @@ protected:
                            "wait_event_type = 'Lock'") == "0" &&
                waited.elapsed() < 10000)
             QThread::msleep(20);
+    }
+    // Runs write while another session holds the table's lock with its own
+    // row (insert) not yet committed; that session commits once write waits.
+    static void WhileAnotherWriterHoldsTheLock(const QString& table, const QString& insert,
+                                               const std::function<void()>& write) {
+        TPgConnection other;
+        ConnectTo(&other, db());
+        TPgTransaction theirs(&other);
+        other.ExecSQL("LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE");
+        other.ExecSQL(insert);
+        std::thread commit([&] {
+            WaitForALockWait();
+            theirs.Commit();
+        });
+        try {
+            write();
+        } catch (...) {
+            commit.join();
+            throw;
+        }
+        commit.join();
     }
     // Drops every table and view, so each test starts from an empty database.
     void DropAllTables() {
