@@ -126,6 +126,8 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     Panel1->setAutoFillBackground(true);
     Panel1->setStyleSheet(QStringLiteral("background: palette(dark)"));
     auto* bar = new QVBoxLayout(Panel1);
+    // The captions under the buttons take the bar's width ("Пользователи").
+    bar->setContentsMargins(2, 9, 2, 9);
     SpeedButton5 = barButton(Panel1, QStyle::SP_DirIcon);
     SpeedButton6 = barButton(Panel1, QStyle::SP_FileDialogDetailedView);
     SpeedButton1 = barButton(Panel1, QStyle::SP_FileDialogContentsView);

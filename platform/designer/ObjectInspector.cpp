@@ -111,6 +111,11 @@ TObjectInspector::TObjectInspector(QWidget* parent)
         if (!row || row->bit < 0) return;
         applyText(*row, item->checkState(1) == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False"));
     }));
+    // The names column fits the rows shown; opening a row (a set's elements,
+    // a font's parts) shows more of them.
+    QObject::connect(tree_, &QTreeWidget::expanded, this, Guarded([this] {
+        if (!rebuilding_) tree_->resizeColumnToContents(0);
+    }));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(tree_);

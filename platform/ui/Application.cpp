@@ -6,10 +6,13 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalOwner.h"
+#include "platform/ui/TextWidths.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Dialogs open above the stay-on-top windows (stored forms, the inspector).
     InstallModalOwnerWatch(this);
+    // Window managers cut a title wider than its window.
+    InstallTitleWidthWatch(this);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Guard.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TextWidths.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -15,7 +16,10 @@
 // The window of a TForm: closing asks the form first.
 class TFormWindow : public QDialog {
 public:
-    TFormWindow(TForm* form, QWidget* parent) : QDialog(parent), form_(form) {}
+    TFormWindow(TForm* form, QWidget* parent) : QDialog(parent), form_(form) {
+        // The form's size is its designer's, and stored: never widened for the title.
+        KeepDesignedWidth(this);
+    }
     void done(int r) override {
         if (form_->closing_) return QDialog::done(r);
         if (!form_->modal_) { hide(); return; }

@@ -1,7 +1,8 @@
-// Every text of the creation wizard and of the inspector windows fits the
-// room it is given at the default font: captions, headers, tabs, the row
-// names of the simple inspector and the words its pick lists and the
-// wizard's summary columns offer.
+// Every text of the creation wizard, the inspector windows and the
+// designer's dialogs fits the room it is given at the default font: window
+// titles, captions, headers, tabs, the row names of both inspectors (also
+// of rows the user opens) and the words the simple inspector's pick lists
+// and the wizard's summary columns offer.
 #include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -9,12 +10,19 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
+#include <memory>
 
+#include "forms/ColorUnit.h"
 #include "forms/ColumnType.h"
 #include "forms/CrtUnit.h"
 #include "forms/GrColUnit.h"
+#include "forms/ItemsUnit.h"
 #include "forms/MagCtrls_grid.h"
+#include "forms/PicDialogUnit.h"
+#include "forms/RepName.h"
 #include "platform/designer/ObjectInspector.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/TreeList.h"
@@ -61,6 +69,22 @@ TEST(TextsFit, CreationWizardEveryPageAndSummaryColumn) {
               QStringList());
     // Every journal has the date of its records to summarise.
     EXPECT_EQ(UnfittedPickWords(grid, wizard.colFieldName2->Index(), {QStringLiteral("DATECREATE")}), QStringList());
+}
+
+// The designer's small dialogs and the report name dialog.
+TEST(TextsFit, DesignerDialogsAndReportName) {
+    const std::function<std::unique_ptr<QWidget>()> makers[] = {
+        [] { return std::make_unique<TColorDlg>(); },
+        [] { return std::make_unique<TItemsForm>(); },
+        [] { return std::make_unique<TPicDialog>(); },
+        [] { return std::make_unique<TRepName>(); },
+    };
+    for (const auto& make : makers) {
+        std::unique_ptr<QWidget> dialog = make();
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        showAndSettle(dialog.get());
+        EXPECT_EQ(UnfittedTexts(dialog.get()), QStringList());
+    }
 }
 
 class TextsFitInspector : public InspectedForm {};
@@ -111,6 +135,44 @@ TEST_F(TextsFitInspector, ExtendedTabGroupsAndPropertyNames) {
         EXPECT_EQ(UnfittedTexts(oi), QStringList());
         EXPECT_EQ(UnfittedCells(oi->DreamOI->Tree(), 0), QStringList());
     }
+}
+
+// Opening a row shows names that were not there when the rows were made:
+// a set's elements ("edgoAutoCopySelectedToClipboard" of a grid's options),
+// a font's parts, a band's properties, each one step further in.
+TEST_F(TextsFitInspector, ExtendedTabNamesOfOpenedRows) {
+    auto* label = add<TLabel>("Label1");
+    auto* grid = add<TUGrid>("UGrid");
+    grid->AddBand();
+    showAndSettle(oi);
+    oi->PageControl1->setCurrentWidget(oi->TabSheet2);
+    QTreeWidget* tree = oi->DreamOI->Tree();
+    for (TPersistent* object : std::initializer_list<TPersistent*>{form(), label, grid}) {
+        SCOPED_TRACE(object == grid ? "grid" : object == label ? "label" : "form");
+        oi->DreamOI->SetObject(object);
+        QApplication::processEvents();
+        // Opened as the user opens them, one at a time, outer rows first (the
+        // rows opened for the object before are open again at first).
+        tree->collapseAll();
+        int opened = 0;
+        for (bool more = true; more;) {
+            more = false;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->childCount() > 0 && !(*it)->isExpanded()) {
+                    (*it)->setExpanded(true);
+                    ++opened;
+                    more = true;
+                }
+        }
+        QApplication::processEvents();
+        ASSERT_GT(opened, 0);
+        EXPECT_EQ(UnfittedCells(tree, 0), QStringList());
+    }
+    // The grid's rows are still open: the longest name was among those measured.
+    const QTreeWidgetItem* longest =
+        oi->DreamOI->FindRow(QStringLiteral("OptionsBehavior.edgoAutoCopySelectedToClipboard"));
+    ASSERT_NE(longest, nullptr);
+    EXPECT_TRUE(tree->visualItemRect(longest).isValid());
 }
 
 TEST_F(TextsFitInspector, ColumnsEditorPagesAndColumnTypeDialog) {

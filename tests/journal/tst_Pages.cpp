@@ -38,6 +38,7 @@
 #include "platform/ui/SqlMemo.h"
 
 #include <Qsci/qscilexersql.h>
+#include "tests/journal/MainWindowFixture.h"
 #include "tests/support/JournalFixture.h"
 
 class Pages : public JournalSuite {
@@ -57,14 +58,7 @@ protected:
         makeMain();
     }
     void makeMain() {
-        main = std::make_unique<TfrmJournalMain>();
-        new TEQRefForm(main.get());
-        new TEQNodeForm(main.get());
-        new TPasswordDlg(main.get());
-        EquipTreeCtl = main->EquipTree;
-        FillEquipTree(EquipTreeCtl);
-        FillEquipTree(EQRefForm->TreeView1);
-        main->BindPagesData();
+        main = MakeConnectedMainWindow();
     }
     void TearDown() override {
         EquipTreeCtl = nullptr;

@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolButton>
+
+#include "platform/ui/TextWidths.h"
 
 namespace {
 QString nameOf(const QWidget* w) {
@@ -75,6 +79,20 @@ void checkMarkedButton(const QAbstractButton* b, QStringList& out) {
         out << finding(b, shown(b->text()), b->height(), need.height()) + QStringLiteral(" (height)");
 }
 
+// A flat button showing its caption beside (or under) its picture.
+void checkToolButton(const QToolButton* b, QStringList& out) {
+    if (b->toolButtonStyle() == Qt::ToolButtonIconOnly) return;
+    checkMarkedButton(b, out);
+}
+
+// The title bar a window manager draws: the title beside the window's icon
+// and buttons.
+void checkTitle(const QWidget* w, QStringList& out) {
+    if (!w->isWindow() || w->windowTitle().isEmpty()) return;
+    const int need = TitleBarWidth(w->windowTitle());
+    if (need > w->width()) out << finding(w, w->windowTitle(), w->width(), need) + QStringLiteral(" (title)");
+}
+
 void checkGroupBox(const QGroupBox* g, QStringList& out) {
     if (g->title().isEmpty()) return;
     const int need = g->fontMetrics().horizontalAdvance(shown(g->title())) + 16;
@@ -98,6 +116,9 @@ void checkTabs(const QTabBar* bar, QStringList& out) {
 void checkHeader(const QHeaderView* h, QStringList& out) {
     const QAbstractItemModel* model = h->model();
     if (!model || h->orientation() != Qt::Horizontal) return;
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(h->parentWidget());
+    const QScrollBar* bar = area ? area->horizontalScrollBar() : nullptr;
+    const bool scrolls = bar && bar->isVisible() && bar->maximum() > bar->minimum();
     for (int i = 0; i < h->count(); ++i) {
         if (h->isSectionHidden(i) || h->sectionSize(i) <= 0) continue;
         QStyleOptionHeader opt;
@@ -107,8 +128,9 @@ void checkHeader(const QHeaderView* h, QStringList& out) {
         if (opt.text.isEmpty()) continue;
         const int need = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
         if (need > h->sectionSize(i)) out << finding(h, opt.text, h->sectionSize(i), need);
+        // A grid wider than its view scrolls to a column beyond its edge.
         const int left = h->sectionViewportPosition(i);
-        if (left < 0 || left + h->sectionSize(i) > h->viewport()->width())
+        if (!scrolls && (left < 0 || left + h->sectionSize(i) > h->viewport()->width()))
             out << finding(h, opt.text, h->viewport()->width() - std::max(0, left), h->sectionSize(i)) +
                        QStringLiteral(" (column outside the view)");
     }
@@ -145,7 +167,8 @@ int cellRoom(const QAbstractItemView* view, const QModelIndex& index, const QStr
         opt.features |= QStyleOptionViewItem::HasDecoration;
         opt.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
     }
-    if (index.flags() & Qt::ItemIsUserCheckable) opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    // A check box where the cell holds a check state (a row may be checkable in another column).
+    if (!index.data(Qt::CheckStateRole).isNull()) opt.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QStyle* style = view->style();
     const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
@@ -167,12 +190,14 @@ QStringList UnfittedTexts(const QWidget* window) {
     QStringList out;
     QList<const QWidget*> widgets{window};
     for (const QWidget* w : window->findChildren<QWidget*>()) widgets << w;
+    checkTitle(window, out);
     for (const QWidget* w : widgets) {
         if (!w->isVisible()) continue;
         if (auto* l = qobject_cast<const QLabel*>(w)) checkLabel(l, out);
         else if (auto* b = qobject_cast<const QPushButton*>(w)) checkPushButton(b, out);
         else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
             checkMarkedButton(static_cast<const QAbstractButton*>(w), out);
+        else if (auto* tb = qobject_cast<const QToolButton*>(w)) checkToolButton(tb, out);
         else if (auto* g = qobject_cast<const QGroupBox*>(w)) checkGroupBox(g, out);
         else if (auto* t = qobject_cast<const QTabBar*>(w)) checkTabs(t, out);
         else if (auto* h = qobject_cast<const QHeaderView*>(w)) checkHeader(h, out);

@@ -8,11 +8,13 @@
 class QAbstractItemView;
 class QWidget;
 
-// Every shown text of the window's visible widgets: labels (each line, or
-// the height a word-wrapped one needs), the captions of push buttons, check
-// boxes and radio buttons beside their marks, group box titles, tab captions,
-// the captions of header sections (and that each lies inside its view), and
-// the items of combo boxes.
+// Every shown text of the window's visible widgets: the window's title in
+// the title bar a window manager draws (TitleBarWidth), labels (each line,
+// or the height a word-wrapped one needs), the captions of push buttons,
+// check boxes and radio buttons beside their marks and of flat buttons
+// beside their pictures, group box titles, tab captions, the captions of
+// header sections (and that each lies inside its view, unless the view
+// scrolls to it), and the items of combo boxes.
 QStringList UnfittedTexts(const QWidget* window);
 
 // The texts a column of an item view shows in its rows, with the cell
