@@ -76,12 +76,7 @@ void RegisterJournalDataSets(TDM* dm) {
     // module's, or those of a report's own journal data.
     frDataSets().SetReread(kRecordHistory, [](TDataSet* history) {
         auto* q = dynamic_cast<TPgQuery*>(history);
-        if (!q) return;
-        TDataSet* records = frDataSets().Find(kJournalRecords);
-        TField* recId = records && records->Active() ? records->FindField(QStringLiteral("RECID")) : nullptr;
-        q->Close();
-        q->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
-        q->Open();
+        if (q && DM) DM->OpenHistory(q, frDataSets().Find(kJournalRecords));
     });
 }
 

@@ -39,6 +39,7 @@ TDM::TDM(TComponent* owner) : TComponent(owner) {
     DSQ = source(this, "DSQ", Query);
     Refs = make<TPgTable>(this, "Refs");
     Refs->SetTableName(QStringLiteral("refs"));
+    Refs->Contents = QStringLiteral("список справочников");
     RefsDS = source(this, "RefsDS", Refs);
     ARef = make<TPgQuery>(this, "ARef");
     ArefDS = source(this, "ArefDS", ARef);
@@ -47,12 +48,15 @@ TDM::TDM(TComponent* owner) : TComponent(owner) {
     MagQuery = make<TPgQuery>(this, "MagQuery");
     MagQuery->SetSQL(QStringLiteral("select FULLPATH,FULLDESCRIPTION,DESCRIPTION from mags"));
     MagQuery->AutoCalcFields = false;
+    MagQuery->Contents = QStringLiteral("список журналов");
     ConformsTable = make<TPgTable>(this, "ConformsTable");
     ConformsTable->SetTableName(QStringLiteral("CONFORMS"));
     ConformsTable->AutoCalcFields = false;
+    ConformsTable->Contents = QStringLiteral("настройки полей журналов");
     UsersTable = make<TPgQuery>(this, "UsersTable");
     UsersTable->SetSQL(QStringLiteral("select * from PERSONS"));
     UsersTable->AutoCalcFields = false;
+    UsersTable->Contents = QStringLiteral("список пользователей");
     UsersDS = source(this, "UsersDS", UsersTable);
     HistoryQ = make<TPgQuery>(this, "HistoryQ");
     HistoryDS = source(this, "HistoryDS", HistoryQ);

@@ -175,6 +175,10 @@ public:
     bool IsReferenceTable(const QString& table);
     // REFNAME of a field bound to the book: "table (name)".
     static QString BookBinding(const QString& table, const QString& name);
+    // The book as a message names it when a text in it cannot be read.
+    static QString BookContents(const QString& table, const QString& name);
+    // Gives the book's dataset ("RefDS" + table), when there is one, that name.
+    void NameBookDataSet(const QString& table, const QString& name);
     // Refuses a book whose table, name or binding would not fit its column.
     static void CheckBookWidths(const QString& table, const QString& name);
     // Refuses a text longer than the column (trailing blanks aside) with a
@@ -250,6 +254,10 @@ public:
     // A query on Server set up as HistoryQ (text, fields, calculated
     // fields), for a reader that must not move the module's.
     std::unique_ptr<TPgQuery> NewHistoryQuery();
+    // Opens a history query (HistoryQ or one of NewHistoryQuery) on the
+    // record the records stand on (no record: no rows); a text there that
+    // cannot be read is named with the record and its journal.
+    void OpenHistory(TPgQuery* history, TDataSet* records);
     TField* HistoryQKIND = nullptr;
     TField* HistoryQUID = nullptr;
     TField* HistoryQDATECREATE = nullptr;

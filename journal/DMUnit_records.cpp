@@ -61,8 +61,6 @@ QString quotedFilterValue(const QString& v) {
     return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-// The server could not send a text in code page 1251.
-const QString kNotInCodePage = QStringLiteral("22P05");
 // How many record numbers the message lists at most.
 constexpr int kListedRecords = 5;
 
@@ -102,15 +100,17 @@ QList<int> recordsOutsideCodePage(TDM* dm, const QString& from, const QString& w
     return found;
 }
 
+// The journal as the tool names it: its captions (else its levels) from the top.
+QString journalTitle(const QString& fullDescription, const QString& fullPath) {
+    const QString chain = fullDescription.trimmed().isEmpty() ? fullPath : fullDescription;
+    return chain.split(u'`', Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+}
+
 // What the user reads when a record of the journal cannot be shown.
-QString notInCodePageText(const TInfo& info, const QList<int>& records) {
-    // The journal as the tool names it: its captions (else its levels) from the top.
-    const QString chain = info.FullDescription.trimmed().isEmpty() ? info.FullPath : info.FullDescription;
-    const QString journal = chain.split(u'`', Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+QString notInCodePageText(const QString& journal, const QList<int>& records) {
     QString text = QStringLiteral("Записи журнала \"%1\" не прочитаны: ").arg(journal);
     if (records.size() <= 1) {
-        text += QStringLiteral("одна из записей содержит знак, которого нет в кодовой странице 1251, "
-                               "и программа не может его показать");
+        text += QStringLiteral("одна из записей содержит ") + ENotInCodePage::Characters();
         if (!records.isEmpty()) text += QStringLiteral(" (запись номер %1)").arg(records.first());
         return text + QStringLiteral(".\nИсправьте эту запись в программе, которой она была внесена, "
                                      "и откройте журнал снова.");
@@ -118,10 +118,9 @@ QString notInCodePageText(const TInfo& info, const QList<int>& records) {
     QStringList numbers;
     for (int i = 0; i < records.size() && i < kListedRecords; ++i) numbers << QString::number(records[i]);
     if (records.size() > kListedRecords) numbers << QStringLiteral("…");
-    return text + QStringLiteral("записи с номерами %1 содержат знаки, которых нет в кодовой странице 1251, "
-                                 "и программа не может их показать.\nИсправьте эти записи в программе, которой "
+    return text + QStringLiteral("записи с номерами %1 содержат %2.\nИсправьте эти записи в программе, которой "
                                  "они были внесены, и откройте журнал снова.")
-                      .arg(numbers.join(QStringLiteral(", ")));
+                      .arg(numbers.join(QStringLiteral(", ")), ENotInCodePage::Characters(true));
 }
 }  // namespace
 
@@ -165,6 +164,9 @@ void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool
     } else {
         from = QStringLiteral("from coretable\r\n");
     }
+    const QString journal = journalTitle(info->FullDescription, info->FullPath);
+    // A refresh after a save reads the records again: it names them too.
+    g->Contents = QStringLiteral("записи журнала \"%1\"").arg(journal);
     QString where = QStringLiteral("where (coretable.RecID>0) ");
     // The field definitions come from a statement that finds no row.
     g->SetSQL(columns + QStringLiteral("\r\n") + from + where + QStringLiteral(" and (coretable.RECID=0)"));
@@ -192,12 +194,10 @@ void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool
     else MagQuery->Open();
     try {
         g->Open();
-    } catch (const EPgError& e) {
-        if (e.SqlState() != kNotInCodePage) throw;
-        // The server's words name neither the journal nor the record; the
-        // user is told both and what to do.
+    } catch (const ENotInCodePage& e) {
+        // The user is told which records and what to do.
         const QList<int> records = recordsOutsideCodePage(this, from, where, table, info->FullPath, objectFilter);
-        throw EPgError(notInCodePageText(*info, records), e.SqlState());
+        throw ENotInCodePage(e.What(), notInCodePageText(journal, records));
     }
 }
 
@@ -585,6 +585,21 @@ std::unique_ptr<TPgQuery> TDM::NewHistoryQuery() {
     // The fields belong to the query, so they go with it.
     setUpHistoryQuery(h.get(), h.get(), [this](TDataSet* ds) { HistoryQCalcFields(ds); });
     return h;
+}
+
+void TDM::OpenHistory(TPgQuery* history, TDataSet* records) {
+    TField* recId = records && records->Active() ? records->FindField(QStringLiteral("RECID")) : nullptr;
+    history->Close();
+    history->ParamByName(QStringLiteral("RecID")).SetValue(recId ? recId->Value() : QVariant());
+    history->Contents.clear();
+    if (recId && !recId->IsNull()) {
+        TField* description = records->FindField(QStringLiteral("FULLDESCRIPTION"));
+        TField* path = records->FindField(QStringLiteral("FULLPATH"));
+        history->Contents = QStringLiteral("историю записи номер %1 журнала \"%2\"")
+                                .arg(recId->AsString(), journalTitle(description ? description->AsString() : QString(),
+                                                                     path ? path->AsString() : QString()));
+    }
+    history->Open();
 }
 
 void TDM::HistoryQCalcFields(TDataSet* dataSet) {

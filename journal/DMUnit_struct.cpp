@@ -212,6 +212,7 @@ void TDM::OpenRefQuery() {
     const QString table = Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
     ARef->Close();
     ARef->SetSQL(QStringLiteral("Select * from ") + TPgConnection::CheckIdentifier(table));
+    ARef->Contents = BookContents(table, Refs->FieldByName(QStringLiteral("Name"))->AsString());
     ARef->Open();
 }
 
@@ -265,6 +266,7 @@ void TDM::AddReference(const QString& table, const QString& name) {
     q->SetSQL(QStringLiteral("Select * from  ") + table);
     q->SetConnection(Server);
     q->SetReadOnly(false);
+    NameBookDataSet(table, name);
     RefreshAfterCommit(q, true);
 }
 
@@ -314,6 +316,17 @@ QString TDM::BookBinding(const QString& table, const QString& name) {
     return table + QStringLiteral(" (") + n + u')';
 }
 
+QString TDM::BookContents(const QString& table, const QString& name) {
+    const QString n = name.trimmed();
+    return n.isEmpty() ? QStringLiteral("справочник ") + table
+                       : QStringLiteral("справочник \"%1\" (таблица %2)").arg(n, table);
+}
+
+void TDM::NameBookDataSet(const QString& table, const QString& name) {
+    if (auto* q = dynamic_cast<TPgDataSet*>(FindComponent(QStringLiteral("RefDS") + table)))
+        q->Contents = BookContents(table, name);
+}
+
 void TDM::CheckBookWidths(const QString& table, const QString& name) {
     CheckWidth(table, QStringLiteral("REFERENCETABLE"), 10);
     CheckWidth(name, QStringLiteral("NAME"), 50);
@@ -337,6 +350,7 @@ void TDM::RenameReference(const QString& table, const QString& name) {
         MessageBoxes::Error(ExceptionText(e));
         throw EAbort();
     }
+    NameBookDataSet(table, name);
     RefreshAfterCommit(Refs);
     RefreshAfterCommit(ConformsTable);
 }

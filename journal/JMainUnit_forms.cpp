@@ -217,8 +217,7 @@ void TfrmJournalMain::GRdsDataChange(TDataSource*, TField* field) {
     if (field && id == FLastRecID) return;
     DM->HistoryQ->Close();
     FLastRecID = id;
-    DM->HistoryQ->ParamByName(QStringLiteral("RecID")).SetAsInteger(id);
-    DM->HistoryQ->Open();
+    DM->OpenHistory(DM->HistoryQ, g);
 }
 
 void TfrmJournalMain::DelFormBtnClick() {

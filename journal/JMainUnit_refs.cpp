@@ -215,6 +215,9 @@ void TfrmJournalMain::OpenRefBook(bool setDataSource) {
             }
             Label2->show();
         }
+    } catch (const ENotInCodePage& e) {
+        // The book cannot be shown until its text is corrected: the user must learn which and why.
+        MessageBoxes::Error(e.message());
     } catch (const std::exception&) {
         // Opening a book is a look only: a failure shows nothing.
     }

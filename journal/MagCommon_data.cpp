@@ -65,10 +65,13 @@ void CreateRefList() {
     t.start();
     DM->Refs->Open();
     Trace(QStringLiteral("CreateRefList: DM.Refs.Open") + ms(t) + QStringLiteral("ms"));
-    QStringList tables;
-    for (DM->Refs->First(); !DM->Refs->Eof(); DM->Refs->Next())
+    QStringList tables, names;
+    for (DM->Refs->First(); !DM->Refs->Eof(); DM->Refs->Next()) {
         tables << DM->Refs->FieldByName(QStringLiteral("REFERENCETABLE"))->AsString();
-    for (const QString& stored : tables) {
+        names << DM->Refs->FieldByName(QStringLiteral("NAME"))->AsString();
+    }
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString& stored = tables[i];
         const QString table = stored.trimmed();
         const QString name = QStringLiteral("RefDS") + table;
         auto* q = dynamic_cast<TPgQuery*>(DM->FindComponent(name));
@@ -81,6 +84,7 @@ void CreateRefList() {
                   QStringLiteral(" order by aCode"));
         q->SetConnection(DM->Server);
         q->SetReadOnly(false);
+        DM->NameBookDataSet(table, names[i]);
         q->Open();
         Trace(QStringLiteral("CreateRefList: open \"") + stored + QStringLiteral("\" ") + ms(t) + QStringLiteral("ms"));
     }
@@ -91,6 +95,7 @@ void CreateRefList() {
         eq->SetName(QStringLiteral("RefDSEQRef"));
         eq->SetConnection(DM->Server);
         eq->SetReadOnly(false);
+        eq->Contents = QStringLiteral("список оборудования");
         const struct { const char* name; int size; } fields[] = {
             {"FULLPATH", 100}, {"DESCRIPTION", 50}, {"CODE", 50}, {"FULLDESCRIPTION", 200}};
         for (const auto& f : fields) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Win1251.h"
+#include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
 
 namespace {
@@ -89,7 +90,27 @@ const QString kHowToReconnect = QStringLiteral(
 const QString kLostNotRestored =
     QStringLiteral("Соединение с сервером БД потеряно и не восстановлено: %1\r\n") + kHowToReconnect;
 const QString kNotConnected = QStringLiteral("Нет соединения с сервером БД");
+const QString kNotInCodePageState = QStringLiteral("22P05");
+
+// What a dataset's rows are, for naming them in a message.
+QString contentsOf(const TComponent* component) {
+    auto* ds = dynamic_cast<const TPgDataSet*>(component);
+    return ds ? ds->Contents : QString();
+}
 }  // namespace
+
+ENotInCodePage::ENotInCodePage(const QString& what)
+    : ENotInCodePage(what, QStringLiteral("Не удалось прочитать %1: в данных есть %2.\n"
+                                          "Исправьте эти данные в программе, которой они были внесены.")
+                               .arg(what.isEmpty() ? QStringLiteral("ответ сервера БД") : what, Characters())) {}
+
+ENotInCodePage::ENotInCodePage(const QString& what, const QString& message)
+    : EPgError(message, kNotInCodePageState), what_(what) {}
+
+QString ENotInCodePage::Characters(bool several) {
+    return several ? QStringLiteral("знаки, которых нет в кодовой странице 1251, и программа не может их показать")
+                   : QStringLiteral("знак, которого нет в кодовой странице 1251, и программа не может его показать");
+}
 
 const QString& NotConnectedText() {
     static const QString text = kNotConnected +
@@ -238,9 +259,13 @@ std::shared_ptr<PgResult> TPgConnection::Execute(const QString& sql, const QList
             auto field = [&](int code) {
                 return raw ? decodeMessage(PQresultErrorField(raw, code), true) : QString();
             };
+            const QString state = field(PG_DIAG_SQLSTATE);
+            // The server's words ("... has no equivalent in encoding ...")
+            // tell the user neither what nor where.
+            if (state == kNotInCodePageState) throw ENotInCodePage(contentsOf(component));
             QString message = field(PG_DIAG_MESSAGE_PRIMARY);
             if (message.isEmpty()) message = decodeMessage(PQerrorMessage(d->get()), true);
-            throw EPgError(message, field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_DETAIL));
+            throw EPgError(message, state, field(PG_DIAG_MESSAGE_DETAIL));
         }
 
         // The connection broke. Ask the owner what to do, then never run a

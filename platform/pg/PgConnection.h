@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/classes/Component.h"
 #include "platform/core/Exception.h"
@@ -44,6 +45,38 @@ public:
 private:
     bool reconnected_;
 };
+
+// A text in the database holds a character that code page 1251 lacks, so the
+// server cannot send it over this connection (SQLSTATE 22P05). Raised in
+// Russian instead of the server's words, naming what was being read where
+// the reader knows it: a dataset by its Contents, any other reader through
+// NamingNotInCodePage.
+class ENotInCodePage : public EPgError {
+public:
+    // `what`: what was being read, as the object of "Не удалось прочитать"
+    // ("справочник \"Цвета\" (таблица colors)"); empty when not known.
+    explicit ENotInCodePage(const QString& what = QString());
+    // A reader's own message that says more (which rows, what to do).
+    ENotInCodePage(const QString& what, const QString& message);
+    const QString& What() const { return what_; }
+    // The words for such characters in a message: one, or several.
+    static QString Characters(bool several = false);
+
+private:
+    QString what_;
+};
+
+// Runs read; a text outside code page 1251 met there and not named yet by a
+// nearer reader is reported naming what.
+template <class F>
+decltype(auto) NamingNotInCodePage(const QString& what, F&& read) {
+    try {
+        return std::forward<F>(read)();
+    } catch (const ENotInCodePage& e) {
+        if (!e.What().isEmpty()) throw;
+        throw ENotInCodePage(what);
+    }
+}
 
 // For a message about a failed command: a line break and the error's text
 // when the failure is the connection's (SQLSTATE class 08: no connection,

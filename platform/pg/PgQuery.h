@@ -93,6 +93,9 @@ public:
     // address, so a row that other statements rewrote meanwhile is still
     // found; a key that names no row or several rows is refused.
     QString KeyFields;
+    // What the rows are, named in the message when a text in them cannot be
+    // read: the object of "Не удалось прочитать" ("список оборудования").
+    QString Contents;
 
     QVariant GetOldFieldValue(const TField* field) const override;
 

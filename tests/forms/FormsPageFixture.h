@@ -76,6 +76,17 @@ protected:
         for (int r = 0; r < w->StringGrid2->RowCount(); ++r) rows << w->StringGrid2->Cells(0, r);
         return rows;
     }
+    // The one error box said when record 2's history in the shift holds a
+    // character outside code page 1251: Russian, naming whose history it
+    // is, never the server's words.
+    static void expectRecord2HistoryNamed(const ScriptedMessageBox& boxes) {
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].caption, "Ошибка");
+        EXPECT_EQ(boxes.lastText(), "Не удалось прочитать историю записи номер 2 журнала \"Журнал / Смена\": в данных "
+                                    "есть знак, которого нет в кодовой странице 1251, и программа не может его "
+                                    "показать.\nИсправьте эти данные в программе, которой они были внесены.");
+        EXPECT_FALSE(boxes.lastText().contains("encoding"));
+    }
     int formsRow(const QString& text) const {
         for (int r = 0; r < w->StringGrid2->RowCount(); ++r)
             if (w->StringGrid2->Cells(0, r) == text) return r;

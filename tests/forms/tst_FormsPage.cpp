@@ -5,7 +5,9 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "forms/MagCtrls.h"
 #include "forms/MagCtrls_grid.h"
@@ -246,6 +248,45 @@ TEST_F(FormsPageTest, EditFormRunsModallyOnTheRecordsInEditAndIsCancelledWithout
     EXPECT_EQ(w->FLastRecID, 2);
     EXPECT_EQ(dm->HistoryQ->RecordCount(), 1);
     EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// A history comment holding a character that code page 1251 lacks: when
+// the list form under test moves to that record the user reads in Russian
+// whose history it is and what to do, never the server's words.
+TEST_F(FormsPageTest, AHistoryCommentOutsideTheCodePageIsNamedWhenTheTestedFormMovesToItsRecord) {
+    // The list form with a grid column, so its records can be clicked.
+    std::unique_ptr<TComponent> list = ReadComponentText(
+        "object UForm: TUForm\n"
+        "  object UGrid: TUGrid\n    object ColObject: TdxDBTreeListColumn\n      FieldName = 'OBJECT'\n    end\n  end\n"
+        "end\n");
+    auto* form = dynamic_cast<TUForm*>(list.get());
+    ASSERT_NE(form, nullptr);
+    form->SetCaption("Список");
+    storeForm(*form, "J`S`", 2);
+    db().exec("UPDATE history SET comment = 'Zāle' WHERE idx = 3");  // record 2's
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(1);
+    w->LookFormBtnClick();
+    QDialog* shown = windowTitled("Список");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(w->FLastRecID, 1);
+    auto* rows = shown->findChild<QTreeView*>();
+    ASSERT_NE(rows, nullptr);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(w->FLastRecID, 2);
+    expectRecord2HistoryNamed(*boxes);
+    // Corrected, the history reads again and the form closes.
+    db().exec("UPDATE history SET comment = 'Zale' WHERE idx = 3");
+    boxes->clear();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(w->FLastRecID, 1);
+    shown->close();
+    QApplication::processEvents();
+    EXPECT_EQ(windowTitled("Список"), nullptr);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
 }
 
 TEST_F(FormsPageTest, ListFormStaysOpenBesideTheMainWindowOnTheRecords) {

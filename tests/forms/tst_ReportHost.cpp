@@ -3,6 +3,7 @@
 // question), save as to report and dictionary files, the data sets a
 // report may use, designing a report with a field and a journal function
 // and previewing it, and the forms page opening the designer.
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +11,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "forms/RepUnit.h"
@@ -510,6 +513,35 @@ TEST_F(TestedFormUnderReports, EveryReportRoadLeavesTheTestedFormItsRecordsAndTh
     EXPECT_EQ(frDataSets().Find("DM.HistoryQ"), dm->HistoryQ);
 
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+// A history comment holding a character that code page 1251 lacks: the
+// preview of a report that reads the history says in Russian whose history
+// it is and what to do, never the server's words, and shows nothing; the
+// form under test keeps its records and what is being typed.
+TEST_F(TestedFormUnderReports, AHistoryCommentOutsideTheCodePageIsNamedByThePreview) {
+    db().exec("UPDATE history SET comment = 'Zāle' WHERE idx = 3");  // record 2's
+    ScopedMessageBoxes boxes;
+    // A preview that opens all the same is closed, so the test goes on.
+    bool previewed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            d->reject();
+        }
+    });
+    closer.start(0);
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Сводка\""));
+    QMetaObject::invokeMethod(static_cast<QAbstractButton*>(w->LookFormBtn), &QAbstractButton::click,
+                              Qt::QueuedConnection);
+    QApplication::processEvents();
+    closer.stop();
+    EXPECT_FALSE(previewed);
+    expectRecord2HistoryNamed(*boxes);
+    expectTestedFormIntact("a preview that cannot read a history");
+    // Corrected, so the tested form can be left as the user would leave it.
+    db().exec("UPDATE history SET comment = 'исправлена' WHERE idx = 3");
 }
 
 TEST_F(TestedFormUnderReports, TestingAgainAsksWhatBecomesOfTheValueBeingTyped) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "journal/EQNodeForm.h"
 #include "journal/JMainUnit.h"
@@ -35,6 +36,7 @@
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/SqlMemo.h"
 
 #include <Qsci/qscilexersql.h>
@@ -126,6 +128,55 @@ TEST_F(Pages, AddedBookIsCreatedAndOpened) {
     EXPECT_EQ(main->DataSource1->DataSet(), dm->FindComponent("RefDScolors"));
     EXPECT_EQ(PageGridColumnCount(main->DBGrid2), 2);
     EXPECT_EQ(PageGridRowCount(main->DBGrid3), 1);
+}
+
+// A book value holding a character that code page 1251 lacks: refreshing
+// the opened book, opening it from the list and reading the books again (as
+// connecting does) say in Russian which book holds it and what to do, never
+// the server's words; once corrected the book opens without a word.
+TEST_F(Pages, ABookValueOutsideTheCodePageIsNamedWithItsBook) {
+    ScopedMessageBoxes boxes;
+    addBook("Цвета", "colors");
+    addBook("Формы", "shapes");
+    const QString said = "Не удалось прочитать справочник \"Цвета\" (таблица colors): в данных есть знак, которого "
+                         "нет в кодовой странице 1251, и программа не может его показать.\nИсправьте эти данные в "
+                         "программе, которой они были внесены.";
+    auto refresh = [this] {
+        auto* button = main->DBNavigator1->Widget()->findChild<QToolButton*>("nav9");
+        ASSERT_NE(button, nullptr);
+        button->click();
+    };
+    auto open = [this] {
+        ASSERT_TRUE(dm->Refs->Locate("ReferenceTable", "colors"));
+        main->DBGrid3CellClick();
+    };
+    const struct {
+        const char* road;
+        std::function<void()> run;
+    } roads[] = {
+        {"refreshing the opened book", refresh},
+        {"opening it from the list", open},
+        {"reading the books again", [] { RunGuarded([] { CreateRefList(); }); }},
+    };
+    // Opened while its rows could still be read.
+    open();
+    ASSERT_EQ(main->DataSource1->DataSet(), dm->FindComponent("RefDScolors"));
+    db().exec("INSERT INTO colors VALUES (1, 'красный'), (2, 'Zāle')");
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        boxes->clear();
+        r.run();
+        ASSERT_FALSE(boxes->shown.isEmpty());
+        EXPECT_EQ(boxes->shown.last().caption, "Ошибка");
+        EXPECT_EQ(boxes->lastText(), said);
+        EXPECT_FALSE(boxes->lastText().contains("encoding"));
+    }
+    db().exec("UPDATE colors SET avalue = 'Зелёный' WHERE acode = 2");
+    boxes->clear();
+    for (const auto& r : roads) r.run();
+    EXPECT_TRUE(boxes->shown.isEmpty()) << qPrintable(boxes->lastText());
+    EXPECT_EQ(main->Label2->text(), "Открыт справочник   ЦВЕТА");
+    EXPECT_EQ(PageGridRowCount(main->DBGrid2), 2);
 }
 
 TEST_F(Pages, RefusedBookNamesAreReportedAfterTheDialogCloses) {

@@ -2,6 +2,7 @@
 // companions, saving with numbers and history, deleting, the history query.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/core/Trace.h"
@@ -188,6 +189,64 @@ TEST_F(Records, ARecordWithACharacterOutsideTheCodePageIsNamedWithItsJournal) {
     dm->OpenUserQuery(sub, "", false, "");
     EXPECT_EQ(dm->GRQuery->RecordCount(), 3);
     EXPECT_EQ(dm->GRQuery->FieldByName("comment")->AsString(), "€ №");
+}
+
+// A text holding a character that code page 1251 lacks, wherever it is
+// read: the user reads in Russian what holds it and what to do, never the
+// server's words; a reader that knows nothing names the server's answer.
+TEST_F(Records, ATextOutsideTheCodePageIsNamedWithWhatHoldsIt) {
+    const QString rest = ": в данных есть знак, которого нет в кодовой странице 1251, и программа не может его "
+                         "показать.\nИсправьте эти данные в программе, которой они были внесены.";
+    const QString selectOutside = "select chr(257)";
+    db().exec("INSERT INTO coretable (recid, fullpath) VALUES (1, 'J`S`'), (2, 'J`S`')");
+    db().exec("INSERT INTO history (idx, recid, kind, comment) VALUES (1, 1, 0, 'ok'), (2, 2, 1, 'Zāle')");
+    dm->OpenUserQuery(sub, "", false, "");
+    const struct {
+        const char* holder;
+        const char* spoil;  // and mend afterwards, when set
+        const char* mend;
+        std::function<void()> read;
+        QString said;
+    } cases[] = {
+        {"the history of a record", nullptr, nullptr,
+         [&] {
+             ASSERT_TRUE(dm->GRQuery->Locate("RECID", 2));
+             dm->OpenHistory(dm->HistoryQ, dm->GRQuery);
+         },
+         "Не удалось прочитать историю записи номер 2 журнала \"Журнал / Смена\"" + rest},
+        {"a book, read as connecting does", "UPDATE r1 SET avalue = 'Zāle' WHERE acode = 2",
+         "UPDATE r1 SET avalue = 'Закрыта' WHERE acode = 2", [] { CreateRefList(); },
+         "Не удалось прочитать справочник \"Состояния\" (таблица R1)" + rest},
+        {"the equipment, read as connecting does", "UPDATE equipment SET code = 'ā'",
+         "UPDATE equipment SET code = 'PS-1'", [] { CreateRefList(); }, "Не удалось прочитать список оборудования" + rest},
+        {"the journals' names", "UPDATE mags SET description = 'Zāle' WHERE fullpath = 'JX`'",
+         "UPDATE mags SET description = 'Другой' WHERE fullpath = 'JX`'", [&] { dm->MagQuery->Refresh(); },
+         "Не удалось прочитать список журналов" + rest},
+        {"a statement of no dataset", nullptr, nullptr, [&] { dm->Server->Execute(selectOutside); },
+         "Не удалось прочитать ответ сервера БД" + rest},
+        {"a statement whose reader names it", nullptr, nullptr,
+         [&] { NamingNotInCodePage("отчёт", [&] { dm->Server->Execute(selectOutside); }); },
+         "Не удалось прочитать отчёт" + rest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        if (c.spoil) db().exec(c.spoil);
+        try {
+            c.read();
+            ADD_FAILURE() << "read";
+        } catch (const EPgError& e) {
+            EXPECT_EQ(e.message(), c.said);
+            EXPECT_EQ(e.SqlState(), "22P05");
+            ScopedMessageBoxes boxes;
+            TApplication::ShowException(e);
+            EXPECT_EQ(boxes->lastText(), c.said);
+            EXPECT_FALSE(boxes->lastText().contains("encoding"));
+        }
+        if (c.mend) {
+            db().exec(c.mend);
+            EXPECT_NO_THROW(c.read());
+        }
+    }
 }
 
 TEST_F(Records, FieldsInOrderWithTheirLookupCompanions) {
