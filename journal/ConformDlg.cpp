@@ -76,7 +76,11 @@ void TConformDlg::SetField(const TShownField& field, const TFieldSettings& store
 
 void TConformDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    // Without the list of books OK would store "no book" over the field's
+    // binding: the dialog closes after the message, nothing written.
+    if (!RunGuardedWithContext(QStringLiteral("Не удалось прочитать список справочников"), [this] { FormShow(); }))
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TConformDlg::FormShow() {

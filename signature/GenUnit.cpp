@@ -85,16 +85,19 @@ TGenForm::~TGenForm() {
 
 void TGenForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred on the screen the first time, unless a placement was kept.
-    if (placed_) return;
-    placed_ = true;
-    if (!SettingsStore::Read(kStorageKey + QStringLiteral("\\TGenForm"), QStringLiteral("Placement")).isNull())
-        return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // Centred on the screen the first time, unless a placement was kept in
+    // the settings file (read inside Qt's delivery: guarded).
+    RunGuarded([&] {
+        if (placed_) return;
+        placed_ = true;
+        if (!SettingsStore::Read(kStorageKey + QStringLiteral("\\TGenForm"), QStringLiteral("Placement")).isNull())
+            return;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    });
 }
 
 void TGenForm::Execute(int userId) {

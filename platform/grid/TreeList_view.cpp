@@ -101,25 +101,29 @@ void TdxTreeList::ShowEditor() {
     if (editing_ && currentIndex().isValid()) edit(currentIndex(), AllEditTriggers, nullptr);
 }
 
+// Qt asks this from its own event handlers (a click, a key, the delayed
+// edit's timer), and it runs the OnEditing handler: guarded.
 bool TdxTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (!editing_ && trigger == AllEditTriggers) return false;
-    // A click on a selected cell only arms a delayed edit that comes back
-    // here as AllEditTriggers; ask once, when the editor is about to open.
-    bool opens = editing_ && index.isValid() && state() != EditingState && trigger != SelectedClicked &&
-                 (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
-                 (model()->flags(index) & Qt::ItemIsEditable);
-    if (opens && trigger == AnyKeyPressed) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        opens = key && !key->text().isEmpty();
-    }
-    if (opens) {
-        TdxTreeListColumn* column = Columns(index.column());
-        if (!column || column->ReadOnly) return false;
-        bool allow = true;
-        if (OnEditing) OnEditing(this, NodeFromIndex(index), allow);
-        if (!allow) return false;
-    }
-    return QTreeWidget::edit(index, trigger, event);
+    return RunGuarded(false, [&] {
+        if (!editing_ && trigger == AllEditTriggers) return false;
+        // A click on a selected cell only arms a delayed edit that comes back
+        // here as AllEditTriggers; ask once, when the editor is about to open.
+        bool opens = editing_ && index.isValid() && state() != EditingState && trigger != SelectedClicked &&
+                     (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                     (model()->flags(index) & Qt::ItemIsEditable);
+        if (opens && trigger == AnyKeyPressed) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            opens = key && !key->text().isEmpty();
+        }
+        if (opens) {
+            TdxTreeListColumn* column = Columns(index.column());
+            if (!column || column->ReadOnly) return false;
+            bool allow = true;
+            if (OnEditing) OnEditing(this, NodeFromIndex(index), allow);
+            if (!allow) return false;
+        }
+        return QTreeWidget::edit(index, trigger, event);
+    });
 }
 
 void TdxTreeList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/core/Settings.h"
+#include "platform/ui/Guard.h"
 
 TFormStorage::TFormStorage(QWidget* form, const QString& keyPath, const QString& section)
     : QObject(form), form_(form), key_(keyPath + u'\\' + section) {
@@ -42,7 +43,10 @@ bool TFormStorage::formAlive() const {
 }
 
 bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_) {
+    // The settings file and the named properties' own code are read and
+    // written here, inside Qt's delivery of the event.
+    RunGuarded([&] {
+        if (watched != form_) return;
         if (event->type() == QEvent::Show) {
             // Shown only once construction is over, so this is the form's full type.
             const QWidget* form = form_.data();
@@ -51,6 +55,6 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
         } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && formAlive()) {
             SaveFormPlacement();
         }
-    }
+    });
     return QObject::eventFilter(watched, event);
 }

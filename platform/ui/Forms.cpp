@@ -20,16 +20,20 @@ public:
         // The form's size is its designer's, and stored: never widened for the title.
         KeepDesignedWidth(this);
     }
+    // Also run by Qt itself (accept, reject): the form's close handlers may
+    // write, so they are guarded here too.
     void done(int r) override {
-        if (form_->closing_) return QDialog::done(r);
-        if (!form_->modal_) { hide(); return; }
-        if (r == QDialog::Rejected && form_->modalResult_ == mrNone) form_->modalResult_ = mrCancel;
-        else if (r != QDialog::Rejected) form_->modalResult_ = r;
-        if (!form_->closeRequested()) {
-            form_->modalResult_ = mrNone;
-            return;
-        }
-        QDialog::done(form_->modalResult_);
+        RunGuarded([&] {
+            if (form_->closing_) return QDialog::done(r);
+            if (!form_->modal_) { hide(); return; }
+            if (r == QDialog::Rejected && form_->modalResult_ == mrNone) form_->modalResult_ = mrCancel;
+            else if (r != QDialog::Rejected) form_->modalResult_ = r;
+            if (!form_->closeRequested()) {
+                form_->modalResult_ = mrNone;
+                return;
+            }
+            QDialog::done(form_->modalResult_);
+        });
     }
 
 protected:

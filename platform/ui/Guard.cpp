@@ -2,15 +2,25 @@
 
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ErrorText.h"
+#include "platform/ui/MessageBox.h"
 
-void ShowCurrentException() noexcept {
+void ShowCurrentException() noexcept { ShowCurrentException(QString()); }
+
+void ShowCurrentException(const QString& context) noexcept {
     try {
         try {
             throw;
         } catch (const EAbort&) {
             // A silent abort: the user has already been told.
         } catch (const std::exception& e) {
-            TApplication::ShowException(e);
+            if (context.isEmpty()) {
+                TApplication::ShowException(e);
+                return;
+            }
+            // A message that already says what failed is not told twice.
+            const QString text = UserErrorText(e);
+            MessageBoxes::Error(text.startsWith(context) ? text : context + QStringLiteral(":\n") + text);
         } catch (...) {
             TApplication::ShowUnknownException();
         }

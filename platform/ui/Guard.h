@@ -5,6 +5,7 @@
 // so no exception unwinds through Qt's frames (Qt does not support it and
 // skips its own clean-up there). TApplication::notify keeps a catch-all as a
 // last guard only.
+#include <QString>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -12,6 +13,8 @@
 // Shows the exception being handled in the default exception box; an abort
 // is silent. Call it only inside a catch block.
 void ShowCurrentException() noexcept;
+// The same with `context` said before the error's text.
+void ShowCurrentException(const QString& context) noexcept;
 
 template <class F>
 void RunGuarded(F&& f) noexcept {
@@ -20,6 +23,21 @@ void RunGuarded(F&& f) noexcept {
     } catch (...) {
         ShowCurrentException();
     }
+}
+
+// As RunGuarded, for a handler whose failure reads best with what failed
+// said first, in Russian ("Не удалось прочитать список справочников"), and
+// the error's own text (the server's, say) after it. Answers whether f ran
+// through without an error.
+template <class F>
+bool RunGuardedWithContext(const QString& context, F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        ShowCurrentException(context);
+    }
+    return false;
 }
 
 // For an override that must answer Qt (event(), eventFilter()): the handler's

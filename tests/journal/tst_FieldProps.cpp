@@ -18,6 +18,7 @@
 #include "journal/Permissions.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/JournalFixture.h"
 #include "tests/support/WhenModal.h"
@@ -224,6 +225,65 @@ TEST_F(FieldProps, AFailedWriteStoresNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(stored("SELECT trim(rusname) FROM conforms WHERE fieldname = 'x'"), "Икс");
     EXPECT_EQ(stored("SELECT nextnum FROM nextnums WHERE fieldname = 'x'"), "7");
     EXPECT_EQ(shown("x"), "Икс||7|");
+}
+
+// The list of books cannot be read when the dialog opens (its table gone,
+// no right to read it): the message says so in Russian, the server's words
+// after it; nothing unwinds through Qt (the test main counts that), and the
+// dialog closes by itself, so the field's binding is not overwritten.
+TEST_F(FieldProps, AnUnreadableBookListIsSaidInRussianAndTheDialogClosesWritingNothing) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'x', 'Икс', 'R2 (Цех)', NULL)");
+    const QString role = db().name() + "_noref";
+    db().exec("CREATE ROLE " + role + " NOLOGIN");
+    struct DropRole {
+        QString role;
+        ~DropRole() {
+            try {
+                db().exec("DROP ROLE IF EXISTS " + role);
+            } catch (...) {
+            }
+        }
+    } dropRole{role};
+    const struct {
+        const char* why;
+        std::function<void()> spoil, mend;
+        const char* server;
+    } cases[] = {
+        {"the table renamed", [] { db().exec("ALTER TABLE refs RENAME TO refs_gone"); },
+         [] { db().exec("ALTER TABLE refs_gone RENAME TO refs"); }, "relation \"refs\" does not exist"},
+        {"no right to read it", [&] { dm->Server->ExecSQL("SET ROLE " + role); },
+         [&] { dm->Server->ExecSQL("RESET ROLE"); }, "permission denied for table refs"},
+    };
+    select(a);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedMessageBoxes boxes;
+        dm->Refs->Close();
+        c.spoil();
+        // Looked at once the dialog's own queue has turned: a dialog still
+        // open then has not closed itself, and is closed so the test goes on.
+        bool leftOpen = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                if (auto* d = dynamic_cast<TConformDlg*>(QApplication::activeModalWidget())) {
+                    leftOpen = true;
+                    d->reject();
+                }
+            });
+        });
+        w->StringGrid3->SetRow(rowOf("x"));
+        w->btnFieldPropsClick();
+        QApplication::processEvents();
+        c.mend();
+        EXPECT_FALSE(leftOpen);
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+        EXPECT_EQ(boxes->lastText(), QString("Не удалось прочитать список справочников:\n") + c.server);
+        EXPECT_EQ(TApplication::EscapedExceptions(), 0);
+        EXPECT_EQ(shown("x"), "Икс|R2 (Цех)||");
+        EXPECT_EQ(stored("SELECT trim(rusname) || '|' || trim(refname) FROM conforms WHERE fieldname = 'x'"),
+                  "Икс|R2 (Цех)");
+    }
 }
 
 TEST_F(FieldProps, NothingHappensWithoutAFieldOrAJournal) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <functional>
 
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
@@ -77,4 +78,34 @@ TEST(Guard, ATimerCallbackAndAnEventOverrideCatchAtTheirBoundary) {
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->lastText(), "из фильтра");
     EXPECT_EQ(TApplication::EscapedExceptions(), 0);
+}
+
+// A handler that reads data says first what failed, in Russian, then the
+// error's own words; a message that already begins so is not told twice,
+// an abort stays silent, and the caller learns whether the handler ran through.
+TEST(Guard, AContextLineGoesBeforeTheErrorsOwnText) {
+    ScopedMessageBoxes boxes;
+    const QString context = QStringLiteral("Не удалось прочитать список справочников");
+    const struct {
+        const char* what;
+        std::function<void()> handler;
+        bool ranThrough;
+        QStringList said;
+    } cases[] = {
+        {"no failure", [] {}, true, {}},
+        {"the server's words", [] { throw Exception(QStringLiteral("relation \"refs\" does not exist")); }, false,
+         {"Не удалось прочитать список справочников:\nrelation \"refs\" does not exist"}},
+        {"a message that says it already",
+         [&] { throw Exception(context + QStringLiteral(": в данных есть знак")); }, false,
+         {"Не удалось прочитать список справочников: в данных есть знак"}},
+        {"an abort", [] { throw EAbort(); }, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes->clear();
+        EXPECT_EQ(RunGuardedWithContext(context, c.handler), c.ranThrough);
+        QStringList shown;
+        for (const auto& box : boxes->shown) shown << box.text;
+        EXPECT_EQ(shown, c.said);
+    }
 }
