@@ -1,5 +1,7 @@
 #include "platform/db/DataSet.h"
 
+#include <atomic>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldValue.h"
 
@@ -11,7 +13,14 @@ bool isWriteState(TDataSetState s) {
 bool isInternalState(TDataSetState s) {
     return s == dsCalcFields || s == dsFilter || s == dsNewValue || s == dsInternalCalc;
 }
+// Every change reaches the sources through DataEvent (or, for a subclass
+// that moved its cursor, through Resync); closing also counts, as a
+// dataset being destroyed tells no one.
+std::atomic<quint64> g_changes{0};
+void changed() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
+
+quint64 TDataSet::Changes() { return g_changes.load(std::memory_order_relaxed); }
 
 JA_DEFINE_CLASS(TDataSet, TComponent, [](TClassBuilder<TDataSet>& b) {
     b.Boolean("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::AutoCalcFields, true);
@@ -136,6 +145,7 @@ void TDataSet::closeCursor() {
     InternalClose();
     state_ = dsInactive;
     ++generation_;
+    changed();
     if (defaultFields_) DestroyDefaultFields();
     for (TField* f : fields_) f->fieldNo_ = 0;
     active_ = TRecordBuffer();
@@ -316,6 +326,7 @@ void TDataSet::doBeforeScroll() { notify(BeforeScroll); }
 void TDataSet::doAfterScroll() { notify(AfterScroll); }
 
 void TDataSet::Resync() {
+    changed();
     TGetResult r = fetch(active_, gmCurrent);
     if (r != grOK) r = fetch(active_, gmPrior);
     hasRecord_ = r == grOK;
@@ -730,6 +741,7 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::DataEvent(TDataEvent event, const void* info) {
+    changed();
     if (event == deFieldChange || event == deRecordChange) ++generation_;
     if (disableCount_ > 0) {
         pendingChange_ = true;

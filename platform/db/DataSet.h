@@ -207,6 +207,10 @@ public:
     // Changes with every opening, closing and write; lookup caches of other
     // datasets read again when it moved.
     quint64 Generation() const { return generation_; }
+    // Counts the changes of every dataset together: opening, closing, moving
+    // to another record, writing and recalculating. Something computed from
+    // datasets' current records holds while this count stands still.
+    static quint64 Changes();
 
     // The parsed Filter text (an implementation detail).
     struct FilterExpr;

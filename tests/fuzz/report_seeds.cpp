@@ -192,6 +192,16 @@ void masterDetailReport(TfrReport& r) {
               QStringLiteral("Вторая страница, [PAGE#]"));
 }
 
+// Thirty variables, each using the next twice (v1 = v2 + v2, ..., v30 = 1):
+// a build computes each once per record, where computing them at every use
+// took minutes.
+void doublingReport(TfrReport& r) {
+    for (int i = 1; i < 30; ++i) r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
+    r.Dictionary()->Variables.Add(QStringLiteral("v30=1"));
+    TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
+    rpt::memo(md, QStringLiteral("Doubled"), QStringLiteral("[v1]"));
+}
+
 // Reports the builder refuses: a band that is its own child's child, and
 // a stretched text taller than any page (its prepared file would not read
 // back).
@@ -286,6 +296,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("grouped"), groupedReport, true},
         {QStringLiteral("objects"), objectsReport, true},
         {QStringLiteral("master_detail"), masterDetailReport, true},
+        {QStringLiteral("doubling"), doublingReport, true},
         {QStringLiteral("child_cycle"), childCycleReport, false},
         {QStringLiteral("tall_text"), tallTextReport, false},
     };

@@ -15,7 +15,7 @@ namespace {
 enum SystemVariable { svPage, svTotalPages, svDate, svTime, svLine };
 constexpr int kDialogBase = 100;
 constexpr int kDictionaryBase = 100000;
-constexpr int kMaxVariableDepth = 32;
+constexpr int kMaxVariableDepth = 256;
 
 bool isTotalPages(const frx::Node* n) { return n->kind == frx::Node::Name && n->variable == svTotalPages; }
 
@@ -138,24 +138,69 @@ QVariant TfrReportBuilder::VariableValue(int id) {
     case svTotalPages: return s_->totalPages;
     case svDate: return s_->date;
     case svTime: return s_->time;
-    case svLine: {
-        Band* b = s_->current ? (s_->current->dataBand ? s_->current->dataBand : s_->current) : nullptr;
-        return b ? b->lineNo : 0;
-    }
+    case svLine: return currentLine();
     default: break;
     }
-    if (id >= kDictionaryBase) {
-        const TStringList& vars = s_->report->Dictionary()->Variables;
-        if (id - kDictionaryBase >= vars.Count()) return QVariant();
-        if (s_->variableDepth >= kMaxVariableDepth)
-            throw EExprError(QStringLiteral("Переменная %1 ссылается сама на себя").arg(vars.Names(id - kDictionaryBase)));
-        ++s_->variableDepth;
-        struct Leave { int& d; ~Leave() { --d; } } leave{s_->variableDepth};
-        return frParser.Calc(vars.ValueFromIndex(id - kDictionaryBase), *this);
-    }
+    if (id >= kDictionaryBase) return dictionaryValue(id - kDictionaryBase);
     if (id >= kDialogBase && id - kDialogBase < s_->dialogControls.size())
         if (auto* c = dynamic_cast<TfrControl*>(s_->dialogControls[id - kDialogBase])) return c->Value();
     return QVariant();
+}
+
+int TfrReportBuilder::currentLine() const {
+    const Band* b = s_->current ? (s_->current->dataBand ? s_->current->dataBand : s_->current) : nullptr;
+    return b ? b->lineNo : 0;
+}
+
+TfrReportBuilder::Moment TfrReportBuilder::moment() const {
+    return {TDataSet::Changes(), s_->pageNo, s_->totalPages, s_->current ? s_->current->ds : nullptr,
+            currentLine()};
+}
+
+// Variables that use each other many times over would be computed again at
+// every use, exponentially often; so each is computed once for where the
+// build stands. Library functions, like the built-in ones, give the same
+// value for the same arguments.
+QVariant TfrReportBuilder::dictionaryValue(int index) {
+    const TStringList& vars = s_->report->Dictionary()->Variables;
+    if (index >= vars.Count() || size_t(index) >= s_->variables.size()) return QVariant();
+    Variable& v = s_->variables[size_t(index)];
+    if (v.evaluating)
+        throw EExprError(QStringLiteral("Переменная %1 ссылается сама на себя").arg(vars.Names(index)));
+    const Moment now = moment();
+    if (v.known && v.at == now) return v.value;
+    // A chain this long is refused by its name, well before the evaluator's
+    // bound on the stack would stop it without one.
+    if (s_->variableDepth >= kMaxVariableDepth)
+        throw EExprError(QStringLiteral("Переменная %1: цепочка вложенных переменных длиннее %2")
+                             .arg(vars.Names(index))
+                             .arg(kMaxVariableDepth));
+    ++s_->variableDepth;
+    v.evaluating = true;
+    struct Leave {
+        int& depth;
+        bool& evaluating;
+        ~Leave() {
+            --depth;
+            evaluating = false;
+        }
+    } leave{s_->variableDepth, v.evaluating};
+    ++v.evaluations;
+    QVariant value = frParser.Calc(vars.ValueFromIndex(index), *this);
+    // Not kept when computing it moved the build on (its text opened a
+    // data set).
+    if (moment() == now) {
+        v.known = true;
+        v.at = now;
+        v.value = value;
+    }
+    return value;
+}
+
+std::vector<int> TfrReportBuilder::VariableEvaluations() const {
+    std::vector<int> out;
+    for (const Variable& v : s_->variables) out.push_back(v.evaluations);
+    return out;
 }
 
 int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
@@ -451,6 +496,7 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
     s_->out.PrintIfEmpty = s_->report->PrintIfEmpty;
     s_->date = QDate::currentDate();
     s_->time = QTime::currentTime();
+    s_->variables.assign(size_t(s_->report->Dictionary()->Variables.Count()), Variable());
     compile();
     TDataSet* main = mainDataSet();
     if (!main) {

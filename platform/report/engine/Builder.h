@@ -48,16 +48,26 @@ public:
     int RegisterAggregate(frx::Node* node) override;
     QVariant AggregateValue(int slot) override;
 
+    // How many times the text of each dictionary variable (by its index in
+    // the dictionary) was evaluated while building: a variable is computed
+    // once for where the build stands and kept until that changes.
+    std::vector<int> VariableEvaluations() const;
+
     struct Band;
     struct Object;
     struct Segment;
     struct Aggregate;
     struct Deferred;
+    struct Moment;
+    struct Variable;
 
 private:
     void compile();
     void compileBand(Band& b);
     void compileObject(Band& b, TfrView* view);
+    QVariant dictionaryValue(int index);
+    Moment moment() const;
+    int currentLine() const;
     [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
     TDataSet* mainDataSet();
     void layoutPage(TfrPage* page);

@@ -78,6 +78,33 @@ struct TfrReportBuilder::Deferred {
     QStringList parts;          // every segment's text, the total ones empty
 };
 
+// Where the build stands, as far as a dictionary variable's value can
+// tell: the data sets' records (any change of any data set), the page
+// number and count, and the band in progress (the data set its short field
+// names read, and its LINE#). The date and time are fixed for a build,
+// dialog values are answered before it, and a variable's text cannot hold
+// aggregates (it is compiled outside the report's compile step, which alone
+// gives them their totals).
+struct TfrReportBuilder::Moment {
+    quint64 dataChanges = 0;
+    int pageNo = 0;
+    int totalPages = 0;
+    const TDataSet* bandDataSet = nullptr;
+    int line = 0;
+    bool operator==(const Moment&) const = default;
+};
+
+// A dictionary variable during a build: its value, kept for the moment it
+// was computed at, and whether it is being computed (met again then, it
+// uses itself).
+struct TfrReportBuilder::Variable {
+    bool known = false;
+    Moment at;
+    QVariant value;
+    bool evaluating = false;
+    int evaluations = 0;
+};
+
 struct PageBands {
     using Band = TfrReportBuilder::Band;
     TfrPage* page = nullptr;
@@ -102,6 +129,7 @@ struct TfrReportBuilder::State {
     std::vector<Deferred> deferred;
     std::vector<Deferred> pendingDeferred;   // of the band being evaluated
     QList<TfrComponent*> dialogControls;
+    std::vector<Variable> variables;   // by index in the dictionary
     int variableDepth = 0;
     QDate date;
     QTime time;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/core/FormatSettings.h"
@@ -26,8 +27,21 @@ namespace {
 // The contexts of the evaluations in progress, innermost last.
 thread_local std::vector<TfrExprContext*> g_contexts;
 
+// Expressions evaluate inside expressions (variables, library functions),
+// each nesting as deep as the parser allows: together they may take this
+// much of the stack, measured from the outermost evaluation, so that no
+// report can exhaust it (frames are larger in sanitized builds, so the
+// measure is the stack itself, not a count).
+constexpr std::uintptr_t kMaxEvalStack = 3u << 20;
+thread_local std::uintptr_t g_stackBase = 0;
+
+std::uintptr_t stackHere() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
 struct ContextScope {
-    explicit ContextScope(TfrExprContext& c) { g_contexts.push_back(&c); }
+    explicit ContextScope(TfrExprContext& c) {
+        if (g_contexts.empty()) g_stackBase = stackHere();
+        g_contexts.push_back(&c);
+    }
     ~ContextScope() { g_contexts.pop_back(); }
 };
 
@@ -230,6 +244,9 @@ QVariant evalCall(const Node* n, TfrExprContext& ctx) {
 }
 
 QVariant evalNode(const Node* n, TfrExprContext& ctx) {
+    const std::uintptr_t here = stackHere();
+    if (here < g_stackBase && g_stackBase - here > kMaxEvalStack)
+        throw EExprError(QStringLiteral("Слишком глубокая вложенность выражений"), n->pos);
     switch (n->kind) {
     case Node::Literal: return n->literal;
     case Node::Field: return fieldOf(n)->Value();

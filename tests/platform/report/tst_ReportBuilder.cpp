@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/engine/Builder.h"
 #include "platform/report/prepared/Prepared.h"
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ReportFixture.h"
@@ -25,6 +26,30 @@ QStringList allTexts(const TfrPreparedReport& r) {
     QStringList out;
     for (const TfrPreparedPage& p : r.Pages) out << texts(p);
     return out;
+}
+
+// A dictionary of `levels` variables, each using the next `uses` times
+// ("v1=v2 + v2", "v2=v3 + v3", ...), the last one being `last`.
+void fanOutVariables(TfrReport& r, int levels, int uses, const QString& last) {
+    for (int i = 1; i < levels; ++i) {
+        const QStringList terms(uses, QStringLiteral("v%1").arg(i + 1));
+        r.Dictionary()->Variables.Add(QStringLiteral("v%1=%2").arg(i).arg(terms.join(QStringLiteral(" + "))));
+    }
+    r.Dictionary()->Variables.Add(QStringLiteral("v%1=%2").arg(levels).arg(last));
+}
+
+// What a report with the memo [v1] on its data band makes: its texts, or
+// the error that refuses it.
+QString buildVariableReport(TfrReport& r, const QString& dataSet) {
+    rpt::memo(rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, dataSet), QStringLiteral("MM"),
+              QStringLiteral("[v1]"));
+    r.ShowDialogs = false;
+    try {
+        r.PrepareReport();
+    } catch (const EReportError& e) {
+        return e.message();
+    }
+    return allTexts(r.PreparedReport()).join(u'|');
 }
 
 class ReportBuilder : public ::testing::Test {
@@ -470,6 +495,141 @@ TEST_F(ReportBuilder, DialogValuesAndVariablesByName) {
     EXPECT_EQ(allTexts(report.PreparedReport()), QStringList({"объект да 2"}));
     m->Memo.SetText(QStringLiteral("[Петля]"));
     EXPECT_THROW(report.PrepareReport(), EReportError);   // a variable naming itself ends, with an error
+}
+
+// Variables that use each other many times over (v1 = v2 + v2, ...) cost
+// one evaluation of each text per record, not one per use: the values are
+// the exact integers, and each record gets its own.
+TEST_F(ReportBuilder, VariablesUsedManyTimesOverAreComputedOncePerRecord) {
+    fillRows(1, 3);   // AMOUNT 1, 2, 3
+    const struct {
+        int levels, uses;
+    } cases[] = {{30, 2}, {40, 2}, {11, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 levels, %2 uses").arg(c.levels).arg(c.uses).toStdString());
+        TfrReport r;
+        fanOutVariables(r, c.levels, c.uses, QStringLiteral("[AMOUNT]"));
+        TfrBand* md = rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows"));
+        rpt::memo(md, QStringLiteral("Top"), QStringLiteral("[v1]"));
+        rpt::memo(md, QStringLiteral("Again"), QStringLiteral("[v2 * %1]").arg(c.uses), 200);
+        rpt::memo(md, QStringLiteral("Last"), QStringLiteral("[NAME]: [v%1]").arg(c.levels), 400);
+        TfrReportBuilder builder(&r);
+        TfrPreparedReport out;
+        builder.Build(out);
+        EXPECT_EQ(builder.VariableEvaluations(), std::vector<int>(size_t(c.levels), 3));
+
+        qint64 scale = 1;
+        for (int i = 1; i < c.levels; ++i) scale *= c.uses;
+        ASSERT_EQ(out.Pages.size(), 1u);
+        const std::vector<TfrPreparedObject>& objects = out.Pages[0].Objects;
+        ASSERT_EQ(objects.size(), 9u);
+        for (int record = 0; record < 3; ++record) {
+            const qint64 amount = record + 1;
+            const TfrPreparedObject& top = objects[size_t(3 * record)];
+            EXPECT_EQ(top.Value.typeId(), QMetaType::LongLong);
+            EXPECT_EQ(top.Value.toLongLong(), amount * scale);
+            EXPECT_EQ(top.Text, QString::number(amount * scale));
+            EXPECT_EQ(objects[size_t(3 * record + 1)].Text, QString::number(amount * scale));
+            EXPECT_EQ(objects[size_t(3 * record + 2)].Text, QStringLiteral("R%1: %1").arg(amount));
+        }
+    }
+}
+
+// A long chain gives its value; one too long for the stack says so, naming
+// the variable, and so does one whose expressions nest too deep together; a
+// variable that uses itself (directly or through another) says that; a sum
+// past the 64-bit integers is an error, never rounded.
+TEST_F(ReportBuilder, VariableChainsGiveTheirValueOrSayWhatIsWrong) {
+    fillRows(1, 2);
+    const QString inMemo = QStringLiteral("Ошибка в объекте \"MM\", выражение \"v1\": ");
+    const struct {
+        const char* name;
+        std::function<void(TfrReport&)> dictionary;
+        QString result;
+    } cases[] = {
+        {"chain of 40", [](TfrReport& r) { fanOutVariables(r, 40, 1, QStringLiteral("1")); },
+         QStringLiteral("1|1")},
+        {"chain of 40 adding 1",
+         [](TfrReport& r) {
+             for (int i = 1; i < 40; ++i)
+                 r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + 1").arg(i).arg(i + 1));
+             r.Dictionary()->Variables.Add(QStringLiteral("v40=AMOUNT"));
+         },
+         QStringLiteral("40|41")},
+        {"chain of 300", [](TfrReport& r) { fanOutVariables(r, 300, 1, QStringLiteral("1")); },
+         inMemo + QStringLiteral("Переменная v257: цепочка вложенных переменных длиннее 256")},
+        {"itself", [](TfrReport& r) { r.Dictionary()->Variables.Add(QStringLiteral("v1=v1 + 1")); },
+         inMemo + QStringLiteral("Переменная v1 ссылается сама на себя")},
+        {"each other",
+         [](TfrReport& r) {
+             r.Dictionary()->Variables.Add(QStringLiteral("v1=v2"));
+             r.Dictionary()->Variables.Add(QStringLiteral("v2=v1"));
+         },
+         inMemo + QStringLiteral("Переменная v1 ссылается сама на себя")},
+        {"a loop further down",
+         [](TfrReport& r) {
+             r.Dictionary()->Variables.Add(QStringLiteral("v1=v2 + v3"));
+             r.Dictionary()->Variables.Add(QStringLiteral("v2=1"));
+             r.Dictionary()->Variables.Add(QStringLiteral("v3=v4 * 2"));
+             r.Dictionary()->Variables.Add(QStringLiteral("v4=IF(LINE# > 0, v3, 0)"));
+         },
+         inMemo + QStringLiteral("Переменная v3 ссылается сама на себя")},
+        {"deep expressions in a long chain",
+         [](TfrReport& r) {
+             for (int i = 1; i <= 256; ++i)
+                 r.Dictionary()->Variables.Add(QStringLiteral("v%1=%2v%3%4")
+                                                   .arg(i)
+                                                   .arg(QStringLiteral("IF(1, ").repeated(150))
+                                                   .arg(i + 1)
+                                                   .arg(QStringLiteral(", 0)").repeated(150)));
+         },
+         inMemo + QStringLiteral("Слишком глубокая вложенность выражений")},
+        {"doubling past 2^63", [](TfrReport& r) { fanOutVariables(r, 65, 2, QStringLiteral("1")); },
+         inMemo + QStringLiteral("Результат вне диапазона целых чисел")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrReport r;
+        c.dictionary(r);
+        EXPECT_EQ(buildVariableReport(r, QStringLiteral("T.Rows")), c.result);
+    }
+}
+
+// The value kept for a variable is the one for where the build stands:
+// short field names read the band's own data set, LINE# counts the band's
+// records and PAGE# is the page's, also where no data set moved between two
+// bands (a group header and its record; a detail record that goes over to
+// the next page, the page footer and the next page's header).
+TEST_F(ReportBuilder, KeptVariablesFollowTheBandTheLineAndThePage) {
+    fillRows(1, 2);
+    for (const char* note : {"D1", "D2", "D3"}) detail.AddRow({QString::fromLatin1(note), QStringLiteral("x")});
+    report.Dictionary()->Variables.Add(QStringLiteral("Группа=GRP"));
+    report.Dictionary()->Variables.Add(QStringLiteral("Н=LINE#"));
+    report.Dictionary()->Variables.Add(QStringLiteral("Стр=PAGE#"));
+    report.Dictionary()->Variables.Add(QStringLiteral("Всё=Группа + '/' + STR(Н) + '/' + STR(Стр)"));
+    TfrPage* p = rpt::page(report);
+    // Page header, seven bands of 20 px and the page footer: the second
+    // record's second detail record (LINE# 2 as its master's) goes over.
+    p->TopMargin = p->BottomMargin = 0;
+    p->PaperHeight = 48;
+    rpt::memo(rpt::band(p, QStringLiteral("PH"), btPageHeader, 0, 20), QStringLiteral("PHM"),
+              QStringLiteral("Шапка [Стр]"));
+    TfrBand* gh = rpt::band(p, QStringLiteral("GH"), btGroupHeader, 30, 20);
+    gh->Condition = QStringLiteral("GRP");
+    rpt::memo(gh, QStringLiteral("GHM"), QStringLiteral("группа [Всё]"));
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 60, 20, QStringLiteral("T.Rows")),
+              QStringLiteral("MM"), QStringLiteral("[Всё]"));
+    rpt::memo(rpt::band(p, QStringLiteral("D"), btDetailData, 90, 20, QStringLiteral("T.Detail")),
+              QStringLiteral("DM"), QStringLiteral("- [Всё]"));
+    rpt::memo(rpt::band(p, QStringLiteral("PF"), btPageFooter, 120, 20), QStringLiteral("PFM"),
+              QStringLiteral("Подвал [Всё]"));
+    report.ShowDialogs = false;
+    report.PrepareReport();
+    const TfrPreparedReport& out = report.PreparedReport();
+    ASSERT_EQ(out.Pages.size(), 2u);
+    EXPECT_EQ(texts(out.Pages[0]), QStringList({"Шапка 1", "группа G1/0/1", "G1/1/1", "- D1/1/1", "- D2/2/1",
+                                                "- D3/3/1", "G1/2/1", "- D1/1/1", "Подвал G1/2/1"}));
+    EXPECT_EQ(texts(out.Pages[1]), QStringList({"Шапка 2", "- D2/2/2", "- D3/3/2", "Подвал G1/2/2"}));
 }
 
 TEST_F(ReportBuilder, DisabledDataSetIsRefused) {
