@@ -58,13 +58,16 @@ void TRepName::showEvent(QShowEvent* event) {
 }
 
 void TRepName::FormShow() {
-    Edit1->setText(ReportName);
+    // The forms page leaves a single blank here for a form: no name to offer.
+    Edit1->setText(ReportName.trimmed().isEmpty() ? QString() : ReportName);
     BitBtn1->setFocus();
 }
 
 void TRepName::BitBtn1Click() {
-    const QString text = Edit1->text();
-    if (text.trimmed().isEmpty()) {
+    // Blanks around a name are invisible in the forms list and a leading one
+    // makes a different name: a chosen name is stored without them.
+    const QString text = Edit1->text().trimmed();
+    if (text.isEmpty()) {
         MessageBoxes::Error(QStringLiteral("Не указано название отчета"));
         return;
     }

@@ -15,11 +15,12 @@ public:
     QLineEdit* Edit1;
     QPushButton* BitBtn1;  // "OK"
 
-    // The name shown when the dialog opens and the one chosen on OK.
+    // The name shown when the dialog opens (nothing for one of blanks only)
+    // and the one chosen on OK, without blanks around it.
     QString ReportName;
 
     void FormShow();
-    // Refuses an empty name; a name some entry of the current journal
+    // Refuses an empty (or all-blank) name; a name some entry of the current journal
     // already has is accepted only when the user agrees to replace it.
     void BitBtn1Click();
 

@@ -120,7 +120,7 @@ TEST_F(ReportHost, SavingANewReportAsksForTheNameEachTimeAndReplacesOnlyWhenConf
     EXPECT_EQ(boxes->lastText(), "Отчет с таким именем уже существует. Заменить?");
     EXPECT_EQ(stored("Сводка"), reps.Report->SaveToStream());
     EXPECT_NE(stored("Сводка"), first);
-    EXPECT_EQ(namesShown, (QStringList{" ", "Сводка", "Сводка"}));
+    EXPECT_EQ(namesShown, (QStringList{"", "Сводка", "Сводка"}));
     EXPECT_EQ(db().scalar("select count(*) from userforms where rtype = 3"), "1");
 
     // A stored report saves under its name without asking; a failed store says why.
@@ -303,36 +303,44 @@ TEST_F(ReportHost, TextWithAFieldAndGetLevelFromTheFunctionDialogPreviewsOnTheRe
 
 TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne) {
     ScopedMessageBoxes boxes;
-    {
-        TReps reps;
-        TfrDesignerForm form(reps.Report, reps.Designer);
-        form.InsertBand(btReportTitle);
-        storeReport("J`S`", "Сводка", reps.Report->SaveToStream());
+    // A name with blanks (stored before, or by the data-entry program) is
+    // addressed as it is stored.
+    for (const QString name : {"Сводка", " rep1"}) {
+        {
+            TReps reps;
+            TfrDesignerForm form(reps.Report, reps.Designer);
+            form.InsertBand(btReportTitle);
+            storeReport("J`S`", name, reps.Report->SaveToStream());
+        }
+        w->FillFormsList(sub);
+        const int row = formsRow("Смена - Отчет \"" + name + "\"");
+        ASSERT_GE(row, 0) << formsRows().join('|').toStdString();
+        w->StringGrid2->SetRow(row);
+        bool seen = false;
+        WhenModal([&](QDialog* d) {
+            auto* form = dynamic_cast<TfrDesignerForm*>(d);
+            ASSERT_NE(form, nullptr);
+            seen = true;
+            EXPECT_TRUE(ReportExists);
+            EXPECT_EQ(form->Report->FileName, name);
+            EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
+            ASSERT_EQ(form->Report->Pages().size(), 1);
+            EXPECT_EQ(form->Report->Pages()[0]->Bands().size(), 1);
+            form->InsertBand(btPageFooter);
+            EXPECT_TRUE(form->SaveReport());   // no name asked
+            form->close();
+        });
+        w->EditFormBtnClick();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(ReportExists);
+        TfrReport stored;
+        stored.LoadFromStream(this->stored(name));
+        EXPECT_EQ(stored.Pages()[0]->Bands().size(), 2) << name.toStdString();
     }
-    w->FillFormsList(sub);
-    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Сводка\""));
-    bool seen = false;
-    WhenModal([&](QDialog* d) {
-        auto* form = dynamic_cast<TfrDesignerForm*>(d);
-        ASSERT_NE(form, nullptr);
-        seen = true;
-        EXPECT_TRUE(ReportExists);
-        EXPECT_EQ(form->Report->FileName, "Сводка");
-        EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
-        ASSERT_EQ(form->Report->Pages().size(), 1);
-        EXPECT_EQ(form->Report->Pages()[0]->Bands().size(), 1);
-        form->InsertBand(btPageFooter);
-        EXPECT_TRUE(form->SaveReport());   // no name asked
-        form->close();
-    });
-    w->EditFormBtnClick();
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(ReportExists);
-    TfrReport stored;
-    stored.LoadFromStream(this->stored("Сводка"));
-    EXPECT_EQ(stored.Pages()[0]->Bands().size(), 2);
+    EXPECT_EQ(db().column("select '[' || formname || ']' from userforms where rtype = 3 group by formname order by 1"),
+              (QStringList{"[ rep1]", "[Сводка]"}));
 
-    seen = false;
+    bool seen = false;
     WhenModal([&](QDialog* d) {
         auto* form = dynamic_cast<TfrDesignerForm*>(d);
         ASSERT_NE(form, nullptr);
@@ -379,6 +387,76 @@ TEST_F(ReportHost, ReportNameIsRefusedWhenBlankQuotedOrTooLong) {
     repName->BitBtn1Click();
     EXPECT_TRUE(boxes->shown.isEmpty());
     EXPECT_EQ(repName->ReportName, QString(100, u'я'));
+}
+
+// The forms page leaves a single blank as the report name once a form has
+// been handled; a new report's name must not keep it.
+TEST_F(ReportHost, ANewReportFromTheWizardIsStoredUnderTheTypedNameWithoutBlanksAroundIt) {
+    ScopedMessageBoxes boxes;
+    TUForm editForm;
+    storeForm(editForm, "J`S`", 1);
+    w->FillFormsList(sub);
+    w->StringGrid2->SetRow(formsRow("Смена - Форма редактирования "));
+    w->DelFormBtnClick();
+    ASSERT_EQ(repName->ReportName, " ");
+
+    bool designed = false;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        designed = true;
+        addMemo(*form, form->InsertBand(btMasterData));
+        WhenModal([&](QDialog* n) {
+            auto* dlg = dynamic_cast<TRepName*>(n);
+            ASSERT_NE(dlg, nullptr);
+            namesShown << dlg->Edit1->text();
+            // Blanks only are no name: refused as an empty one, the dialog stays.
+            boxes->clear();
+            dlg->Edit1->setText("   ");
+            dlg->BitBtn1->click();
+            EXPECT_TRUE(dlg->isVisible());
+            ASSERT_EQ(boxes->shown.size(), 1);
+            EXPECT_EQ(boxes->shown[0].text, "Не указано название отчета");
+            EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+            dlg->Edit1->setText(" rep1");
+            dlg->BitBtn1->click();
+        });
+        EXPECT_TRUE(form->SaveReport());
+        form->close();
+    });
+    wizard->ShowFor(sub);
+    wizard->RadioGroup1Items->button(2)->click();
+    wizard->nxtButton->click();
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(namesShown, QStringList{""});
+    EXPECT_EQ(db().column("select '[' || formname || ']' from userforms where rtype = 3"), QStringList{"[rep1]"});
+    EXPECT_EQ(formsRows(), (QStringList{"Смена - Отчет \"rep1\"", ""}));
+    EXPECT_EQ(boxes->shown.size(), 1);
+}
+
+TEST_F(ReportHost, NameDialogShowsBlanksAsNoNameAndTakesATypedNameWithoutTheBlanksAroundIt) {
+    ScopedMessageBoxes boxes;
+    const struct { QString given; QString shown; } shownCases[] = {
+        {" ", ""}, {"   ", ""}, {"", ""}, {" rep1", " rep1"}, {"Сводка", "Сводка"},
+    };
+    for (const auto& c : shownCases) {
+        repName->ReportName = c.given;
+        WhenModal([&](QDialog* d) {
+            EXPECT_EQ(static_cast<TRepName*>(d)->Edit1->text(), c.shown) << c.given.toStdString();
+            d->reject();
+        });
+        repName->exec();
+    }
+    const struct { QString typed; QString taken; } typedCases[] = {
+        {" rep1", "rep1"}, {"rep1  ", "rep1"}, {"\t Отчет 2 ", "Отчет 2"}, {"А б", "А б"},
+    };
+    for (const auto& c : typedCases) {
+        repName->ReportName.clear();
+        repName->Edit1->setText(c.typed);
+        repName->BitBtn1Click();
+        EXPECT_EQ(repName->ReportName, c.taken) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 
 }  // namespace
