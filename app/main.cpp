@@ -28,6 +28,7 @@
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("journal-admin"));
+    app.setApplicationVersion(QStringLiteral(JA_VERSION));
     InstallQtTranslations(app);
     // The classes stored forms may contain, before any window exists.
     RegisterUFormVocabulary();

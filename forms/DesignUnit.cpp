@@ -21,6 +21,7 @@
 #include "journal/JMainUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/classes/Filer.h"
+#include "platform/designer/DesignClipboard.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Application.h"
@@ -95,6 +96,7 @@ TDesignForm::TDesignForm(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     buildToolBars();
+    FollowClipboard(this, TRTDesigner::CanPaste, {itmPaste}, {btnPaste});
 
     OpenFormDialog = [this](const QString& start) { return chooseFile(this, start, false); };
     SaveFormDialog = [this](const QString& start) { return chooseFile(this, start, true); };

@@ -1,6 +1,7 @@
 #include "journal/JMainUnit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -379,14 +380,15 @@ void TfrmJournalMain::buildMenus() {
     itmConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     N8 = conn->addAction(QStringLiteral("Создать новую БД"));
     conn->addSeparator();
-    // Bound to no handler: choosing the item leaves the window open (it
-    // closes from its title bar).
     N3 = conn->addAction(QStringLiteral("Выход"));
     N3->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
     N7 = help->addAction(QStringLiteral("О программе..."));
     QObject::connect(itmConnect, &QAction::triggered, this, Guarded([this] { ToolButton1Click(); }));
     QObject::connect(N8, &QAction::triggered, this, Guarded([this] { N8Click(); }));
+    // The close button's road: whatever asks before closing still asks.
+    QObject::connect(N3, &QAction::triggered, this, Guarded([this] { close(); }));
+    QObject::connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(); }));
 
     PopupMenu1 = new QMenu(this);
     N4 = PopupMenu1->addAction(QStringLiteral("Добавить"));
@@ -449,6 +451,13 @@ bool TfrmJournalMain::RequireDatabase() {
 void TfrmJournalMain::N8Click() {
     if (!RequireConnection()) return;
     frmDBCreate->exec();
+}
+
+void TfrmJournalMain::N7Click() {
+    const QString version = QCoreApplication::applicationVersion();
+    QString text = windowTitle();
+    if (!version.isEmpty()) text += QStringLiteral("\r\nВерсия ") + version;
+    MessageBoxes::Show(text, QStringLiteral("О программе"), MsgIcon::Information, MsgButtons::Ok);
 }
 
 void TfrmJournalMain::SpeedButton5Click() { panels->setCurrentWidget(pnlStructure); }

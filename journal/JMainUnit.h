@@ -96,8 +96,8 @@ public:
     // Menus.
     QAction* itmConnect;   // "Установить/завершить соединение": runs ToolButton1Click
     QAction* N8;           // "Создать новую БД"
-    QAction* N3;           // "Выход": bound to no handler, does nothing
-    QAction* N7;           // "О программе...": bound to no handler, does nothing
+    QAction* N3;           // "Выход" (Alt+F4): closes the window as its close button does
+    QAction* N7;           // "О программе...": runs N7Click
     QMenu* PopupMenu1;     // the journal tree's context menu:
     QAction* N4;           //   "Добавить": runs ToolButton3Click
     QAction* N6;           //   "Удалить": runs ToolButton4Click
@@ -122,7 +122,7 @@ public:
     // control that runs it; the comment says which control.
     void ToolButton1Click();  // itmConnect (and the first showing, unconnected): the connection dialog
     void N8Click();
-    void N7Click() {}  // no event calls it
+    void N7Click();  // the program's name and version
     void SpeedButton5Click();
     void SpeedButton6Click();
     void SpeedButton1Click();

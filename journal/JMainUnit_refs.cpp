@@ -367,12 +367,17 @@ static bool usersLoaded(TfrmJournalMain* w) {
     return false;
 }
 
+// Without a row there is nobody to act on (and editing an empty dataset
+// would append a row of the command's own): the user is told to pick one.
+static bool userChosen() {
+    if (!DM->UsersTable->IsEmpty()) return true;
+    MessageBoxes::Warning(QStringLiteral("Выберите пользователя"));
+    return false;
+}
+
 void TfrmJournalMain::SpeedButton17Click() {
-    if (!usersLoaded(this)) return;
+    if (!usersLoaded(this) || !userChosen()) return;
     TPgQuery* users = DM->UsersTable;
-    // Without a row there is nobody to give a password to; editing an empty
-    // dataset would append a row holding only the hash.
-    if (users->IsEmpty()) return;
     QString password;
     if (!PasswordDlg->Execute(users->FieldByName(QStringLiteral("FIO"))->AsString(), password)) return;
     SHA1->Init();
@@ -387,9 +392,8 @@ void TfrmJournalMain::SpeedButton17Click() {
 }
 
 void TfrmJournalMain::SpeedButton18Click() {
-    if (!usersLoaded(this)) return;
+    if (!usersLoaded(this) || !userChosen()) return;
     TPgQuery* users = DM->UsersTable;
-    if (users->IsEmpty()) return;
     const int uid = users->Fields()[0]->AsString().toInt();
     if (ShowKeyGenerator) ShowKeyGenerator(uid);
 }

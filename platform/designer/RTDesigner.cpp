@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -454,12 +455,23 @@ void TRTDesigner::CutToClipboard() {
     DeleteSelection();
 }
 
+bool TRTDesigner::CanPaste(const QMimeData* mime) {
+    if (!mime) return false;
+    const QString ours = QString::fromLatin1(kComponentMimeType);
+    if (mime->hasFormat(ours)) return !mime->data(ours).trimmed().isEmpty();
+    // The tool's designers mark what they copy with a type of their own.
+    for (const QString& format : mime->formats())
+        if (format.startsWith(QLatin1String("application/x-journal-admin-"))) return false;
+    static const QRegularExpression start(QStringLiteral("^\\s*(object|inherited|inline)\\s"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return mime->hasText() && start.match(mime->text()).hasMatch();
+}
+
 void TRTDesigner::PasteFromClipboard() {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime) return;
+    if (!CanPaste(mime)) return;
     QByteArray text = mime->data(QString::fromLatin1(kComponentMimeType));
     if (text.isEmpty()) text = mime->text().toLatin1();
-    if (text.trimmed().isEmpty()) return;
     PasteText(text);
 }
 

@@ -31,6 +31,7 @@
 #include "platform/classes/Component.h"
 #include "platform/designer/DesignGrid.h"
 
+class QMimeData;
 class QObject;
 class QWidget;
 class TClassInfo;
@@ -128,8 +129,13 @@ public:
     void CopyToClipboard();
     // Copies, then deletes through OnDeleteQuery.
     void CutToClipboard();
-    // Pastes the clipboard's component text (see PasteText).
+    // Pastes the clipboard's component text (see PasteText); nothing when
+    // CanPaste says there is none.
     void PasteFromClipboard();
+    // Whether a clipboard content is component text: ours, or plain text
+    // that begins as component text does (a form's text copied from a file);
+    // never what another designer of the tool put there.
+    static bool CanPaste(const QMimeData* mime);
     // Reads component text into the single selected container, else into
     // the base: every clashing name is made unique, the controls are
     // shifted by one grid step and become the selection. One undo step;

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -285,6 +287,31 @@ TEST_F(Designer, PasteGoesIntoTheScrollBoxThePanelChosenOrAFormWithoutOne) {
     designer->btnPasteClick();
     ASSERT_NE(find<TLabel>(form(), "Label2"), nullptr);
     EXPECT_EQ(find<TLabel>(form(), "Label2")->Parent(), form());
+}
+
+// "Вставить" is offered while the clipboard holds controls, not for an
+// empty clipboard, plain words or the report designer's objects.
+TEST_F(Designer, PasteIsOfferedOnlyWhileTheClipboardHoldsControls) {
+    auto pasteOffered = [this] {
+        EXPECT_EQ(designer->itmPaste->isEnabled(), designer->btnPaste->isEnabled());
+        return designer->itmPaste->isEnabled();
+    };
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    EXPECT_FALSE(pasteOffered());
+    clipboard->setText("Иванов");
+    EXPECT_FALSE(pasteOffered());
+    auto* report = new QMimeData;
+    report->setData("application/x-journal-admin-report-objects", "object Memo1: TfrMemoView\nend\n");
+    report->setText("object Memo1: TfrMemoView\nend\n");
+    clipboard->setMimeData(report);
+    EXPECT_FALSE(pasteOffered());
+
+    surface()->SelectControl(find<TLabel>(form(), "Label1"));
+    designer->btnCopyClick();
+    EXPECT_TRUE(pasteOffered());
+    clipboard->setText("Иванов");
+    EXPECT_FALSE(pasteOffered());
 }
 
 TEST_F(Designer, StoredHiddenAndOpenedAgainTheSameBytes) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -266,19 +268,77 @@ TEST_F(Pages, PasswordChangeStoresTheDigestOfTheCp1251Bytes) {
     EXPECT_EQ(db().scalar("SELECT pwdhash FROM persons WHERE uid = 2"), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
 }
 
-TEST_F(Pages, CommandsOnAnEmptyUsersTableCreateNoRow) {
+TEST_F(Pages, CommandsOnAnEmptyUsersTableSayAUserMustBeChosenAndCreateNoRow) {
+    ScopedMessageBoxes boxes;
     db().exec("DELETE FROM persons");
     dm->UsersTable->Refresh();
     int shownFor = -1;
     main->ShowKeyGenerator = [&](int uid) { shownFor = uid; };
-    main->SpeedButton17Click();
-    main->SpeedButton18Click();
+    for (QToolButton* command : {main->SpeedButton17, main->SpeedButton18}) {
+        boxes->clear();
+        command->click();
+        ASSERT_EQ(boxes->shown.size(), 1) << command->text().toStdString();
+        EXPECT_EQ(boxes->shown[0].text, "Выберите пользователя");
+        EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+        EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Warning);
+    }
     EXPECT_EQ(shownFor, -1);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM persons").toInt(), 0);
     db().exec("INSERT INTO persons (uid, gid, fio) VALUES (5, 0, 'Сидоров')");
     dm->UsersTable->Refresh();
     main->SpeedButton18Click();
     EXPECT_EQ(shownFor, 5);
+}
+
+// "Выход" takes the close button's road: a close that is refused (as a
+// window that asks first may refuse it) leaves the window open.
+TEST_F(Pages, ExitClosesTheWindowFromTheMenuAndByAltF4) {
+    struct CloseWatch : QObject {
+        int seen = 0;
+        bool refuse = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::Close) return false;
+            ++seen;
+            if (refuse) e->ignore();
+            return refuse;
+        }
+    } watch;
+    main->installEventFilter(&watch);
+    const std::function<void()> roads[] = {
+        [&] { main->N3->trigger(); },
+        [&] { QTest::keyClick(main.get(), Qt::Key_F4, Qt::AltModifier); },
+    };
+    for (const auto& exit : roads) {
+        main->show();
+        activate(main.get());
+        ASSERT_TRUE(main->isActiveWindow());
+        watch.seen = 0;
+        watch.refuse = true;
+        exit();
+        settle();
+        EXPECT_EQ(watch.seen, 1);
+        EXPECT_TRUE(main->isVisible());
+        watch.refuse = false;
+        exit();
+        settle();
+        EXPECT_EQ(watch.seen, 2);
+        EXPECT_FALSE(main->isVisible());
+    }
+    EXPECT_EQ(main->N3->text(), "Выход");
+    EXPECT_EQ(main->N3->shortcut(), QKeySequence("Alt+F4"));
+}
+
+TEST_F(Pages, AboutShowsTheProgramsNameAndVersion) {
+    ScopedMessageBoxes boxes;
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion("4.2");
+    main->N7->trigger();
+    QCoreApplication::setApplicationVersion(version);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "О программе");
+    EXPECT_EQ(boxes->shown[0].text, "Настройка оперативных журналов\r\nВерсия 4.2");
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::Ok);
 }
 
 TEST_F(Pages, SqlPageOpensOnlyTextsWithLowerCaseSelect) {

@@ -23,6 +23,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/StreamText.h"
+#include "platform/designer/DesignClipboard.h"
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/designer/PageSurface.h"
@@ -36,6 +37,12 @@ namespace {
 constexpr int kUndoLimit = 200;
 constexpr const char* kReportMimeType = "application/x-journal-admin-report-objects";
 const QString kReportFilter = QStringLiteral("Файл отчета (*.frf)");
+
+// Only objects this designer copied can be pasted into a report.
+QByteArray reportObjectsText(const QMimeData* mime) {
+    return mime ? mime->data(QString::fromLatin1(kReportMimeType)) : QByteArray();
+}
+bool holdsReportObjects(const QMimeData* mime) { return !reportObjectsText(mime).trimmed().isEmpty(); }
 
 struct BandKind {
     TfrBandType type;
@@ -179,6 +186,7 @@ void TfrDesignerForm::buildMenus() {
     actCopy->setShortcut(QKeySequence::Copy);
     actPaste = edit->addAction(QStringLiteral("Вставить"), this, Guarded([this] { Paste(); }));
     actPaste->setShortcut(QKeySequence::Paste);
+    FollowClipboard(this, holdsReportObjects, {actPaste});
     actDelete = edit->addAction(st->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Удалить"), this, Guarded([this] { DeleteSelection(); }));
     actDelete->setShortcut(QKeySequence::Delete);
     actSelectAll = edit->addAction(QStringLiteral("Выделить все"), this, Guarded([this] { SelectAll(); }));
@@ -586,10 +594,8 @@ void TfrDesignerForm::CutSelection() {
 }
 
 void TfrDesignerForm::Paste() {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime) return;
-    const QByteArray text = mime->data(QString::fromLatin1(kReportMimeType));
-    if (text.isEmpty()) return;
+    const QByteArray text = reportObjectsText(QApplication::clipboard()->mimeData());
+    if (text.trimmed().isEmpty()) return;
     TfrComponent* page = CurrentPage();
     if (!page) return;
     std::vector<TStreamObject> objects;

@@ -3,6 +3,7 @@
 // controls that take no input of their own.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
+#include "platform/designer/DesignClipboard.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/ui/DxEditors.h"
 #include "platform/ui/Forms.h"
@@ -244,6 +246,61 @@ TEST_F(Surface, CopyAndPasteGiveNewUniqueNamesOneGridStepAwayAndUndoRemovesThem)
     // A text that is not a component adds nothing.
     EXPECT_ANY_THROW(designer.PasteText("object X: TNoSuchClass\nend\n"));
     EXPECT_EQ(designer.WriteBaseControl(), original);
+}
+
+namespace {
+QMimeData* clipboardOf(const QList<QPair<QString, QByteArray>>& formats) {
+    auto* mime = new QMimeData;
+    for (const auto& [format, data] : formats) {
+        if (format == "text/plain") mime->setText(QString::fromLatin1(data));
+        else mime->setData(format, data);
+    }
+    return mime;
+}
+}  // namespace
+
+// The designers' paste commands are enabled by what the clipboard holds,
+// whoever puts it there; pasting what they refuse adds nothing.
+TEST_F(Surface, PasteFollowsTheClipboardAndTakesOnlyComponentText) {
+    QWidget window;
+    QAction paste(&window);
+    QPushButton button(&window);
+    FollowClipboard(&window, TRTDesigner::CanPaste, {&paste}, {&button});
+    const QByteArray component = "object Label9: TLabel\n  Left = 4\nend\n";
+    const struct {
+        const char* what;
+        QList<QPair<QString, QByteArray>> formats;
+        bool pastable;
+    } cases[] = {
+        {"empty", {}, false},
+        {"plain words", {{"text/plain", "hello"}}, false},
+        {"a word that only begins like one", {{"text/plain", "objection\nend\n"}}, false},
+        {"a picture only", {{"image/png", "\x89PNG"}}, false},
+        {"our component text", {{kComponentMimeType, component}, {"text/plain", component}}, true},
+        {"component text from a file", {{"text/plain", "  \n" + component}}, true},
+        {"the report designer's objects",
+         {{"application/x-journal-admin-report-objects", component}, {"text/plain", component}}, false},
+    };
+    const QByteArray original = designer.WriteBaseControl();
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setMimeData(clipboardOf(c.formats));
+        EXPECT_EQ(paste.isEnabled(), c.pastable) << c.what;
+        EXPECT_EQ(button.isEnabled(), c.pastable) << c.what;
+        if (c.pastable) continue;
+        designer.ClearSelection();
+        EXPECT_NO_THROW(designer.PasteFromClipboard()) << c.what;
+        EXPECT_EQ(designer.WriteBaseControl(), original) << c.what;
+    }
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(paste.isEnabled());
+    designer.SelectControl(panel);
+    designer.CopyToClipboard();
+    EXPECT_TRUE(paste.isEnabled());
+    EXPECT_TRUE(button.isEnabled());
+    // A window made while the clipboard holds something starts enabled.
+    QAction later;
+    FollowClipboard(&window, TRTDesigner::CanPaste, {&later});
+    EXPECT_TRUE(later.isEnabled());
 }
 
 TEST_F(Surface, DeleteAsksFirstAndUndoBringsTheSameControlsBack) {

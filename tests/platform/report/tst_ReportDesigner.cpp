@@ -7,10 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QFile>
 #include <QFontComboBox>
@@ -194,6 +196,36 @@ TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
     form->Undo();
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo2")->Parent(), report.FindObject("MasterData1"));
+}
+
+// "Вставить" (menu, context menu and Ctrl+V) is offered only while the
+// clipboard holds report objects, whoever changes it.
+TEST_F(ReportDesigner, PasteIsOfferedOnlyWhileTheClipboardHoldsReportObjects) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    EXPECT_FALSE(form->actPaste->isEnabled());
+    clipboard->setText("object Memo1: TfrMemoView\nend\n");
+    EXPECT_FALSE(form->actPaste->isEnabled());
+    auto* controls = new QMimeData;   // what the form designer copies
+    controls->setData("application/x-journal-admin-components", "object Label1: TLabel\nend\n");
+    controls->setText("object Label1: TLabel\nend\n");
+    clipboard->setMimeData(controls);
+    EXPECT_FALSE(form->actPaste->isEnabled());
+    const QByteArray original = report.SaveToStream();
+    form->Paste();
+    EXPECT_EQ(report.SaveToStream(), original);
+
+    TfrBand* band = form->InsertBand(btMasterData);
+    form->SetSelection({band});
+    form->CopySelection();
+    EXPECT_TRUE(form->actPaste->isEnabled());
+    // A designer opened later finds the clipboard as it is.
+    TfrReport other;
+    TfrDesignerForm second(&other, designer.get());
+    EXPECT_TRUE(second.actPaste->isEnabled());
+    clipboard->setText("Иванов");
+    EXPECT_FALSE(form->actPaste->isEnabled());
+    EXPECT_FALSE(second.actPaste->isEnabled());
 }
 
 TEST_F(ReportDesigner, TextEditorSetsTextAndLayoutOfItsObjectOnlyWhenChanged) {
