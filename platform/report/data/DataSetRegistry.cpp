@@ -1,5 +1,7 @@
 #include "platform/report/data/DataSetRegistry.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -24,13 +26,17 @@ protected:
 struct TfrDataSetRegistry::Impl {
     Watcher watcher;
     QList<TComponent*> modules;
-    QList<QPair<QString, TDataSet*>> single;
+    QList<QPair<QString, TDataSet*>> single;   // in the order added: later ones stand in for earlier
     QHash<QString, TfrRereadDetail> reread;   // upper-case name
 
+    qsizetype latest(const QString& name) const {
+        for (qsizetype i = single.size() - 1; i >= 0; --i)
+            if (single[i].first.compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
     TDataSet* singleNamed(const QString& name) const {
-        for (const auto& e : single)
-            if (e.first.compare(name, Qt::CaseInsensitive) == 0) return e.second;
-        return nullptr;
+        const qsizetype i = latest(name);
+        return i < 0 ? nullptr : single[i].second;
     }
 
     // A single entry added under a module's name stands in for that
@@ -46,8 +52,13 @@ struct TfrDataSetRegistry::Impl {
                 TDataSet* standIn = singleNamed(name);
                 if (!f(name, standIn ? standIn : ds)) return;
             }
-        for (const auto& [name, ds] : single)
-            if (!moduleNames.contains(name, Qt::CaseInsensitive) && !f(name, ds)) return;
+        QStringList seen;
+        for (const auto& e : single) {
+            if (moduleNames.contains(e.first, Qt::CaseInsensitive) || seen.contains(e.first, Qt::CaseInsensitive))
+                continue;
+            seen.append(e.first);
+            if (!f(e.first, singleNamed(e.first))) return;
+        }
     }
 };
 
@@ -76,15 +87,17 @@ void TfrDataSetRegistry::RemoveModule(TComponent* module) {
 }
 
 void TfrDataSetRegistry::Add(const QString& name, TDataSet* dataSet) {
-    Remove(name);
     if (!dataSet) return;
     d->single.append({name, dataSet});
     d->watcher.FreeNotification(dataSet);
 }
 
 void TfrDataSetRegistry::Remove(const QString& name) {
-    for (qsizetype i = d->single.size() - 1; i >= 0; --i)
-        if (d->single[i].first.compare(name, Qt::CaseInsensitive) == 0) d->single.removeAt(i);
+    const qsizetype i = d->latest(name);
+    if (i < 0) return;
+    TDataSet* ds = d->single.takeAt(i).second;
+    const bool stillIn = std::any_of(d->single.cbegin(), d->single.cend(), [ds](const auto& e) { return e.second == ds; });
+    if (!stillIn && !d->modules.contains(ds)) d->watcher.RemoveFreeNotification(ds);
 }
 
 TDataSet* TfrDataSetRegistry::Find(const QString& name) const {

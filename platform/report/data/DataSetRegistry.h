@@ -3,8 +3,10 @@
 // data module's name and the component's ("DM.GRQuery"). A data module is
 // added whole (each of its data sets under "Module.Name"); single data
 // sets may be added under any name, also under a module's, where they
-// stand in for the module's data set until removed. Entries leave the
-// registry when their data set or module is destroyed.
+// stand in for the module's data set until removed. Stand-ins under one
+// name nest: the latest one added is the one reports see, and when it
+// ends the one before it shows again. Entries leave the registry when
+// their data set or module is destroyed.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,7 +27,10 @@ public:
 
     void AddModule(TComponent* module);
     void RemoveModule(TComponent* module);
+    // Adds a stand-in under a name, over any added before it (a null data
+    // set adds nothing).
     void Add(const QString& name, TDataSet* dataSet);
+    // Ends the latest stand-in added under the name.
     void Remove(const QString& name);
 
     // Exact name, ignoring case; null when unknown.
