@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "forms/STColors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 TColorDlg* ColorDlg = nullptr;
@@ -31,16 +33,11 @@ TColorDlg::TColorDlg(QWidget* parent) : QDialog(parent) {
     Shape1->setAutoFillBackground(true);
     BitBtn1 = new QPushButton(QStringLiteral("Дополнительные цвета"), this);
     ColorDialog1 = new QColorDialog(this);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отказ"), this);
 
     auto* side = new QVBoxLayout;
     side->addWidget(Shape1);
     side->addWidget(BitBtn1);
-    side->addStretch();
-    side->addWidget(OKBtn);
-    side->addWidget(CancelBtn);
+    std::tie(OKBtn, CancelBtn) = AddOkCancelColumn(this, side, QStringLiteral("Отказ"));
     auto* top = new QHBoxLayout(this);
     top->addWidget(STColorsList1, 1);
     top->addLayout(side);

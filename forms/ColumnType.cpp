@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "forms/MagCtrls_grid.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/DialogButtons.h"
 
 TColTypeForm* ColTypeForm = nullptr;
 
@@ -20,23 +22,15 @@ TColTypeForm::TColTypeForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::W
     dxPickEdit1->addItems({QStringLiteral("Простой текст"), QStringLiteral("Дата"), QStringLiteral("Время"),
                            QStringLiteral("Оборудование")});
     Label1->setBuddy(dxPickEdit1);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addWidget(dxPickEdit1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(row);
     lay->addStretch(1);
-    lay->addLayout(buttons);
+    std::tie(Button1, Button2) = AddOkCancelRow(this, lay, QStringLiteral("Отмена"));
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(260);
 }
 

@@ -23,7 +23,7 @@ TItemsForm::TItemsForm(QWidget* parent) : QDialog(parent) {
     top->addWidget(Label1);
     top->addWidget(Memo, 1);
     // Enter in the memo starts a new line.
-    std::tie(OKBtn, CancelBtn) = AddOkCancelRow(this, top, false);
+    std::tie(OKBtn, CancelBtn) = AddOkCancelRow(this, top, QStringLiteral("Отказ"), false);
     QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { done(1); }));
     QObject::connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { done(2); }));
 }

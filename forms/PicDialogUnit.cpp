@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/MagCommon.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Pictures.h"
 
@@ -85,9 +87,6 @@ TPicDialog::TPicDialog(QWidget* parent) : QDialog(parent) {
     LoadBtn = new QPushButton(QStringLiteral("Загрузить"), this);
     SaveBtn = new QPushButton(QStringLiteral("Сохранить"), this);
     ClearBtn = new QPushButton(QStringLiteral("Очистить"), this);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     OpenDialog = new QFileDialog(this, QString(), QString(), kPictureFilter);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
@@ -98,9 +97,7 @@ TPicDialog::TPicDialog(QWidget* parent) : QDialog(parent) {
     side->addWidget(LoadBtn);
     side->addWidget(SaveBtn);
     side->addWidget(ClearBtn);
-    side->addStretch();
-    side->addWidget(OKBtn);
-    side->addWidget(CancelBtn);
+    std::tie(OKBtn, CancelBtn) = AddOkCancelColumn(this, side, QStringLiteral("Отмена"));
     auto* top = new QHBoxLayout(this);
     top->addWidget(ImagePanel);
     top->addLayout(side);

@@ -40,7 +40,7 @@ TAddField::TAddField(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Тип"), ComboBox1);
     form->addRow(QStringLiteral("Размер"), SizeEdit1);
     lay->addLayout(form);
-    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay, QStringLiteral("Отказ"));
     ComboBox1Change();
     QObject::connect(ComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this] { ComboBox1Change(); }));
     QObject::connect(ComboBox1, &QComboBox::editTextChanged, this, Guarded([this] { ComboBox1Change(); }));

@@ -54,7 +54,7 @@ TConformDlg::TConformDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Справочник"), RefEdit);
     form->addRow(QStringLiteral("Следующий номер"), NumEdit);
     lay->addLayout(form);
-    std::tie(OKBtn, BitBtn2) = AddOkCancelRow(this, lay);
+    std::tie(OKBtn, BitBtn2) = AddOkCancelRow(this, lay, QStringLiteral("Отказ"));
     QObject::connect(RefEdit, &QComboBox::currentIndexChanged, this, Guarded([this] { RefEditChange(); }));
     QObject::connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));

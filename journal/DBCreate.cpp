@@ -7,9 +7,11 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/DMUnit.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 
 TfrmDBCreate* frmDBCreate = nullptr;
@@ -25,20 +27,13 @@ TfrmDBCreate::TfrmDBCreate(QWidget* parent) : QDialog(parent) {
     RadioGroup1PostgreSQL = new QRadioButton(QStringLiteral("PostgreSQL"), group);
     RadioGroup1PostgreSQL->setChecked(true);
     (new QVBoxLayout(group))->addWidget(RadioGroup1PostgreSQL);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
     auto* head = new QHBoxLayout;
     head->addWidget(Image1);
     head->addWidget(Label1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* top = new QVBoxLayout(this);
     top->addLayout(head);
     top->addWidget(group);
-    top->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
     // A dialog border: not resizable.
     top->setSizeConstraint(QLayout::SetFixedSize);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] {

@@ -1,12 +1,13 @@
 #include "journal/PasswordDlg.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/MessageBox.h"
 
 TPasswordDlg* PasswordDlg = nullptr;
@@ -24,9 +25,6 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     Password->setEchoMode(QLineEdit::Password);
     pwConfirm = new QLineEdit(this);
     pwConfirm->setEchoMode(QLineEdit::Password);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Имя пользователя: "), this), 0, 0);
     grid->addWidget(lbUserName, 0, 1);
@@ -34,13 +32,9 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Password, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Подтвердите ввод"), this), 2, 0);
     grid->addWidget(pwConfirm, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
-    top->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
     QObject::connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

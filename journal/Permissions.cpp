@@ -32,7 +32,7 @@ TfrmPermissions::TfrmPermissions(QWidget* parent) : QDialog(parent) {
     lay->addLayout(head);
     Memo1 = new QPlainTextEdit(this);
     lay->addWidget(Memo1, 1);
-    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, lay, QStringLiteral("Отказ"));
     resize(400, 300);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));

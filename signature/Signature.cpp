@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "crypto/ECCrypt.h"
 #include "crypto/ECCrypt_text.h"
@@ -24,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StdCtrls.h"
@@ -469,20 +470,12 @@ TfrmSignComment::TfrmSignComment(QWidget* parent) : QDialog(parent) {
     edtComment->setLineWrapMode(QPlainTextEdit::NoWrap);
     edtComment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edtComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* top = new QVBoxLayout(this);
     top->addWidget(cbTemplate);
     top->addWidget(edtComment, 1);
-    top->addLayout(buttons);
+    std::tie(Button1, Button2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // Only the word list is kept, no placement; a saved non-empty list
     // replaces the default words as the dialog is made.

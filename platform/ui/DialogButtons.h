@@ -1,13 +1,22 @@
 #pragma once
-// The row of "OK" and "Отказ" buttons at the foot of a dialog.
+// The "OK" and cancel buttons at the foot of a dialog. Each dialog keeps the
+// cancel caption it has always had ("Отказ" in some, "Отмена" in others).
 #include <utility>
 
 class QBoxLayout;
 class QPushButton;
+class QString;
 class QWidget;
 
 // Makes the buttons as children of the dialog, right-aligned in a row added
-// to the layout; answers "OK" and "Отказ". With okIsDefault Enter presses
-// "OK"; without it neither button takes Enter (for a dialog whose editor
-// wants Enter for a new line).
-std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, bool okIsDefault = true);
+// to the layout; answers "OK" and the cancel button. With okIsDefault Enter
+// presses "OK"; without it neither button takes Enter (for a dialog whose
+// editor wants Enter for a new line).
+std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, const QString& cancelCaption,
+                                                     bool okIsDefault = true);
+
+// The same two buttons, "OK" taking Enter, at the foot of a column of side
+// buttons (below a stretch), for a dialog whose buttons stand beside its
+// content.
+std::pair<QPushButton*, QPushButton*> AddOkCancelColumn(QWidget* dialog, QBoxLayout* column,
+                                                        const QString& cancelCaption);
