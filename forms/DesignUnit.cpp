@@ -563,7 +563,6 @@ void TDesignForm::btnPasteClick() {
 }
 
 void TDesignForm::N13Click() { RTDesigner1->DeleteSelection(); }
-void TDesignForm::N16Click() { Action1Execute(); }
 
 void TDesignForm::Action1Execute() {
     if (InspectorLink.Show) InspectorLink.Show();

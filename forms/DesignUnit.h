@@ -131,7 +131,6 @@ public:
     void btnCopyClick();
     void btnPasteClick();
     void N13Click();
-    void N16Click();
     void Action1Execute();
     void Action2Execute();
     void Action3Execute();

@@ -46,7 +46,6 @@ TReps::TReps(QWidget* parent) : QWidget(parent), components_(std::make_unique<TC
     Designer->OnSaveReport = [this](TfrReport* r, QString& name, bool saveAs, bool& saved) {
         DesignerSaveReport(r, name, saveAs, saved);
     };
-    Designer->OnShow = [this] { DesignerShow(); };
 
     saveDialog_ = std::make_unique<TSaveDialog>();
     SaveRepDialog = saveDialog_.get();
@@ -76,7 +75,6 @@ TReps::TReps(QWidget* parent) : QWidget(parent), components_(std::make_unique<TC
     for (TfrExportFilter* f : std::initializer_list<TfrExportFilter*>{frTextExport1, frCSVExport1, frHTMLTableExport1,
                                                                        frOLEExcelExport1, frRtfAdvExport1})
         frRegisterExportFilter(f);
-    FormCreate();
 }
 
 TReps::~TReps() {

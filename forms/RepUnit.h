@@ -46,8 +46,6 @@ public:
     // the report or its dictionary to a file. Saved is set only when the
     // report was stored; a refused name or a failed store says why.
     void DesignerSaveReport(TfrReport* Report, QString& ReportName, bool SaveAs, bool& Saved);
-    void DesignerShow() {}  // the designer's OnShow: nothing to do
-    void FormCreate() {}    // run when the host is made: nothing to do
 
     // Runs the report designer on Report, modal.
     void DesignReport();

@@ -271,7 +271,6 @@ public:
 
     // --- connection ------------------------------------------------------------------------
     void ConnCheckTimerTimer();
-    void ServerDisconnect() {}  // no event calls it
     void DataModuleCreate();
     void ServerConnectionLost(TPgConnection* sender, TComponent* component, int cause, int& retryMode);
 

@@ -612,5 +612,3 @@ void TfrmJournalMain::SpeedButton14Click() {
     DM->UpdateFullDescription(MagTree, QStringLiteral("Mags"));
 }
 
-void TfrmJournalMain::MagTreeCollapsed(TdxTreeListNode* node) { node->SetImageIndex(0); }
-void TfrmJournalMain::MagTreeExpanded(TdxTreeListNode* node) { node->SetImageIndex(2); }

@@ -139,10 +139,6 @@ public:
     void N26Click();          // the selected journal's properties
     void btnPermissionsMagClick();
     void SpeedButton14Click();
-    // Set a node's picture; no event calls them (the pictures are set
-    // whenever the tree is built or loses a journal).
-    void MagTreeCollapsed(TdxTreeListNode* node);
-    void MagTreeExpanded(TdxTreeListNode* node);
 
     // Pages of the selected journal (filled by their own commands).
     void UpdateFieldsPage(TdxTreeListNode* node);
@@ -237,9 +233,8 @@ public:
     void buildPagesControls();
     // Binds the pages' grids to the data module's sources once it exists.
     void BindPagesData();
-    void OpenRefBook(bool setDataSource);
+    void OpenRefBook();
     void DBGrid3CellClick();
-    void DBGrid3KeyDown(int key);  // no event calls it
     void AddRefButtonClick();
     void DelRefButtonClick();
     void RenameRefButtonClick();
@@ -261,7 +256,6 @@ public:
     void SpeedButton17Click();
     void SpeedButton18Click();
     void btnExecClick();  // SpeedButton3: runs the statement, opening it when it selects
-    void btnOpenClick();  // opens the statement; no event calls it
 
 protected:
     void showEvent(QShowEvent* event) override;

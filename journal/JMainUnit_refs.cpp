@@ -201,20 +201,18 @@ void TfrmJournalMain::BindPagesData() {
 
 // --- references ----------------------------------------------------------------------
 
-void TfrmJournalMain::OpenRefBook(bool setDataSource) {
+void TfrmJournalMain::OpenRefBook() {
     BindPagesData();
     try {
         DM->OpenRefQuery();
         const QString table = DM->Refs->FieldByName(QStringLiteral("ReferenceTable"))->AsString().trimmed();
         Label2->setText(QStringLiteral("Открыт справочник   ") +
                         DM->Refs->FieldByName(QStringLiteral("Name"))->AsString().toUpper());
-        if (setDataSource) {
-            if (auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDS") + table))) {
-                DataSource1->SetDataSet(ds);
-                PageGridColumnsFromFields(DBGrid2);
-            }
-            Label2->show();
+        if (auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDS") + table))) {
+            DataSource1->SetDataSet(ds);
+            PageGridColumnsFromFields(DBGrid2);
         }
+        Label2->show();
     } catch (const ENotInCodePage& e) {
         // The book cannot be shown until its text is corrected: the user must learn which and why.
         MessageBoxes::Error(e.message());
@@ -223,11 +221,7 @@ void TfrmJournalMain::OpenRefBook(bool setDataSource) {
     }
 }
 
-void TfrmJournalMain::DBGrid3CellClick() { OpenRefBook(true); }
-
-void TfrmJournalMain::DBGrid3KeyDown(int key) {
-    if (key == Qt::Key_Up || key == Qt::Key_Down) OpenRefBook(false);
-}
+void TfrmJournalMain::DBGrid3CellClick() { OpenRefBook(); }
 
 void TfrmJournalMain::AddRefButtonClick() {
     auto dialog = std::make_unique<TRefProps>(this);
@@ -245,7 +239,7 @@ void TfrmJournalMain::AddRefButtonClick() {
     DM->AddReference(table, book.Description);
     // The new book becomes the current row, then opens as a click would.
     DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);
-    OpenRefBook(true);
+    OpenRefBook();
     // The new book is what the user is shown: the input coming back from the
     // closed dialog does not turn the window to the journal structure.
     SpeedButton6Click();
@@ -265,7 +259,7 @@ void TfrmJournalMain::DelRefButtonClick() {
         DM->DeleteReference(table);
     } catch (const EAbort&) {
         // Nothing was removed (the error has been shown): the book stays open.
-        OpenRefBook(true);
+        OpenRefBook();
         return;
     }
     if (TdxTreeListNode* node = SelectedMag()) UpdateFormsPage(node);
@@ -410,16 +404,6 @@ void TfrmJournalMain::btnExecClick() {
         q->Open();
     else
         q->ExecSQL();
-    PageGridColumnsFromFields(dxDBGrid1);
-    if (DataSource1->DataSet() == q) PageGridColumnsFromFields(DBGrid2);
-}
-
-void TfrmJournalMain::btnOpenClick() {
-    BindPagesData();
-    TPgQuery* q = DM->Query1;
-    q->Close();
-    q->SetSQL(MemoSQL->toPlainText());
-    q->Open();
     PageGridColumnsFromFields(dxDBGrid1);
     if (DataSource1->DataSet() == q) PageGridColumnsFromFields(DBGrid2);
 }

@@ -166,8 +166,6 @@ public:
     // Runs the statement without opening; answers nothing, RowsAffected
     // tells the changed rows. A statement that returns rows may run too.
     void ExecSQL();
-    void Prepare() {}    // nothing calls it: statements go with their parameters, unprepared
-    void UnPrepare() {}  // nothing calls it
 
     // The statement with :Name replaced by $n, and the names in $n order;
     // quoted texts, quoted names, "::" casts and comments are left alone.
