@@ -25,12 +25,15 @@
 
 #include "journal/DBCreate.h"
 #include "journal/DMUnit.h"
+#include "journal/JMainUnit_grids.h"
 #include "journal/MagCommon.h"
 #include "journal/NodeForm.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ImageList.h"
@@ -78,6 +81,16 @@ QLabel* barCaption(QWidget* parent, const QString& text) {
     l->setAlignment(Qt::AlignHCenter);
     l->setStyleSheet(QStringLiteral("color: white; font-size: 9px"));
     return l;
+}
+
+const QString kNavigatorHints =
+    QStringLiteral("Начало|Назад|Вперед|Конец|Добавить|Удалить|Редактировать|Сохранить|Отменить|Обновить");
+
+TDBNavigator* makeNavigator(TComponent* owner) {
+    auto* n = new TDBNavigator(owner);
+    n->Flat = true;
+    n->Hints()->SetText(QString(kNavigatorHints).replace(u'|', u'\n'));
+    return n;
 }
 
 // Widens each header column to its caption (the default widths cut them).
@@ -154,6 +167,8 @@ TfrmJournalMain::TfrmJournalMain(QWidget* parent) : QMainWindow(parent) {
     row->addWidget(Panel100, 1);
     setCentralWidget(central);
 
+    // The pages' grids and navigators belong to this owner, made before the pages.
+    pagesComponents_ = std::make_shared<TComponent>();
     buildStructurePanel();
     buildReferencesPanel();
     buildSqlAndUsersPanels();
@@ -191,8 +206,8 @@ TfrmJournalMain::~TfrmJournalMain() {
     if (frmJournalMain == this) frmJournalMain = nullptr;
 }
 
-QWidget* TfrmJournalMain::makePanel(const QString& header) {
-    auto* panel = new QWidget(panels);
+QVBoxLayout* TfrmJournalMain::makePanel(QWidget*& panel, const QString& header) {
+    panel = new QWidget(panels);
     auto* lay = new QVBoxLayout(panel);
     lay->setContentsMargins(0, 0, 0, 0);
     auto* h = new QLabel(header, panel);
@@ -201,13 +216,13 @@ QWidget* TfrmJournalMain::makePanel(const QString& header) {
     h->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     lay->addWidget(h);
     panels->addWidget(panel);
-    return panel;
+    return lay;
 }
 
 void TfrmJournalMain::buildStructurePanel() {
-    pnlStructure = makePanel(QStringLiteral("  Структура журналов"));
+    QVBoxLayout* structureLay = makePanel(pnlStructure, QStringLiteral("  Структура журналов"));
     auto* split = new QSplitter(pnlStructure);
-    pnlStructure->layout()->addWidget(split);
+    structureLay->addWidget(split);
 
     auto* left = new QTabWidget(split);
     auto* treePage = new QWidget(left);
@@ -291,15 +306,18 @@ void TfrmJournalMain::buildStructurePanel() {
 }
 
 void TfrmJournalMain::buildReferencesPanel() {
-    pnlReferences = makePanel(QStringLiteral("  Справочники"));
-    PageControl3 = new QTabWidget(pnlReferences);
-    pnlReferences->layout()->addWidget(PageControl3);
+    TComponent* owner = pagesComponents_.get();
+    makePanel(pnlReferences, QStringLiteral("  Справочники"))->addWidget(PageControl3 = new QTabWidget(pnlReferences));
 
-    // The books with their buttons above, the opened book below a splitter.
+    // The books' grid with their buttons below it, the opened book under a splitter.
     auto* common = new QSplitter(Qt::Vertical, PageControl3);
     auto* GroupBox5 = new QWidget(common);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
     auto* commonLay = new QVBoxLayout(GroupBox5);
+    DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"), false);
+    AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
+    AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
+    commonLay->addWidget(PageGridWidget(DBGrid3), 1);
     auto* refButtons = new QHBoxLayout;
     AddRefButton = flatButton(GroupBox5, QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
     DelRefButton = flatButton(GroupBox5, QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
@@ -308,9 +326,25 @@ void TfrmJournalMain::buildReferencesPanel() {
     refButtons->addStretch();
     commonLay->addLayout(refButtons);
     common->addWidget(GroupBox5);
+
+    // The opened book: its name and navigator above its rows.
     auto* opened = new QWidget(common);
     opened->setObjectName(QStringLiteral("OpenedBook"));
-    new QVBoxLayout(opened);
+    auto* openedLay = new QVBoxLayout(opened);
+    openedLay->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QHBoxLayout;
+    Label2 = new QLabel(QStringLiteral("Открыт справочник   "), opened);
+    Label2->setStyleSheet(QStringLiteral("background: yellow"));
+    Label2->hide();
+    DBNavigator1 = makeNavigator(owner);
+    DBNavigator1->SetDataSource(DataSource1);
+    strip->addWidget(Label2);
+    strip->addStretch();
+    strip->addWidget(DBNavigator1->Widget());
+    openedLay->addLayout(strip);
+    DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"), true);
+    SetPageGridSource(DBGrid2, DataSource1);
+    openedLay->addWidget(PageGridWidget(DBGrid2), 1);
     common->addWidget(opened);
     PageControl3->addTab(common, QStringLiteral("Общие"));
 
@@ -348,30 +382,43 @@ void TfrmJournalMain::buildReferencesPanel() {
 }
 
 void TfrmJournalMain::buildSqlAndUsersPanels() {
-    pnlSQLEditor = makePanel(QStringLiteral("  SQL Редактор"));
-    // A strip with the run button (the navigator joins it), then the text
-    // above the result with a splitter between them.
+    TComponent* owner = pagesComponents_.get();
+    QVBoxLayout* sqlLay = makePanel(pnlSQLEditor, QStringLiteral("  SQL Редактор"));
+    // A strip with the run button and the navigator, then the text above the
+    // result with a splitter between them.
     auto* sqlStrip = new QHBoxLayout;
-    sqlStrip->setObjectName(QStringLiteral("sqlStrip"));
     SpeedButton3 = flatButton(pnlSQLEditor, QStringLiteral("Выполнить"), QStyle::SP_MediaPlay);
     sqlStrip->addWidget(SpeedButton3);
+    DBNavigator2 = makeNavigator(owner);
+    sqlStrip->addWidget(DBNavigator2->Widget(), 0, Qt::AlignVCenter);
     sqlStrip->addStretch();
-    static_cast<QVBoxLayout*>(pnlSQLEditor->layout())->addLayout(sqlStrip);
+    sqlLay->addLayout(sqlStrip);
     auto* sqlSplit = new QSplitter(Qt::Vertical, pnlSQLEditor);
-    sqlSplit->setObjectName(QStringLiteral("sqlSplit"));
     MemoSQL = new TSqlMemo(sqlSplit);
     sqlSplit->addWidget(MemoSQL);
-    static_cast<QVBoxLayout*>(pnlSQLEditor->layout())->addWidget(sqlSplit, 1);
+    dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"), false);
+    sqlSplit->addWidget(PageGridWidget(dxDBGrid1));
+    sqlSplit->setStretchFactor(1, 1);
+    sqlLay->addWidget(sqlSplit, 1);
 
-    pnlUsers = makePanel(QStringLiteral("  Список пользователей"));
+    // The users' grid above their buttons and the navigator.
+    QVBoxLayout* usersLay = makePanel(pnlUsers, QStringLiteral("  Список пользователей"));
+    dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"), true);
+    SetPageGridUsers(dxDBGrid2);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("UID"), QStringLiteral("Номер"), 0);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("GID"), QStringLiteral("Группа"), 0);
+    AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 260);
+    SortPageGridColumn(dxDBGrid2, 0);
+    usersLay->addWidget(PageGridWidget(dxDBGrid2), 1);
     auto* userButtons = new QHBoxLayout;
     SpeedButton17 = captionButton(pnlUsers, QStringLiteral("Сменить пароль"), QStyle::SP_DialogResetButton);
     SpeedButton18 = captionButton(pnlUsers, QStringLiteral("Ключи электронной подписи"), QStyle::SP_MessageBoxWarning);
     userButtons->addWidget(SpeedButton17);
     userButtons->addWidget(SpeedButton18);
     userButtons->addStretch();
-    static_cast<QVBoxLayout*>(pnlUsers->layout())->addLayout(userButtons);
-    static_cast<QVBoxLayout*>(pnlUsers->layout())->addStretch();
+    DBNavigator3 = makeNavigator(owner);
+    userButtons->addWidget(DBNavigator3->Widget());
+    usersLay->addLayout(userButtons);
 }
 
 void TfrmJournalMain::buildMenus() {

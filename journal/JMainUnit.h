@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 class QWidget;
 class TdxTreeList;
@@ -269,7 +270,8 @@ private:
     // command of the references panel closed) leaves that panel in front.
     bool keepPanelOnReturn_ = false;
     std::shared_ptr<TComponent> pagesComponents_;  // the pages' grids and navigators
-    QWidget* makePanel(const QString& header);
+    // A page of the stack under its header; answers the page's layout.
+    QVBoxLayout* makePanel(QWidget*& panel, const QString& header);
     void buildStructurePanel();
     void buildReferencesPanel();
     void buildSqlAndUsersPanels();
@@ -277,13 +279,10 @@ private:
     void buildFieldsPage(QWidget* page);
     void buildPropsCommands();
     void buildFormsCommands();
-    // The pages' grids, navigators and commands, page by page.
-    void buildReferencesControls(TComponent* owner);
-    void buildOpenedBookControls(TComponent* owner);
+    // The pages' commands, page by page.
+    void connectReferencesCommands();
     void buildEquipmentControls();
     void connectEquipTreeEvents();
-    void buildSqlControls(TComponent* owner);
-    void buildUsersControls(TComponent* owner);
     void storePagesLayouts();
     // Kind and name of the selected forms-list row, made current for the
     // designers (CurFormType, the report name); null when the row stands

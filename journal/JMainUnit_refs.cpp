@@ -2,13 +2,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "crypto/SHA.h"
 #include "journal/DMUnit.h"
@@ -33,16 +30,6 @@
 #include "platform/ui/SqlMemo.h"
 
 namespace {
-const QString kNavigatorHints =
-    QStringLiteral("Начало|Назад|Вперед|Конец|Добавить|Удалить|Редактировать|Сохранить|Отменить|Обновить");
-
-TDBNavigator* makeNavigator(TComponent* owner) {
-    auto* n = new TDBNavigator(owner);
-    n->Flat = true;
-    n->Hints()->SetText(QString(kNavigatorHints).replace(u'|', u'\n'));
-    return n;
-}
-
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -50,14 +37,13 @@ struct WaitCursor {
 }  // namespace
 
 void TfrmJournalMain::buildPagesControls() {
-    pagesComponents_ = std::make_shared<TComponent>();
-    TComponent* owner = pagesComponents_.get();
-    buildReferencesControls(owner);
-    buildOpenedBookControls(owner);
+    connectReferencesCommands();
     buildEquipmentControls();
     connectEquipTreeEvents();
-    buildSqlControls(owner);
-    buildUsersControls(owner);
+    QObject::connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { btnExecClick(); }));
+    QObject::connect(SpeedButton17, &QToolButton::clicked, this, Guarded([this] { SpeedButton17Click(); }));
+    QObject::connect(SpeedButton18, &QToolButton::clicked, this, Guarded([this] { SpeedButton18Click(); }));
+    SHA1 = new TSHA(pagesComponents_.get());
     storePagesLayouts();
     SaveDialog1Execute = [this] {
         return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
@@ -66,39 +52,11 @@ void TfrmJournalMain::buildPagesControls() {
     QTimer::singleShot(0, this, Guarded([this] { BindPagesData(); }));
 }
 
-// References tab "Общие": the books' grid and their buttons.
-void TfrmJournalMain::buildReferencesControls(TComponent* owner) {
-    auto* books = AddRefButton->parentWidget();
-    auto* commonLay = static_cast<QVBoxLayout*>(books->layout());
-    DBGrid3 = MakePageGrid(owner, QStringLiteral("DBGrid3"), false);
-    AddPageGridColumn(DBGrid3, QStringLiteral("Name"), QStringLiteral("Описание"), 161);
-    AddPageGridColumn(DBGrid3, QStringLiteral("ReferenceTable"), QStringLiteral("Имя таблицы"), 127);
-    commonLay->insertWidget(0, PageGridWidget(DBGrid3), 1);
+void TfrmJournalMain::connectReferencesCommands() {
     OnPageGridClick(DBGrid3, this, [this] { DBGrid3CellClick(); });
     QObject::connect(AddRefButton, &QToolButton::clicked, this, Guarded([this] { AddRefButtonClick(); }));
     QObject::connect(DelRefButton, &QToolButton::clicked, this, Guarded([this] { DelRefButtonClick(); }));
     QObject::connect(RenameRefButton, &QToolButton::clicked, this, Guarded([this] { RenameRefButtonClick(); }));
-}
-
-// The opened book: its name, its navigator and its rows.
-void TfrmJournalMain::buildOpenedBookControls(TComponent* owner) {
-    auto* books = AddRefButton->parentWidget();
-    auto* opened = books->parentWidget()->findChild<QWidget*>(QStringLiteral("OpenedBook"));
-    auto* openedLay = static_cast<QVBoxLayout*>(opened->layout());
-    openedLay->setContentsMargins(0, 0, 0, 0);
-    auto* strip = new QHBoxLayout;
-    Label2 = new QLabel(QStringLiteral("Открыт справочник   "), opened);
-    Label2->setStyleSheet(QStringLiteral("background: yellow"));
-    Label2->hide();
-    DBNavigator1 = makeNavigator(owner);
-    DBNavigator1->SetDataSource(DataSource1);
-    strip->addWidget(Label2);
-    strip->addStretch();
-    strip->addWidget(DBNavigator1->Widget());
-    openedLay->addLayout(strip);
-    DBGrid2 = MakePageGrid(owner, QStringLiteral("DBGrid2"), true);
-    SetPageGridSource(DBGrid2, DataSource1);
-    openedLay->addWidget(PageGridWidget(DBGrid2), 1);
 }
 
 void TfrmJournalMain::buildEquipmentControls() {
@@ -134,38 +92,6 @@ void TfrmJournalMain::connectEquipTreeEvents() {
     EquipTree->OnMouseUp = [this](TdxTreeList*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         EquipTreeMouseUp(x, y);
     };
-}
-
-// SQL editor: navigator beside the run button, result grid below.
-void TfrmJournalMain::buildSqlControls(TComponent* owner) {
-    DBNavigator2 = makeNavigator(owner);
-    if (auto* strip = pnlSQLEditor->findChild<QHBoxLayout*>(QStringLiteral("sqlStrip")))
-        strip->insertWidget(1, DBNavigator2->Widget(), 0, Qt::AlignVCenter);
-    dxDBGrid1 = MakePageGrid(owner, QStringLiteral("dxDBGrid1"), false);
-    if (auto* split = qobject_cast<QSplitter*>(MemoSQL->parentWidget())) {
-        split->addWidget(PageGridWidget(dxDBGrid1));
-        split->setStretchFactor(1, 1);
-    }
-    QObject::connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { btnExecClick(); }));
-}
-
-// Users: the grid above the buttons, the navigator beside them.
-void TfrmJournalMain::buildUsersControls(TComponent* owner) {
-    auto* usersLay = static_cast<QVBoxLayout*>(pnlUsers->layout());
-    delete usersLay->takeAt(usersLay->count() - 1);
-    dxDBGrid2 = MakePageGrid(owner, QStringLiteral("dxDBGrid2"), true);
-    SetPageGridUsers(dxDBGrid2);
-    AddPageGridColumn(dxDBGrid2, QStringLiteral("UID"), QStringLiteral("Номер"), 0);
-    AddPageGridColumn(dxDBGrid2, QStringLiteral("GID"), QStringLiteral("Группа"), 0);
-    AddPageGridColumn(dxDBGrid2, QStringLiteral("FIO"), QStringLiteral("Имя пользователя"), 260);
-    SortPageGridColumn(dxDBGrid2, 0);
-    usersLay->insertWidget(1, PageGridWidget(dxDBGrid2), 1);
-    DBNavigator3 = makeNavigator(owner);
-    if (auto* buttons = qobject_cast<QHBoxLayout*>(usersLay->itemAt(usersLay->count() - 1)->layout()))
-        buttons->addWidget(DBNavigator3->Widget());
-    QObject::connect(SpeedButton17, &QToolButton::clicked, this, Guarded([this] { SpeedButton17Click(); }));
-    QObject::connect(SpeedButton18, &QToolButton::clicked, this, Guarded([this] { SpeedButton18Click(); }));
-    SHA1 = new TSHA(owner);
 }
 
 void TfrmJournalMain::storePagesLayouts() {

@@ -532,9 +532,10 @@ TEST_F(Pages, WindowAndPagesAreLaidOutAsDesigned) {
 
     // SQL: the run button and the navigator in one strip, the text above the
     // result with a splitter between them.
-    auto* strip = main->pnlSQLEditor->findChild<QHBoxLayout*>("sqlStrip");
+    QHBoxLayout* strip = nullptr;
+    for (auto* row : main->pnlSQLEditor->findChildren<QHBoxLayout*>())
+        if (row->indexOf(main->SpeedButton3) >= 0) strip = row;
     ASSERT_TRUE(strip);
-    EXPECT_GE(strip->indexOf(main->SpeedButton3), 0);
     EXPECT_GE(strip->indexOf(main->DBNavigator2->Widget()), 0);
     auto* sql = qobject_cast<QSplitter*>(main->MemoSQL->parentWidget());
     ASSERT_TRUE(sql);
