@@ -182,7 +182,7 @@ void TDesignForm::buildMenus() {
 }
 
 void TDesignForm::buildToolBars() {
-    auto button = [this](QToolBar* bar, const QString& hint, QButtonGroup* group) {
+    auto button = [](QToolBar* bar, const QString& hint, QButtonGroup* group) {
         auto* b = new QToolButton(bar);
         b->setToolTip(hint);
         b->setText(hint);
