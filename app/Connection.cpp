@@ -98,6 +98,18 @@ TConnect::TConnect(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     Arguments = QCoreApplication::arguments();
 }
 
+void TConnect::Present() {
+    // Mapped anew, the dialog gets the input from the window manager. Asked
+    // to the front as well, the X platform would make it the focus window
+    // again when that request comes back: after it has closed, when it
+    // connects by itself at once, and no key would reach the main window.
+    // Only a dialog already up is asked to the front.
+    const bool up = isVisible();
+    show();
+    raise();
+    if (up) activateWindow();
+}
+
 void TConnect::FormStorage1RestorePlacement() { btnOpen->setVisible(true); }
 
 void TConnect::showEvent(QShowEvent* event) {

@@ -26,6 +26,9 @@ public:
     // The program's arguments (the first is the program itself).
     QStringList Arguments;
 
+    // Brings the dialog up for the user (the main window's connection
+    // command, and at start-up).
+    void Present();
     void FormShow();
     void OpenConnection();
     void btnOpenClick();

@@ -51,11 +51,7 @@ int main(int argc, char** argv) {
     new TfrmPermissions(main);
     new TPasswordDlg(main);
     main->ShowKeyGenerator = [](int uid) { GenForm->Execute(uid); };
-    main->OnShowConnect = [connect] {
-        connect->show();
-        connect->raise();
-        connect->activateWindow();
-    };
+    main->OnShowConnect = [connect] { connect->Present(); };
     FormDesignerHook = OpenDesignerWindow;
     JoinInspectorToDesigner();
     ConnectFormsPage(main);

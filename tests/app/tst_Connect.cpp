@@ -54,7 +54,7 @@ struct Windows {
         new TEQRefForm(main.get());
         new TEQNodeForm(main.get());
         main->ShowKeyGenerator = [this](int uid) { keyGeneratorFor << uid; };
-        main->OnShowConnect = [] { Connect->show(); };
+        main->OnShowConnect = [] { Connect->Present(); };
         EnabledButtonsHook = [](bool e) { Connect->EnabledButtons(e); };
     }
     ~Windows() {
