@@ -31,75 +31,14 @@
 #include "platform/ui/HistoryEdit.h"
 #include "platform/ui/SqlMemo.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/app/ToolWindows.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 
-#include <QTemporaryDir>
 
-namespace {
-// The windows of the tool, created in their order, for one test.
-struct Windows {
-    QTemporaryDir settings;
-    std::unique_ptr<TfrmJournalMain> main;
-    std::unique_ptr<TDM> dm;
-    QList<int> keyGeneratorFor;  // users the key generator was opened for
-    Windows() {
-        SettingsStore::SetFileName(settings.filePath("registry.ini"));
-        main = std::make_unique<TfrmJournalMain>();
-        dm = std::make_unique<TDM>();
-        new TConnect(main.get());
-        new TNodeForm(main.get());
-        new TProps(main.get());
-        (new TfrmDBCreate(main.get()))->OnDatabaseCreated = [] { Connect->LoadDatabase(); };
-        new TEQRefForm(main.get());
-        new TEQNodeForm(main.get());
-        main->ShowKeyGenerator = [this](int uid) { keyGeneratorFor << uid; };
-        main->OnShowConnect = [] { Connect->Present(); };
-        EnabledButtonsHook = [](bool e) { Connect->EnabledButtons(e); };
-    }
-    ~Windows() {
-        if (RefListCreated) {
-            try {
-                FreeRefList();
-            } catch (...) {
-            }
-        }
-        RefListCreated = false;
-        MagTreeCtl = nullptr;
-        EquipTreeCtl = nullptr;
-        CurMagNode = nullptr;
-        EnabledButtonsHook = nullptr;
-        main.reset();
-        dm.reset();
-        SettingsStore::SetFileName({});
-    }
-    static QStringList args(const PgTestDatabase& db, bool withPassword = true) {
-        QStringList a{"journal-admin",
-                      QString("//%1:%2\\%3").arg(db.server().host).arg(db.server().port).arg(db.name()),
-                      "/n" + db.server().user};
-        if (withPassword) a << "/p" + db.server().password;
-        return a;
-    }
-    // A database without any of the tool's tables.
-    static void dropTables(const PgTestDatabase& db) {
-        db.exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-                "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
-    }
-    // Shows the connection dialog, which connects by itself.
-    static void connectTo(const PgTestDatabase& db) {
-        Connect->Arguments = args(db);
-        Connect->show();
-        settle();
-    }
-    // Lets posted events (the deferred connect) run.
-    static void settle() {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    }
-};
-}  // namespace
 
 TEST(CommandLine, FillsTheEditsAsTheTableSays) {
-    Windows w;
+    ToolWindows w;
     const struct {
         QStringList args;
         const char* address;
@@ -124,7 +63,7 @@ TEST(CommandLine, FillsTheEditsAsTheTableSays) {
 }
 
 TEST(CommandLine, PortIsTheSecondPieceOr5432) {
-    Windows w;
+    ToolWindows w;
     ScopedMessageBoxes boxes;
     const struct { const char* address; int port; } cases[] = {
         {"127.0.0.1:5433", 5433}, {"127.0.0.1", 5432}, {"127.0.0.1:abc", 5432}};
@@ -143,8 +82,8 @@ TEST(CommandLine, PortIsTheSecondPieceOr5432) {
 class ConnectWindow : public DbSuite {};
 
 TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
-    Windows w;
-    Windows::dropTables(db());
+    ToolWindows w;
+    ToolWindows::dropTables(db());
     {
         ScopedMessageBoxes boxes;
         TDM scratch;
@@ -163,9 +102,9 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     QStringList traced;
     auto old = SetTraceSink([&](const QString& l) { traced << l; });
     ScopedMessageBoxes boxes;
-    Connect->Arguments = Windows::args(db());
+    Connect->Arguments = ToolWindows::args(db());
     w.main->show();  // posts the connect command; the dialog connects by itself
-    Windows::settle();
+    ToolWindows::settle();
     SetTraceSink(old);
 
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
@@ -239,10 +178,10 @@ TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
 }
 
 TEST_F(ConnectWindow, MissingTablesWarnAndKeepTheCommandsDisabled) {
-    Windows w;
-    Windows::dropTables(db());
+    ToolWindows w;
+    ToolWindows::dropTables(db());
     ScopedMessageBoxes boxes;
-    Windows::connectTo(db());
+    ToolWindows::connectTo(db());
     ASSERT_EQ(boxes->shown.size(), 1);
     // The warning says what to do next.
     EXPECT_TRUE(boxes->shown[0].text.startsWith("База данных не содержит таблиц или повреждена"));
@@ -258,10 +197,10 @@ TEST_F(ConnectWindow, MissingTablesWarnAndKeepTheCommandsDisabled) {
 }
 
 TEST_F(ConnectWindow, AfterCreatingTheTablesTheFirstJournalAndEquipmentAreAdded) {
-    Windows w;
-    Windows::dropTables(db());
+    ToolWindows w;
+    ToolWindows::dropTables(db());
     ScopedMessageBoxes boxes;
-    Windows::connectTo(db());
+    ToolWindows::connectTo(db());
     boxes->clear();
     QTimer::singleShot(0, [] { frmDBCreate->BitBtn1->click(); });
     w.main->N8Click();  // "Создать новую БД", then OK
@@ -290,7 +229,7 @@ TEST_F(ConnectWindow, AfterCreatingTheTablesTheFirstJournalAndEquipmentAreAdded)
 }
 
 TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
-    Windows w;
+    ToolWindows w;
     ScopedMessageBoxes boxes;
     // Not connected yet.
     w.main->SpeedButton18Click();
@@ -302,8 +241,8 @@ TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
     EXPECT_TRUE(w.keyGeneratorFor.isEmpty());
 
     // Connected to a database without the tables.
-    Windows::dropTables(db());
-    Windows::connectTo(db());
+    ToolWindows::dropTables(db());
+    ToolWindows::connectTo(db());
     boxes->clear();
     w.main->SpeedButton18Click();
     w.main->ToolButton3Click();
@@ -340,11 +279,11 @@ TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
 }
 
 TEST_F(ConnectWindow, RenameDialogShowsTheJournalsOwnIdentifier) {
-    Windows w;
-    Windows::dropTables(db());
+    ToolWindows w;
+    ToolWindows::dropTables(db());
     {
         ScopedMessageBoxes boxes;
-        Windows::connectTo(db());
+        ToolWindows::connectTo(db());
         frmDBCreate->BitBtn1Click();
     }
     db().exec("INSERT INTO mags (fullpath, description) VALUES ('OPS`', 'Цех'), ('OPS`SH1`', 'Смена')");
@@ -367,13 +306,13 @@ TEST_F(ConnectWindow, RenameDialogShowsTheJournalsOwnIdentifier) {
 }
 
 TEST_F(ConnectWindow, ARefusedConnectionShowsTheServersTextAndChangesNothing) {
-    Windows w;
+    ToolWindows w;
     ScopedMessageBoxes boxes;
-    QStringList a = Windows::args(db(), false);
+    QStringList a = ToolWindows::args(db(), false);
     a << "/pwrong-password";
     Connect->Arguments = a;
     Connect->show();
-    Windows::settle();
+    ToolWindows::settle();
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_FALSE(boxes->shown[0].text.isEmpty());
@@ -384,7 +323,7 @@ TEST_F(ConnectWindow, ARefusedConnectionShowsTheServersTextAndChangesNothing) {
 }
 
 TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
-    Windows w;
+    ToolWindows w;
     w.main->resize(804, 593);
     w.main->show();
     QApplication::processEvents();
@@ -408,12 +347,12 @@ TEST(MainWindowLayout, HeadersTabsAndLabelsShowTheirWholeTexts) {
 }
 
 TEST(ConnectDialogLook, FixedSizeCentredOnTheScreenPasswordInAsterisks) {
-    Windows w;
+    ToolWindows w;
     w.main->setGeometry(10, 10, 420, 320);
     w.main->show();
     Connect->Arguments = QStringList{"journal-admin"};
     Connect->show();
-    Windows::settle();
+    ToolWindows::settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((Connect->frameGeometry().center() - screen.center()).manhattanLength(), 2)
         << Connect->frameGeometry().x() << "," << Connect->frameGeometry().y();

@@ -28,7 +28,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/Connection.h"
 #include "forms/ColorUnit.h"
 #include "forms/DesignUnit.h"
 #include "forms/MagCtrls.h"
@@ -41,8 +40,8 @@
 #include "platform/report/designer/DesignerForm.h"
 #include "platform/ui/Application.h"
 #include "platform/classes/Graphics.h"
-#include "platform/core/Settings.h"
 #include "platform/pg/PgConnection.h"
+#include "tests/app/ToolWindows.h"
 #include "tests/forms/FormsPageFixture.h"
 #include "tests/support/RecordFixture.h"
 
@@ -570,48 +569,31 @@ class DesktopStartUp : public DbSuite {};
 
 TEST_F(DesktopStartUp, AfterTheConnectionDialogConnectedByItselfKeysReachTheMainWindow) {
     if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
-    db().exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-              "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
-    QTemporaryDir settings;
-    SettingsStore::SetFileName(settings.filePath("registry.ini"));
+    ToolWindows::dropTables(db());
     ScopedMessageBoxes boxes;  // the missing tables' warning
-    {
-        auto main = std::make_unique<TfrmJournalMain>();
-        auto dm = std::make_unique<TDM>();
-        auto* connect = new TConnect(main.get());
-        connect->Arguments = {"journal-admin",
-                              QString("//%1:%2\\%3").arg(db().server().host).arg(db().server().port).arg(db().name()),
-                              "/n" + db().server().user, "/p" + db().server().password};
-        main->OnShowConnect = [connect] { connect->Present(); };
-        EnabledButtonsHook = [connect](bool e) { connect->EnabledButtons(e); };
-        const auto until = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms) pause(50);
-            return done();
-        };
-        main->show();  // connecting is the first thing it does
-        for (int round = 0; round < 4; ++round) {
-            ASSERT_TRUE(until([&] { return DM->Server->Connected() && !connect->isVisible(); }, 10000))
-                << "round " << round << ": did not connect by itself";
-            pause(800);
-            run("xdotool", {"key", "ctrl+l"});
-            EXPECT_TRUE(until([&] { return connect->isVisible(); }, 3000))
-                << "round " << round << ": Ctrl+L did not reach the main window";
-            if (!connect->isVisible()) break;
-            screenshot(QString("connect-again-%1").arg(round));
-            connect->btnCloseClick();
-            pause(300);
-            connect->Present();  // connects by itself again, as at start-up
-        }
-        EnabledButtonsHook = nullptr;
-        MagTreeCtl = nullptr;
-        EquipTreeCtl = nullptr;
-        CurMagNode = nullptr;
-        main.reset();
-        dm.reset();
+    ToolWindows w;
+    TConnect* connect = Connect;
+    connect->Arguments = ToolWindows::args(db());
+    const auto until = [](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) pause(50);
+        return done();
+    };
+    w.main->show();  // connecting is the first thing it does
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(until([&] { return DM->Server->Connected() && !connect->isVisible(); }, 10000))
+            << "round " << round << ": did not connect by itself";
+        pause(800);
+        run("xdotool", {"key", "ctrl+l"});
+        EXPECT_TRUE(until([&] { return connect->isVisible(); }, 3000))
+            << "round " << round << ": Ctrl+L did not reach the main window";
+        if (!connect->isVisible()) break;
+        screenshot(QString("connect-again-%1").arg(round));
+        connect->btnCloseClick();
+        pause(300);
+        connect->Present();  // connects by itself again, as at start-up
     }
-    SettingsStore::SetFileName({});
 }
 
 int main(int argc, char** argv) {
