@@ -1,11 +1,36 @@
 #pragma once
 // Building report models in tests.
+#include <utility>
+#include <vector>
+
+#include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/model/DialogControls.h"
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/model/Views.h"
+#include "platform/report/prepared/Prepared.h"
 
 namespace rpt {
+// Data sets reports reach by name while it lives; gone with it, and so is
+// any reread given for those names.
+class ScopedDataSets {
+public:
+    ScopedDataSets(std::initializer_list<std::pair<QString, TDataSet*>> sets) : sets_(sets) {
+        for (const auto& [name, ds] : sets_) frDataSets().Add(name, ds);
+    }
+    ~ScopedDataSets() {
+        for (const auto& [name, ds] : sets_) {
+            frDataSets().Remove(name);
+            frDataSets().SetReread(name, nullptr);
+        }
+    }
+    ScopedDataSets(const ScopedDataSets&) = delete;
+    ScopedDataSets& operator=(const ScopedDataSets&) = delete;
+
+private:
+    std::vector<std::pair<QString, TDataSet*>> sets_;
+};
+
 inline TfrPage* page(TfrReport& r, const QString& name = QStringLiteral("Page1")) {
     auto* p = new TfrPage(&r);
     p->SetName(name);
@@ -35,5 +60,19 @@ inline TfrMemoView* memo(TfrBand* b, const QString& name, const QString& text, i
     m->Height = height;
     m->SetParent(b);
     return m;
+}
+
+// The texts a prepared page (or report) shows, in the order they were laid out.
+inline QStringList texts(const TfrPreparedPage& p) {
+    QStringList out;
+    for (const TfrPreparedObject& o : p.Objects)
+        if (o.Kind == TfrObjectKind::Text) out << o.Text;
+    return out;
+}
+
+inline QStringList allTexts(const TfrPreparedReport& r) {
+    QStringList out;
+    for (const TfrPreparedPage& p : r.Pages) out << texts(p);
+    return out;
 }
 }  // namespace rpt

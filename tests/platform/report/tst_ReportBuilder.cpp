@@ -15,18 +15,8 @@
 
 namespace {
 
-QStringList texts(const TfrPreparedPage& p) {
-    QStringList out;
-    for (const TfrPreparedObject& o : p.Objects)
-        if (o.Kind == TfrObjectKind::Text) out << o.Text;
-    return out;
-}
-
-QStringList allTexts(const TfrPreparedReport& r) {
-    QStringList out;
-    for (const TfrPreparedPage& p : r.Pages) out << texts(p);
-    return out;
-}
+using rpt::allTexts;
+using rpt::texts;
 
 // A dictionary of `levels` variables, each using the next `uses` times
 // ("v1=v2 + v2", "v2=v3 + v3", ...), the last one being `last`.
@@ -54,15 +44,6 @@ QString buildVariableReport(TfrReport& r, const QString& dataSet) {
 
 class ReportBuilder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        frDataSets().Add(QStringLiteral("T.Rows"), &rows);
-        frDataSets().Add(QStringLiteral("T.Detail"), &detail);
-    }
-    void TearDown() override {
-        frDataSets().Remove(QStringLiteral("T.Rows"));
-        frDataSets().Remove(QStringLiteral("T.Detail"));
-        frDataSets().SetReread(QStringLiteral("T.Detail"), nullptr);
-    }
     // groups x perGroup rows: GRP "G1".., NAME "R<n>", AMOUNT n.
     void fillRows(int groups, int perGroup) {
         int n = 0;
@@ -95,6 +76,7 @@ protected:
 
     MemoryTestDataSet rows{{{"GRP", ftString, 10}, {"NAME", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
     MemoryTestDataSet detail{{{"GRP", ftString, 10}, {"NOTE", ftString, 20}}};
+    rpt::ScopedDataSets sets{{QStringLiteral("T.Rows"), &rows}, {QStringLiteral("T.Detail"), &detail}};
     TfrReport report;
 };
 

@@ -1,0 +1,80 @@
+// What each band prints where it stands: kept variable values across
+// records the build steps back to. Every expected text is worked out here
+// from the rows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/engine/Builder.h"
+#include "platform/report/prepared/Prepared.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/ReportFixture.h"
+
+namespace {
+
+using rpt::allTexts;
+using rpt::texts;
+
+struct Row {
+    QString grp, name;
+    int amount;
+};
+
+class ReportValues : public ::testing::Test {
+protected:
+    void addRows(const std::vector<Row>& list) {
+        for (const Row& r : list) rows.AddRow({r.grp, r.name, r.amount});
+        rows.Open();
+        data = list;
+    }
+    // n rows: GRP "G1", NAME "R<i>", AMOUNT i.
+    void addRows(int n) {
+        std::vector<Row> list;
+        for (int i = 1; i <= n; ++i) list.push_back({QStringLiteral("G1"), QStringLiteral("R%1").arg(i), i});
+        addRows(list);
+    }
+    // A page without margins, paper `mm` high.
+    TfrPage* smallPage(TfrReport& r, int mm, int columns = 1) {
+        TfrPage* p = rpt::page(r);
+        p->TopMargin = p->BottomMargin = 0;
+        p->PaperHeight = mm;
+        p->Columns = columns;
+        return p;
+    }
+
+    MemoryTestDataSet rows{{{"GRP", ftString, 10}, {"NAME", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
+    MemoryTestDataSet detail{{{"GRP", ftString, 10}, {"NOTE", ftString, 20}, {"AMOUNT", ftInteger, 0}}};
+    rpt::ScopedDataSets sets{{QStringLiteral("T.Rows"), &rows}, {QStringLiteral("T.Detail"), &detail}};
+    std::vector<Row> data;
+};
+
+// A variable kept for a record is not given out for another one: the group
+// footer, which steps back to the group's last record, sees that record's
+// group, not the next one's that the group condition has just read.
+TEST_F(ReportValues, KeptVariableFollowsTheRecordTheBuildStepsBackTo) {
+    addRows({{"G1", "R1", 1}, {"G1", "R2", 2}, {"G2", "R3", 3}});
+    TfrReport report;
+    report.ShowDialogs = false;
+    report.Dictionary()->Variables.Add(QStringLiteral("vg=GRP"));
+    TfrPage* p = rpt::page(report);
+    TfrBand* gh = rpt::band(p, QStringLiteral("GH"), btGroupHeader, 0, 20);
+    gh->Condition = QStringLiteral("[vg]");
+    rpt::memo(gh, QStringLiteral("GHM"), QStringLiteral("Группа [vg]"));
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 30, 20, QStringLiteral("T.Rows")),
+              QStringLiteral("MM"), QStringLiteral("[NAME] [vg]"));
+    rpt::memo(rpt::band(p, QStringLiteral("GF"), btGroupFooter, 60, 20), QStringLiteral("GFM"),
+              QStringLiteral("Итого [vg]"));
+    ASSERT_TRUE(report.PrepareReport());
+
+    QStringList expected;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i == 0 || data[i].grp != data[i - 1].grp) expected << QStringLiteral("Группа ") + data[i].grp;
+        expected << data[i].name + u' ' + data[i].grp;
+        if (i + 1 == data.size() || data[i + 1].grp != data[i].grp) expected << QStringLiteral("Итого ") + data[i].grp;
+    }
+    EXPECT_EQ(allTexts(report.PreparedReport()), expected);
+}
+
+}  // namespace
