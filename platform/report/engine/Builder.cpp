@@ -96,6 +96,8 @@ void checkView(const TfrView* v) {
 
 // Which data band a band's short field references and aggregates belong to.
 bool belongsToDetail(TfrBandType t) { return t == btDetailHeader || t == btDetailData || t == btDetailFooter; }
+
+bool isDataBand(const TfrBand* b) { return b->BandType == btMasterData || b->BandType == btDetailData; }
 }  // namespace
 
 TfrReportBuilder::TfrReportBuilder(TfrReport* report) : s_(std::make_unique<State>()) { s_->report = report; }
@@ -338,6 +340,8 @@ void TfrReportBuilder::compile() {
         std::reverse(pb.groupFooters.begin(), pb.groupFooters.end());
         s_->pages.push_back(std::move(pb));
     }
+    size_t bandCount = 0;
+    for (const PageBands& pb : s_->pages) bandCount += pb.bands.size();
     for (PageBands& pb : s_->pages) {
         s_->page = &pb;
         // Data sets first: every band's short references need them.
@@ -351,26 +355,33 @@ void TfrReportBuilder::compile() {
                                        .arg(data->band->Name(), name));
         }
         for (auto& b : pb.bands) {
-            const TfrBandType t = b->band->BandType;
-            if (t == btMasterData || t == btDetailData) continue;
-            b->dataBand = belongsToDetail(t) ? pb.detailData : pb.masterData;
+            if (isDataBand(b->band)) continue;
+            b->dataBand = belongsToDetail(b->band->BandType) ? pb.detailData : pb.masterData;
             if (b->dataBand) b->ds = b->dataBand->ds;
         }
         for (auto& b : pb.bands) {
-            if (!b->band->ChildBand.isEmpty()) {
-                auto* child = dynamic_cast<TfrBand*>(s_->report->FindObject(b->band->ChildBand));
-                b->child = child ? bandOf(child) : nullptr;
-                if (!b->child)
-                    throw EReportError(QStringLiteral("Бэнд \"%1\": нет дочернего бэнда %2")
-                                           .arg(b->band->Name(), b->band->ChildBand));
-            }
-            compileBand(*b);
+            if (b->band->ChildBand.isEmpty()) continue;
+            auto* child = dynamic_cast<TfrBand*>(s_->report->FindObject(b->band->ChildBand));
+            b->child = child ? bandOf(child) : nullptr;
+            if (!b->child)
+                throw EReportError(QStringLiteral("Бэнд \"%1\": нет дочернего бэнда %2")
+                                       .arg(b->band->Name(), b->band->ChildBand));
         }
+        // Child bands print with their parent: they read its record and
+        // its LINE#, down a chain of children (a cycle is refused below).
+        for (auto& b : pb.bands) {
+            if (b->band->BandType == btChild) continue;
+            Band* data = isDataBand(b->band) ? b.get() : b->dataBand;
+            size_t steps = 0;
+            for (Band* c = b->child; c && c->band->BandType == btChild && ++steps <= bandCount; c = c->child) {
+                c->dataBand = data;
+                c->ds = data ? data->ds : nullptr;
+            }
+        }
+        for (auto& b : pb.bands) compileBand(*b);
     }
     // A band printed as its own child (directly or down a chain) would
     // print for ever.
-    size_t bandCount = 0;
-    for (const PageBands& pb : s_->pages) bandCount += pb.bands.size();
     for (const PageBands& pb : s_->pages)
         for (const auto& b : pb.bands) {
             size_t steps = 0;

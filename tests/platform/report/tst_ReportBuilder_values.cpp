@@ -1,6 +1,6 @@
-// What each band prints where it stands: kept variable values across
-// records the build steps back to. Every expected text is worked out here
-// from the rows.
+// What each band prints where it stands: child bands of the detail band,
+// and kept variable values across records the build steps back to. Every
+// expected text is worked out here from the rows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,6 +49,54 @@ protected:
     rpt::ScopedDataSets sets{{QStringLiteral("T.Rows"), &rows}, {QStringLiteral("T.Detail"), &detail}};
     std::vector<Row> data;
 };
+
+// A detail band's child bands (and theirs) read the detail record and its
+// LINE#; the master's child reads the master's.
+TEST_F(ReportValues, ChildBandsReadTheRecordOfTheirParentsDataBand) {
+    addRows({{"G1", "R1", 1}, {"G2", "R2", 2}});
+    const std::vector<Row> notes = {{"G1", "a", 10}, {"G1", "b", 20}, {"G2", "c", 30}, {"G1", "d", 40}};
+    for (const Row& d : notes) detail.AddRow({d.grp, d.name, d.amount});
+    detail.Open();
+    frDataSets().SetReread(QStringLiteral("T.Detail"), [&](TDataSet* d) {
+        d->SetFilter(QStringLiteral("GRP = '%1'").arg(rows.FieldByName(QStringLiteral("GRP"))->AsString()));
+        d->SetFiltered(true);
+        d->Close();
+        d->Open();
+    });
+    TfrReport report;
+    report.ShowDialogs = false;
+    TfrPage* p = rpt::page(report);
+    TfrBand* m = rpt::band(p, QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows"));
+    rpt::memo(m, QStringLiteral("MM"), QStringLiteral("[LINE#] [NAME] [AMOUNT]"));
+    m->ChildBand = QStringLiteral("MC");
+    rpt::memo(rpt::band(p, QStringLiteral("MC"), btChild, 30, 20), QStringLiteral("MCM"),
+              QStringLiteral("м [LINE#] [AMOUNT]"));
+    TfrBand* d = rpt::band(p, QStringLiteral("D"), btDetailData, 60, 20, QStringLiteral("T.Detail"));
+    rpt::memo(d, QStringLiteral("DM"), QStringLiteral("[LINE#] [NOTE]"));
+    d->ChildBand = QStringLiteral("DC");
+    TfrBand* dc = rpt::band(p, QStringLiteral("DC"), btChild, 90, 20);
+    rpt::memo(dc, QStringLiteral("DCM"), QStringLiteral("д [LINE#] [AMOUNT] [GRP]"));
+    dc->ChildBand = QStringLiteral("DCC");
+    rpt::memo(rpt::band(p, QStringLiteral("DCC"), btChild, 120, 20), QStringLiteral("DCCM"),
+              QStringLiteral("дд [LINE#] [AMOUNT]"));
+    ASSERT_TRUE(report.PrepareReport());
+
+    QStringList expected;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const Row& r = data[i];
+        expected << QStringLiteral("%1 %2 %3").arg(i + 1).arg(r.name).arg(r.amount)
+                 << QStringLiteral("м %1 %2").arg(i + 1).arg(r.amount);
+        int line = 0;
+        for (const Row& n : notes) {
+            if (n.grp != r.grp) continue;
+            ++line;
+            expected << QStringLiteral("%1 %2").arg(line).arg(n.name)
+                     << QStringLiteral("д %1 %2 %3").arg(line).arg(n.amount).arg(n.grp)
+                     << QStringLiteral("дд %1 %2").arg(line).arg(n.amount);
+        }
+    }
+    EXPECT_EQ(allTexts(report.PreparedReport()), expected);
+}
 
 // A variable kept for a record is not given out for another one: the group
 // footer, which steps back to the group's last record, sees that record's
