@@ -16,6 +16,9 @@ void TfrReportBuilder::layoutPage(TfrPage* page) {
     for (PageBands& p : s_->pages)
         if (p.page == page) pb = &p;
     s_->page = pb;
+    // Each card of a multiple report counts its lines from 0: the title
+    // and page header print before its data does.
+    for (auto& b : pb->bands) b->lineNo = 0;
     s_->left = TfrPage::MmToPx(page->LeftMargin);
     s_->top = TfrPage::MmToPx(page->TopMargin);
     s_->right = page->PageWidthPx() - TfrPage::MmToPx(page->RightMargin);

@@ -1,6 +1,6 @@
 // What each band prints where it stands: child bands of the detail band,
-// and kept variable values across records the build steps back to. Every
-// expected text is worked out here from the rows.
+// the LINE# of a card's title, and kept variable values across records the
+// build steps back to. Every expected text is worked out here from the rows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -94,6 +94,36 @@ TEST_F(ReportValues, ChildBandsReadTheRecordOfTheirParentsDataBand) {
                      << QStringLiteral("д %1 %2 %3").arg(line).arg(n.amount).arg(n.grp)
                      << QStringLiteral("дд %1 %2").arg(line).arg(n.amount);
         }
+    }
+    EXPECT_EQ(allTexts(report.PreparedReport()), expected);
+}
+
+// Each card of a multiple report starts its LINE# again: its title and
+// page header show 0, its records count from 1.
+TEST_F(ReportValues, MultipleReportCardsStartTheirLineNumbersAgain) {
+    addRows(3);
+    const QStringList notes = {QStringLiteral("a"), QStringLiteral("b")};
+    for (const QString& n : notes) detail.AddRow({QStringLiteral("G1"), n, 0});
+    detail.Open();
+    TfrReport report;
+    report.ShowDialogs = false;
+    TfrDBDataSet link;
+    link.DataSet = QStringLiteral("T.Rows");
+    report.Dataset = &link;
+    report.ReportType = rtMultiple;
+    TfrPage* p = rpt::page(report);
+    rpt::memo(rpt::band(p, QStringLiteral("T"), btReportTitle, 0, 20), QStringLiteral("TM"),
+              QStringLiteral("Карточка [T.Rows.\"NAME\"] [LINE#]"));
+    rpt::memo(rpt::band(p, QStringLiteral("PH"), btPageHeader, 30, 20), QStringLiteral("PHM"),
+              QStringLiteral("Шапка [LINE#]"));
+    rpt::memo(rpt::band(p, QStringLiteral("M"), btMasterData, 60, 20, QStringLiteral("T.Detail")),
+              QStringLiteral("MM"), QStringLiteral("[LINE#] [NOTE]"));
+    ASSERT_TRUE(report.PrepareReport());
+
+    QStringList expected;
+    for (const Row& r : data) {
+        expected << QStringLiteral("Карточка %1 0").arg(r.name) << QStringLiteral("Шапка 0");
+        for (int i = 0; i < notes.size(); ++i) expected << QStringLiteral("%1 %2").arg(i + 1).arg(notes[i]);
     }
     EXPECT_EQ(allTexts(report.PreparedReport()), expected);
 }
