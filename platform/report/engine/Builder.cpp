@@ -17,7 +17,10 @@ constexpr int kDialogBase = 100;
 constexpr int kDictionaryBase = 100000;
 constexpr int kMaxVariableDepth = 256;
 
-bool isTotalPages(const frx::Node* n) { return n->kind == frx::Node::Name && n->variable == svTotalPages; }
+// Laying out again with the count the build before came to settles in a
+// pass or two; a count still moving after this many is taken to move for
+// ever (each count gives another).
+constexpr int kMaxCountPasses = 4;
 
 TfrPreparedStyle memoStyle(const TfrMemoView* m) {
     TfrPreparedStyle s;
@@ -203,6 +206,62 @@ std::vector<int> TfrReportBuilder::VariableEvaluations() const {
     std::vector<int> out;
     for (const Variable& v : s_->variables) out.push_back(v.evaluations);
     return out;
+}
+
+// Bound nodes carry their variable; a variable's own text is only parsed,
+// so its names are looked up here (one that is no variable is a field).
+TfrReportBuilder::Reach TfrReportBuilder::reachOf(const frx::Node* n, std::vector<int>* names) {
+    Reach r;
+    std::vector<const frx::Node*> pending;
+    if (n) pending.push_back(n);
+    while (!pending.empty()) {
+        const frx::Node* cur = pending.back();
+        pending.pop_back();
+        for (const frx::NodePtr& a : cur->args) pending.push_back(a.get());
+        if (cur->kind == frx::Node::Field || cur->kind == frx::Node::Aggregate) r.buildState = true;
+        if (cur->kind != frx::Node::Name) continue;
+        const int id = cur->variable >= 0 ? cur->variable : ResolveVariable(cur->name);
+        if (id == svTotalPages) r.totalPages = true;
+        else if (id == svLine || id < 0) r.buildState = true;
+        else if (id < kDictionaryBase) continue;
+        else if (names) names->push_back(id - kDictionaryBase);
+        else r |= variableReach(id - kDictionaryBase);
+    }
+    return r;
+}
+
+TfrReportBuilder::Reach TfrReportBuilder::variableReach(int index) {
+    const TStringList& vars = s_->report->Dictionary()->Variables;
+    if (index >= vars.Count() || size_t(index) >= s_->variables.size()) return {};
+    if (s_->variables[size_t(index)].reach) return *s_->variables[size_t(index)].reach;
+    Reach r;
+    std::vector<bool> seen(s_->variables.size());
+    std::vector<int> pending{index};
+    while (!pending.empty()) {
+        const size_t i = size_t(pending.back());
+        pending.pop_back();
+        if (i >= seen.size() || seen[i]) continue;
+        seen[i] = true;
+        Variable& v = s_->variables[i];
+        if (!v.scanned) {
+            v.scanned = true;
+            // A text that does not parse reaches nothing: using it says
+            // what is wrong with it.
+            try {
+                const frx::NodePtr tree = frx::Parse(vars.ValueFromIndex(int(i)));
+                v.own = reachOf(tree.get(), &v.names);
+            } catch (const EReportError&) {
+            }
+        }
+        r |= v.own;
+        pending.insert(pending.end(), v.names.begin(), v.names.end());
+    }
+    s_->variables[size_t(index)].reach = r;
+    return r;
+}
+
+void TfrReportBuilder::noteCount(const frx::Node* n) {
+    if (reachOf(n).totalPages) s_->needsCount = true;
 }
 
 int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
@@ -406,6 +465,7 @@ void TfrReportBuilder::compileBand(Band& b) {
             s_->compilingObject = b.band->Name();
             s_->compilingText = cond;
             b.condition = frx::Compile(text, *this);
+            noteCount(b.condition.get());
         } catch (const EReportError& e) {
             objectError(b.band->Name(), cond, e.message());
         }
@@ -436,6 +496,7 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
         o.style = s_->out.AddStyle(memoStyle(m));
         o.format = m->DisplayFormat;
         o.stretch = m->Stretched && b.band->Stretched;
+        bool readsBuild = false;
         for (int i = 0; i < m->Memo.Count(); ++i) {
             std::vector<frx::MemoSegment> parts;
             try {
@@ -449,14 +510,18 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
                 seg.text = p.text;
                 if (p.isExpression) {
                     seg.node = compileText(p.text);
-                    seg.total = frx::AnyNode(seg.node.get(), isTotalPages);
+                    const Reach reach = reachOf(seg.node.get());
+                    seg.total = reach.totalPages;
                     seg.bareField = seg.node->kind == frx::Node::Field;
                     o.needsTotal = o.needsTotal || seg.total;
+                    readsBuild = readsBuild || (seg.total && reach.buildState);
                 }
                 line.push_back(std::move(seg));
             }
             o.lines.push_back(std::move(line));
         }
+        o.fillLater = o.needsTotal && !readsBuild && !o.stretch;
+        if (o.needsTotal && !o.fillLater) s_->needsCount = true;
         o.singleValue = o.lines.size() == 1 && o.lines[0].size() == 1 && o.lines[0][0].node;
     } else if (auto* p = dynamic_cast<TfrPictureView*>(view)) {
         o.kind = TfrObjectKind::Picture;
@@ -466,6 +531,7 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
             QString text = p->DataField.trimmed();
             if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
             o.pictureExpr = compileText(text);
+            noteCount(o.pictureExpr.get());
         }
     } else if (auto* l = dynamic_cast<TfrLineView*>(view)) {
         (void)l;
@@ -489,6 +555,8 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
         if (ch->ValueExpression.trimmed().isEmpty())
             objectError(view->Name(), QString(), QStringLiteral("не задано выражение значений"));
         o.chartValue = compileText(ch->ValueExpression.trimmed());
+        noteCount(o.chartLabel.get());
+        noteCount(o.chartValue.get());
         s_->current = keep;
         o.chart.Kind = ch->ChartType;
         o.chart.Title = ch->ChartTitle;
@@ -509,6 +577,22 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
     s_->time = QTime::currentTime();
     s_->variables.assign(size_t(s_->report->Dictionary()->Variables.Count()), Variable());
     compile();
+    layoutReport();
+    if (s_->needsCount) {
+        int passes = 0;
+        do {
+            if (++passes > kMaxCountPasses)
+                throw EReportError(QStringLiteral("Число страниц отчета не устанавливается: тексты и условия с "
+                                                  "TOTALPAGES меняют его при каждом построении"));
+            startAgain(s_->out.PageCount());
+            layoutReport();
+        } while (s_->out.PageCount() != s_->totalPages);
+    }
+    fillTotals();
+    out = std::move(s_->out);
+}
+
+void TfrReportBuilder::layoutReport() {
     TDataSet* main = mainDataSet();
     if (!main) {
         for (PageBands& pb : s_->pages) layoutPage(pb.page);
@@ -534,8 +618,21 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
         // marked empty as a report with an empty data band is.
         s_->out.Empty = empty || (!s_->anyData && s_->hasMasterData);
     }
-    fillTotals();
-    out = std::move(s_->out);
+}
+
+// The pages again, from the first, with the page count now known; the
+// date and time stay those of the first pages.
+void TfrReportBuilder::startAgain(int totalPages) {
+    s_->out.Pages.clear();
+    s_->out.Empty = false;
+    s_->deferred.clear();
+    s_->pendingDeferred.clear();
+    s_->pageNo = 0;
+    s_->totalPages = totalPages;
+    s_->countKnown = true;
+    s_->anyData = s_->hasMasterData = false;
+    resetAggregates(nullptr);
+    for (Variable& v : s_->variables) v.known = false;
 }
 
 TDataSet* TfrReportBuilder::mainDataSet() {
@@ -547,29 +644,24 @@ TDataSet* TfrReportBuilder::mainDataSet() {
     return ds;
 }
 
+// Only texts that read nothing but the page number and count wait here, so
+// the page number is all they need back.
 void TfrReportBuilder::fillTotals() {
     s_->totalPages = s_->out.PageCount();
     for (Deferred& d : s_->deferred) {
         s_->pageNo = d.pageNo;
         s_->current = d.band;
+        TfrPreparedObject& p = s_->out.Pages[size_t(d.page)].Objects[d.index];
         QStringList lines;
         size_t k = 0;
         for (const auto& line : d.object->lines) {
             QString text;
             for (const Segment& seg : line) {
-                if (seg.total) {
-                    try {
-                        text += frx::ValueToText(frx::Eval(seg.node.get(), *this), d.object->format);
-                    } catch (const EReportError& e) {
-                        objectError(d.object->view->Name(), seg.text, e.message());
-                    }
-                } else {
-                    text += d.parts.at(k);
-                }
+                text += seg.total ? segmentText(*d.object, seg, p) : d.parts.at(k);
                 ++k;
             }
             lines.append(text);
         }
-        s_->out.Pages[size_t(d.page)].Objects[d.index].Text = lines.join(u'\n');
+        p.Text = lines.join(u'\n');
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Builds a report's prepared pages. First every expression of the report
 // is compiled (parsed and bound to its data sets), so a bad expression is
-// reported before anything is built. Then pass 1 lays out all pages; pass 2
-// fills the texts that need the total page count.
+// reported before anything is built. Then all pages are laid out. Texts
+// that need the total page count (TOTALPAGES, also through variables) are
+// finished afterwards where they read nothing else and keep their height;
+// when one also reads the record, LINE# or totals, or stretches, or a
+// condition needs the count, the report is laid out again with the count
+// the build before came to, until the count holds.
 //
 // Layout: each page gets its page header (and column header while data
 // runs), bands are placed top-down and a band that does not fit starts a
@@ -60,16 +64,22 @@ public:
     struct Deferred;
     struct Moment;
     struct Variable;
+    struct Reach;
 
 private:
     void compile();
     void compileBand(Band& b);
     void compileObject(Band& b, TfrView* view);
     QVariant dictionaryValue(int index);
+    Reach reachOf(const frx::Node* n, std::vector<int>* names = nullptr);
+    Reach variableReach(int index);
+    void noteCount(const frx::Node* n);
     Moment moment() const;
     int currentLine() const;
     [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
     TDataSet* mainDataSet();
+    void layoutReport();
+    void startAgain(int totalPages);
     void layoutPage(TfrPage* page);
     void runMaster();
     void runDetail();

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHash>
 #include <QTime>
+#include <optional>
 
 #include "platform/report/engine/Builder.h"
 #include "platform/report/model/ReportModel.h"
@@ -33,6 +34,9 @@ struct TfrReportBuilder::Object {
     QString format;
     bool stretch = false;
     bool needsTotal = false;
+    // Needs the count and nothing that moves on with the build, and keeps
+    // its height: finished once the count is known, where it was printed.
+    bool fillLater = false;
     bool singleValue = false;
     // Picture
     QByteArray picture;
@@ -94,15 +98,32 @@ struct TfrReportBuilder::Moment {
     bool operator==(const Moment&) const = default;
 };
 
+// What an expression reaches, through the variables it names at any
+// depth: the page count, and what moves on as the build goes (fields,
+// LINE#, totals), which a text finished after the build would read wrong.
+struct TfrReportBuilder::Reach {
+    bool totalPages = false;
+    bool buildState = false;
+    Reach& operator|=(const Reach& o) {
+        totalPages = totalPages || o.totalPages;
+        buildState = buildState || o.buildState;
+        return *this;
+    }
+};
+
 // A dictionary variable during a build: its value, kept for the moment it
 // was computed at, and whether it is being computed (met again then, it
-// uses itself).
+// uses itself). Its text is read once for what it reaches.
 struct TfrReportBuilder::Variable {
     bool known = false;
     Moment at;
     QVariant value;
     bool evaluating = false;
     int evaluations = 0;
+    bool scanned = false;
+    Reach own;                 // its text alone
+    std::vector<int> names;    // the variables its text names
+    std::optional<Reach> reach;   // with every variable below it
 };
 
 struct PageBands {
@@ -136,6 +157,8 @@ struct TfrReportBuilder::State {
     // Layout of the page being built.
     int pageNo = 0;
     int totalPages = 0;
+    bool countKnown = false;    // totalPages holds the count of a build before
+    bool needsCount = false;    // some text or condition must be built with it
     int left = 0, top = 0, right = 0, bottom = 0;
     int y = 0;
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;

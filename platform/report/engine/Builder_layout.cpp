@@ -16,8 +16,8 @@ void TfrReportBuilder::layoutPage(TfrPage* page) {
     for (PageBands& p : s_->pages)
         if (p.page == page) pb = &p;
     s_->page = pb;
-    // Each card of a multiple report counts its lines from 0: the title
-    // and page header print before its data does.
+    // Each card of a multiple report (and each layout again) counts its
+    // lines from 0: the title and page header print before its data does.
     for (auto& b : pb->bands) b->lineNo = 0;
     s_->left = TfrPage::MmToPx(page->LeftMargin);
     s_->top = TfrPage::MmToPx(page->TopMargin);
@@ -241,18 +241,20 @@ int TfrReportBuilder::evaluateBand(Band* b, std::vector<TfrPreparedObject>& obje
 }
 
 void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject& p) {
+    // Until the page count is known, what needs it stays empty; such a text
+    // is finished where it stands once the count is known, or laid out
+    // again with it.
     std::optional<Deferred> d;
-    if (o.needsTotal) d.emplace();
+    if (o.fillLater && !s_->countKnown) d.emplace();
     QString text;
     bool firstLine = true;
     for (const auto& line : o.lines) {
         if (!firstLine) text += u'\n';
         firstLine = false;
         for (const Segment& seg : line) {
-            // Totals stay empty until the page count is known.
             QString part;
             if (!seg.node) part = seg.text;
-            else if (!seg.total) part = segmentText(o, seg, p);
+            else if (!seg.total || s_->countKnown) part = segmentText(o, seg, p);
             if (d) d->parts.append(part);
             text += part;
         }
