@@ -1,8 +1,9 @@
 // Dialogs over stay-on-top windows on a real X server with a window manager
 // (Xvfb and openbox, started here): the designed form, the inspector and a
 // tested list form stay on top, and every modal window opened meanwhile (a
-// message box, the colour, font and file dialogs, the record window) must
-// be stacked above them by the window manager and take a real click.
+// message box, the colour, font and file dialogs, the record window, the
+// progress window of a long report build) must be stacked above them by the
+// window manager and take a real click.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -38,11 +40,17 @@
 #include "forms/RepUnit_funcs.h"
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerForm.h"
+#include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/model/ReportModel.h"
+#include "platform/report/model/Views.h"
+#include "platform/report/render/BuildProgress.h"
+#include "platform/report/render/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/classes/Graphics.h"
 #include "platform/pg/PgConnection.h"
 #include "tests/app/ToolWindows.h"
 #include "tests/forms/FormsPageFixture.h"
+#include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/RecordFixture.h"
 
 namespace {
@@ -557,6 +565,76 @@ TEST_F(DesktopReportDesigner, SavingANewReportKeepsTheNameDialogAndTheDesignerAb
     EXPECT_TRUE(stored);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM userforms WHERE fullpath = 'J`S`' AND rtype = 3 "
                           "AND trim(formname) = 'Сводка за смену'").toInt(), 1);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+// A long build from the report designer: after about a second its progress
+// window comes up above the designer with the pages built so far, takes the
+// input, and "Отмена" clicked through the X server ends the build at once;
+// no preview opens and the designer stays.
+TEST(DesktopReportBuild, TheProgressWindowOfALongBuildComesAboveTheDesignerAndItsCancelEndsTheBuild) {
+    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    ScopedMessageBoxes boxes;
+    // Thousands of records with a text of ten thousand operators each: far
+    // longer than the second before the window shows.
+    MemoryTestDataSet rows{{{"NAME", ftString, 20}}};
+    for (int i = 1; i <= 5000; ++i) rows.AddRow({QStringLiteral("R%1").arg(i)});
+    rows.Open();
+    frDataSets().Add("T.Rows", &rows);
+    TfrReport report;
+    report.ShowDialogs = false;
+    auto* page = new TfrPage(&report);
+    page->SetName("Page1");
+    auto* md = new TfrBand(&report);
+    md->SetName("Records");
+    md->BandType = btMasterData;
+    md->Height = 20;
+    md->DataSet = "T.Rows";
+    md->SetParent(page);
+    auto* memo = new TfrMemoView(&report);
+    memo->SetName("Operators");
+    memo->Memo.SetText("[NAME] [" + QString("1+").repeated(10000) + "1]");
+    memo->Width = 400;
+    memo->Height = 20;
+    memo->SetParent(md);
+    TfrDesigner designer;
+
+    QPointer<TfrDesignerForm> form;
+    Seen progress;
+    QString pagesShown;
+    int previews = 0;
+    QTimer previewGuard;  // a preview that opens all the same is closed
+    QObject::connect(&previewGuard, &QTimer::timeout, [&] {
+        if (auto* p = dynamic_cast<TfrPreviewForm*>(QApplication::activeModalWidget())) {
+            ++previews;
+            p->reject();
+        }
+    });
+    previewGuard.start(50);
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        form = dynamic_cast<TfrDesignerForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        poll.stop();
+        pause(600);
+        progress = whileModal([&] { form->actPreview->trigger(); }, "Отмена", {form}, "build-progress",
+                              [&](QWidget* window) {
+                                  if (auto* f = dynamic_cast<TfrProgressForm*>(window)) pagesShown = f->Label->text();
+                              });
+        if (form) form->close();
+    });
+    poll.start();
+    report.DesignReport();
+    poll.stop();
+    previewGuard.stop();
+    frDataSets().Remove("T.Rows");
+
+    EXPECT_EQ(progress.title, "Построение отчета");
+    expectAbove(progress, "the progress window");
+    EXPECT_TRUE(pagesShown.startsWith("Построено страниц: ")) << pagesShown.toStdString();
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(report.PreparedReport().PageCount(), 0);
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 

@@ -2,7 +2,8 @@
 // designer under the journal (with the name dialog and its replacement
 // question), save as to report and dictionary files, the data sets a
 // report may use, designing a report with a field and a journal function
-// and previewing it, and the forms page opening the designer.
+// and previewing it, the forms page opening the designer, and a preview
+// whose build is cancelled from its progress window.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include "platform/report/render/Preview.h"
 #include "platform/ui/FileDialogs.h"
 #include "tests/forms/FormsPageFixture.h"
+#include "tests/support/BuildProgressWatch.h"
 #include "tests/support/ReportFixture.h"
 
 namespace {
@@ -591,6 +593,35 @@ TEST_F(TestedFormUnderReports, EveryReportRoadLeavesTheTestedFormItsRecordsAndTh
     EXPECT_EQ(frDataSets().Find("DM.HistoryQ"), dm->HistoryQ);
 
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+}
+
+// A stored report's preview whose build is cancelled from its progress
+// window (over the form under test, which stays on top): no preview, no
+// message, and the form under test keeps its records and what is being typed.
+TEST_F(TestedFormUnderReports, CancellingAStoredReportsBuildShowsNothingAndLeavesTheTestedForm) {
+    // A record a page.
+    TfrReport report;
+    rpt::memo(rpt::band(rpt::page(report), "Records", btMasterData, 0, 700, "DM.GRQuery"), "Object",
+              "Запись [DM.GRQuery.\"object\"]");
+    storeReport("J`S`", "Постранично", report.SaveToStream());
+    w->FillFormsList(sub);
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"Постранично\""));
+    QWindow* tested = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Список") tested = top->windowHandle();
+    ASSERT_NE(tested, nullptr);
+    ScopedMessageBoxes boxes;
+    BuildProgressWatch watch;
+    watch.CancelAt = 1;
+    w->LookFormBtnClick();
+    ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+    EXPECT_EQ(watch.Labels.back(), BuildProgressWatch::Pages(1));
+    EXPECT_EQ(watch.Owner, tested);
+    EXPECT_EQ(watch.Previews, 0);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    expectTestedFormIntact("a cancelled build");
+    EXPECT_EQ(frDataSets().Find("DM.GRQuery"), dm->GRQuery);
+    EXPECT_EQ(frDataSets().Find("DM.HistoryQ"), dm->HistoryQ);
 }
 
 // A history comment holding a character that code page 1251 lacks: the

@@ -23,9 +23,11 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/Exception.h"
 #include "platform/report/expr/Evaluator.h"
 #include "platform/report/prepared/Prepared.h"
 
@@ -36,6 +38,11 @@ class TfrView;
 class TfrMemoView;
 class TDataSet;
 
+// A build given up by the user. Raised by the progress callback and let
+// through by the builder; whoever started the build catches it and shows
+// nothing. As an abort it is silent wherever else it ends up.
+class EReportCancelled : public EAbort {};
+
 class TfrReportBuilder : public TfrExprContext {
 public:
     explicit TfrReportBuilder(TfrReport* report);
@@ -44,6 +51,11 @@ public:
     // Builds into out (replaced only when the whole build succeeded).
     // Raises EReportError.
     void Build(TfrPreparedReport& out);
+
+    // Called after each page with the pages finished so far in this pass,
+    // and before each record of a data band with the same count. What it
+    // raises (EReportCancelled) ends the build; out stays as it was.
+    std::function<void(int pages)> OnProgress;
 
     // --- TfrExprContext --------------------------------------------------------
     TDataSet* ResolveDataSet(const QString& name) override;

@@ -82,6 +82,7 @@ void TfrReportBuilder::endPage() {
         emitBand(f, s_->bottom - f->band->Height, s_->left, objects);
         resetAggregates(f);
     }
+    if (OnProgress) OnProgress(int(s_->out.Pages.size()));
 }
 
 void TfrReportBuilder::runMaster() {
@@ -101,6 +102,7 @@ void TfrReportBuilder::runMaster() {
     bool first = true;
     md->lineNo = 0;
     for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (OnProgress) OnProgress(int(s_->out.Pages.size()) - 1);
         size_t changed = groups;
         for (size_t i = 0; i < groups; ++i) {
             Band* gh = pb.groupHeaders[i];
@@ -146,6 +148,7 @@ void TfrReportBuilder::runDetail() {
     dd->lineNo = 0;
     if (pb.detailHeader) printBand(pb.detailHeader);
     for (; !ds->Eof(); ds->Next()) {
+        if (OnProgress) OnProgress(int(s_->out.Pages.size()) - 1);
         ++dd->lineNo;
         accumulate(dd, false);
         printBand(dd);

@@ -159,9 +159,10 @@ public:
 
     // --- building and showing (engine/, render/) ---------------------------
     // Shows the dialog pages first (when ShowDialogs), then builds the
-    // prepared pages. False when a dialog page was cancelled. A bad
-    // expression or a missing data set raises EReportError naming the
-    // object and the expression; the prepared pages stay as they were.
+    // prepared pages; a long build shows its progress window. False when a
+    // dialog page or the build was cancelled. A bad expression or a missing
+    // data set raises EReportError naming the object and the expression.
+    // Whatever stops a build, the prepared pages stay as they were.
     bool PrepareReport();
     TfrPreparedReport& PreparedReport() const { return *prepared_; }
     // The preview window, modal.

@@ -1,6 +1,7 @@
 // The report's own build command: dialog pages, then the builder.
 #include "platform/report/engine/Builder.h"
 #include "platform/report/model/ReportModel.h"
+#include "platform/report/render/BuildProgress.h"
 #include "platform/report/render/DialogPages.h"
 
 bool TfrReport::PrepareReport() {
@@ -9,7 +10,15 @@ bool TfrReport::PrepareReport() {
             if (!ShowDialogPage(page)) return false;
     TfrPreparedReport built;
     TfrReportBuilder builder(this);
-    builder.Build(built);
+    // A long build shows how far it is and can be cancelled; cancelled, it
+    // leaves the prepared pages as they were.
+    TfrBuildProgress progress;
+    builder.OnProgress = [&progress](int pages) { progress.Step(pages); };
+    try {
+        builder.Build(built);
+    } catch (const EReportCancelled&) {
+        return false;
+    }
     *prepared_ = std::move(built);
     return true;
 }

@@ -1,0 +1,75 @@
+#include "platform/report/render/BuildProgress.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/report/engine/Builder.h"
+
+int TfrBuildProgress::ShowAfterMs = 1000;
+int TfrBuildProgress::UpdateEveryMs = 50;
+
+TfrProgressForm::TfrProgressForm(QWidget* parent)
+    // A title and its close only: hidden or maximised, a window that holds
+    // every other one would only be in the way.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Построение отчета"));
+    // Above every window of the program: nothing else may use the data
+    // sets while the build walks them.
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    Label = new QLabel(this);
+    Bar = new QProgressBar(this);
+    Bar->setRange(0, 0);
+    Bar->setTextVisible(false);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setDefault(true);
+    connect(CancelBtn, &QPushButton::clicked, this, &TfrProgressForm::reject);
+    layout->addWidget(Label);
+    layout->addWidget(Bar);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(CancelBtn);
+    row->addStretch();
+    layout->addLayout(row);
+    // Room for the count to grow without the window changing size.
+    SetPages(99999);
+    Label->setMinimumWidth(Label->sizeHint().width());
+    SetPages(0);
+    setFixedSize(sizeHint());
+}
+
+void TfrProgressForm::SetPages(int pages) { Label->setText(QStringLiteral("Построено страниц: %1").arg(pages)); }
+
+void TfrProgressForm::reject() {
+    cancelled_ = true;
+    CancelBtn->setEnabled(false);
+}
+
+TfrBuildProgress::TfrBuildProgress() { clock_.start(); }
+
+TfrBuildProgress::~TfrBuildProgress() { delete form_.data(); }
+
+void TfrBuildProgress::Step(int pages) {
+    pages = std::max(pages, 0);
+    const qint64 now = clock_.elapsed();
+    if (!form_) {
+        // Without widgets (a tool run without windows) there is nothing to show.
+        if (now < ShowAfterMs || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        QWidget* starter = QApplication::activeModalWidget();
+        if (!starter) starter = QApplication::activeWindow();
+        form_ = new TfrProgressForm(starter);
+        form_->show();
+        updated_ = now - UpdateEveryMs;
+    }
+    if (now - updated_ >= UpdateEveryMs) {
+        updated_ = now;
+        form_->SetPages(pages);
+        QCoreApplication::processEvents();
+    }
+    if (form_ && form_->Cancelled()) throw EReportCancelled();
+}

@@ -1,0 +1,151 @@
+// A long report build shows its progress window: pages built so far and
+// "Отмена". Cancelled (by the button, Esc or the title bar), the build ends
+// and the prepared pages stay as they were; not cancelled, it makes the
+// same pages as a build without the window. The designer's preview then
+// opens nothing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/designer/DesignerForm.h"
+#include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/engine/Builder.h"
+#include "platform/report/prepared/Prepared.h"
+#include "tests/support/BuildProgressWatch.h"
+#include "tests/support/MemoryTestDataSet.h"
+#include "tests/support/ReportFixture.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/WhenModal.h"
+
+namespace {
+
+constexpr int kRows = 60;
+
+class BuildProgress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 1; i <= kRows; ++i) rows.AddRow({QStringLiteral("R%1").arg(i)});
+        rows.Open();
+        frDataSets().Add(QStringLiteral("T.Rows"), &rows);
+        // A band of 200 px a record: a few records a page, a dozen pages.
+        TfrBand* md = rpt::band(rpt::page(report), QStringLiteral("M"), btMasterData, 0, 200, QStringLiteral("T.Rows"));
+        rpt::memo(md, QStringLiteral("NameMemo"), QStringLiteral("[LINE#]. [NAME]"));
+        report.ShowDialogs = false;
+    }
+    void TearDown() override { frDataSets().Remove(QStringLiteral("T.Rows")); }
+
+    // The pages a build makes without a progress window.
+    QByteArray plainBuild() {
+        TfrPreparedReport out;
+        TfrReportBuilder(&report).Build(out);
+        return out.Save();
+    }
+    // The data set the build walked can be walked again, whole.
+    void expectRowsUsable() {
+        ASSERT_TRUE(rows.Active());
+        EXPECT_EQ(rows.State(), dsBrowse);
+        int n = 0;
+        for (rows.First(); !rows.Eof(); rows.Next()) ++n;
+        EXPECT_EQ(n, kRows);
+    }
+    static bool progressWindowLeft() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<TfrProgressForm*>(w)) return true;
+        return false;
+    }
+
+    MemoryTestDataSet rows{{{"NAME", ftString, 20}}};
+    TfrReport report;
+};
+
+TEST_F(BuildProgress, CancelledFromItsWindowTheBuildLeavesThePreparedPagesAsTheyWere) {
+    const struct {
+        const char* how;
+        bool preparedBefore;
+        std::function<void(TfrProgressForm*)> cancel;
+    } cases[] = {
+        {"Отмена", false, [](TfrProgressForm* f) { f->CancelBtn->click(); }},
+        {"Esc", true, [](TfrProgressForm* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+        {"the title bar's close", true, [](TfrProgressForm* f) { f->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        report.PreparedReport().Clear();
+        if (c.preparedBefore) {
+            ASSERT_TRUE(report.PrepareReport());
+        }
+        const QByteArray before = report.PreparedReport().Save();
+        bool prepared = true;
+        {
+            BuildProgressWatch watch;
+            watch.CancelAt = 2;
+            watch.Cancel = c.cancel;
+            prepared = report.PrepareReport();
+            EXPECT_EQ(watch.Title, "Построение отчета");
+            EXPECT_EQ(watch.Button, "Отмена");
+            EXPECT_EQ(watch.Modality, Qt::ApplicationModal);
+            ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+            EXPECT_EQ(watch.Labels.front(), BuildProgressWatch::Pages(0));
+            // Ended at once: no page after the cancel.
+            EXPECT_EQ(watch.Labels.back(), BuildProgressWatch::Pages(2));
+        }
+        EXPECT_FALSE(prepared);
+        EXPECT_EQ(report.PreparedReport().Save(), before);
+        if (!c.preparedBefore) {
+            EXPECT_EQ(report.PreparedReport().PageCount(), 0);
+        }
+        EXPECT_FALSE(progressWindowLeft());
+        expectRowsUsable();
+    }
+}
+
+TEST_F(BuildProgress, NotCancelledTheBuildCountsEveryPageAndMakesTheSamePages) {
+    const QByteArray plain = plainBuild();
+    BuildProgressWatch watch;
+    ASSERT_TRUE(report.PrepareReport());
+    const int pages = report.PreparedReport().PageCount();
+    ASSERT_GT(pages, 5);
+    EXPECT_EQ(report.PreparedReport().Save(), plain);
+    ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+    EXPECT_EQ(watch.Labels.front(), BuildProgressWatch::Pages(0));
+    EXPECT_EQ(watch.Labels.back(), BuildProgressWatch::Pages(pages));
+    for (const QString& label : watch.Labels) {
+        const int n = label.section(u' ', -1).toInt();
+        EXPECT_TRUE(label == BuildProgressWatch::Pages(n) && n >= 0 && n <= pages) << label.toStdString();
+    }
+    EXPECT_FALSE(progressWindowLeft());
+}
+
+// The designer's preview, run as the user runs it while the designer is
+// up: the progress window belongs to the designer; cancelled, no preview
+// opens, nothing is said, and the designer stays.
+TEST_F(BuildProgress, DesignersPreviewCancelledOpensNothing) {
+    ScopedMessageBoxes boxes;
+    TfrDesigner designer;
+    BuildProgressWatch watch;
+    watch.CancelAt = 1;
+    QWidget* designerWindow = nullptr;
+    bool designerStayed = false;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        designerWindow = form;
+        form->actPreview->trigger();
+        designerStayed = form->isVisible();
+    });
+    report.DesignReport();
+    ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+    EXPECT_EQ(watch.Labels.front(), BuildProgressWatch::Pages(0));
+    EXPECT_EQ(watch.Labels.back(), BuildProgressWatch::Pages(1));
+    EXPECT_EQ(watch.Parent, designerWindow);
+    EXPECT_EQ(watch.Previews, 0);
+    EXPECT_TRUE(designerStayed);
+    EXPECT_EQ(report.PreparedReport().PageCount(), 0);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    expectRowsUsable();
+}
+
+}  // namespace
