@@ -1,6 +1,6 @@
 # Shared by the script tests (sourced): a scratch folder removed at exit with
-# any server left in it, a stand-in for the tool that scripts/run starts, and
-# the checks.
+# any server left in it, a stand-in for the tool that scripts/run starts, a
+# program that holds a port, and the checks.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$ROOT/scripts/pgcluster.sh"
 # The servers here are the scripts' own, never one named by the caller.
@@ -11,6 +11,7 @@ chmod 755 "$SCRATCH"
 failures=0
 scratch_cleanup() {
   local d
+  [ -z "${holder:-}" ] || kill "$holder" 2>/dev/null || true
   for d in "$SCRATCH"/*/; do [ -d "$d/data" ] && pg_stop "${d%/}"; done
   rm -rf "$SCRATCH"
 }
@@ -67,6 +68,34 @@ server_state() {
 
 wait_for_file() {
   for _ in $(seq 1 600); do [ -s "$1" ] && return 0; sleep 0.1; done
+  echo "FAILED: $1 never appeared"; return 1
+}
+
+# hold KIND PORT: a program that holds 127.0.0.1:PORT, as a listener or as the
+# local end of a connection to a listener of its own, until it is killed;
+# "$SCRATCH/held" appears once it holds it.
+hold() {
+  rm -f "$SCRATCH/held"
+  perl -MSocket -e '
+    my ($kind, $port, $ready) = @ARGV;
+    socket(my $s, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
+    bind($s, pack_sockaddr_in($port, inet_aton("127.0.0.1"))) or die "bind: $!";
+    my $peer;
+    if ($kind eq "listener") {
+      listen($s, 5) or die "listen: $!";
+    } else {
+      socket($peer, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
+      bind($peer, pack_sockaddr_in(0, inet_aton("127.0.0.1"))) or die "bind: $!";
+      listen($peer, 5) or die "listen: $!";
+      connect($s, getsockname($peer)) or die "connect: $!";
+    }
+    open(my $f, ">", $ready) or die; close($f);
+    sleep 600;' "$1" "$2" "$SCRATCH/held" &
+  holder=$!
+  wait_for_file_present "$SCRATCH/held"
+}
+wait_for_file_present() {
+  for _ in $(seq 1 600); do [ -e "$1" ] && return 0; sleep 0.1; done
   echo "FAILED: $1 never appeared"; return 1
 }
 

@@ -11,34 +11,6 @@ export STANDIN_SHOW="port lc_messages"
 export STANDIN_OUT="$SCRATCH/settings"
 checks=0
 
-# hold KIND PORT: a program that holds 127.0.0.1:PORT, as a listener or as the
-# local end of a connection to a listener of its own, until it is killed;
-# "$SCRATCH/held" appears once it holds it.
-hold() {
-  rm -f "$SCRATCH/held"
-  perl -MSocket -e '
-    my ($kind, $port, $ready) = @ARGV;
-    socket(my $s, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
-    bind($s, pack_sockaddr_in($port, inet_aton("127.0.0.1"))) or die "bind: $!";
-    my $peer;
-    if ($kind eq "listener") {
-      listen($s, 5) or die "listen: $!";
-    } else {
-      socket($peer, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
-      bind($peer, pack_sockaddr_in(0, inet_aton("127.0.0.1"))) or die "bind: $!";
-      listen($peer, 5) or die "listen: $!";
-      connect($s, getsockname($peer)) or die "connect: $!";
-    }
-    open(my $f, ">", $ready) or die; close($f);
-    sleep 600;' "$1" "$2" "$SCRATCH/held" &
-  holder=$!
-  wait_for_file_present "$SCRATCH/held"
-}
-wait_for_file_present() {
-  for _ in $(seq 1 600); do [ -e "$1" ] && return 0; sleep 0.1; done
-  echo "FAILED: $1 never appeared"; return 1
-}
-
 run "$CLUSTER" 2>/dev/null
 for kind in listener "connection's local end"; do
   old="$(cat "$CLUSTER/port")"
