@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QSpinBox>
+#include <QTest>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/WhenModal.h"
 
 namespace {
 
@@ -196,6 +198,95 @@ TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
     form->Undo();
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo2")->Parent(), report.FindObject("MasterData1"));
+}
+
+// A report read from a file, one read from a stored stream before the
+// designer opens, and a drawn one put back from its stream by an undo: a
+// click picks an object of each, and every command works on it as on an
+// object just drawn.
+TEST_F(ReportDesigner, ObjectsOfALoadedReportAreEditedAsDrawnOnes) {
+    QTemporaryDir dir;
+    TfrReport made;
+    rpt::memo(rpt::band(rpt::page(made), "ReportTitle1", btReportTitle, 38, 40), "Memo1", "Журнал", 16, 200, 24);
+    const QString file = dir.filePath("rep2.frf");
+    made.SaveToFile(file);
+    auto memo = [&] { return dynamic_cast<TfrMemoView*>(report.FindObject("Memo1")); };
+    auto click = [&](QPoint at) {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseButtonRelease, at);
+    };
+    auto pick = [&] {
+        click(surface()->ObjectRect(memo()).center());
+        EXPECT_EQ(form->Selection(), QList<TfrComponent*>{memo()});
+        for (QAction* a : {form->actCut, form->actCopy, form->actDelete, form->actEdit})
+            EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
+    };
+
+    enum Road { FromFile, FromStoredStream, DrawnThenUndone };
+    for (Road road : {FromFile, FromStoredStream, DrawnThenUndone}) {
+        SCOPED_TRACE(road);
+        form.reset();
+        report.Clear();
+        if (road == FromStoredStream) report.LoadFromStream(made.SaveToStream());
+        form = std::make_unique<TfrDesignerForm>(&report, designer.get());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));   // Del is a shortcut of the window
+        if (road == FromFile) {
+            ASSERT_TRUE(form->OpenReport(file));
+        }
+        if (road == DrawnThenUndone) {
+            TfrBand* band = form->InsertBand(btReportTitle);
+            auto* drawn = form->InsertObject(TfrMemoView::StaticClass(), band, QRect(16, 0, 200, 24));
+            static_cast<TfrMemoView*>(drawn)->Memo.SetText("Журнал");
+            form->InsertBand(btPageFooter);
+            form->Undo();
+        }
+        ASSERT_NE(memo(), nullptr);
+
+        // Dragged by whole grid steps, then sized by its right-bottom handle
+        // (the right edge 236 + 42 snaps to 276); undone step by step.
+        pick();
+        const QPoint centre = surface()->ObjectRect(memo()).center();
+        drag(centre, centre + QPoint(21, 9));
+        EXPECT_EQ(bounds(memo()), QRect(36, 8, 200, 24));
+        const QRect onScreen = surface()->ObjectRect(memo());
+        drag(onScreen.bottomRight() + QPoint(1, 1), onScreen.bottomRight() + QPoint(43, 1));
+        EXPECT_EQ(bounds(memo()), QRect(36, 8, 240, 24));
+        form->actUndo->trigger();
+        form->actUndo->trigger();
+        EXPECT_EQ(bounds(memo()), QRect(16, 0, 200, 24));
+
+        // Copied and pasted beside itself, the copy deleted with Del; then
+        // cut and brought back.
+        pick();
+        form->actCopy->trigger();
+        form->actPaste->trigger();
+        TfrComponent* copy = report.FindObject("Memo2");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Parent()->Name(), "ReportTitle1");
+        EXPECT_EQ(form->Selection(), QList<TfrComponent*>{copy});
+        QTest::keyClick(surface(), Qt::Key_Delete);
+        EXPECT_EQ(report.FindObject("Memo2"), nullptr);
+        pick();
+        form->actCut->trigger();
+        EXPECT_EQ(memo(), nullptr);
+        form->actUndo->trigger();
+        ASSERT_NE(memo(), nullptr);
+        EXPECT_EQ(memo()->Parent()->Name(), "ReportTitle1");
+
+        // Its properties: the text editor of this object.
+        pick();
+        ASSERT_TRUE(form->actEdit->isEnabled());
+        WhenModal<TfrMemoEditorForm>([](TfrMemoEditorForm* editor) {
+            editor->Memo->setPlainText("Сводка");
+            editor->accept();
+        });
+        form->actEdit->trigger();
+        EXPECT_EQ(memo()->Memo.ToStringList(), QStringList{"Сводка"});
+        form->actUndo->trigger();
+        EXPECT_EQ(memo()->Memo.ToStringList(), QStringList{"Журнал"});
+    }
 }
 
 // "Вставить" (menu, context menu and Ctrl+V) is offered only while the
