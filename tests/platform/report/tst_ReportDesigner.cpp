@@ -556,6 +556,72 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     TfrDesignerForm::AskFileName = ask;
 }
 
+// "Открыть..." over unsaved work asks first, as closing does: Cancel, or a
+// save that does not happen, keeps the report with its undo steps; No
+// drops it; Yes saves it, then opens. "Новый отчет" asks nothing: it is an
+// undo step.
+TEST_F(ReportDesigner, OpeningAFileOverUnsavedWorkAsksToSaveItFirst) {
+    ScopedMessageBoxes boxes;
+    QTemporaryDir dir;
+    TfrReport other;
+    rpt::band(rpt::page(other), "Opened1", btPageHeader, 38, 40);
+    const QString file = dir.filePath("other.frf");
+    other.SaveToFile(file);
+    const auto ask = TfrDesignerForm::AskFileName;
+    int asked = 0;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) {
+        ++asked;
+        return file;
+    };
+    bool saves = true;
+    int saveEvents = 0;
+    designer->OnSaveReport = [&](TfrReport*, QString&, bool saveAs, bool& saved) {
+        EXPECT_FALSE(saveAs);
+        ++saveEvents;
+        saved = saves;
+    };
+    const struct { int answer; bool saves; bool opened; } cases[] = {
+        {mrCancel, true, false}, {mrYes, false, false}, {mrNo, true, true}, {mrYes, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer * 10 + c.saves);
+        form->InsertBand(btReportTitle);
+        ASSERT_TRUE(form->Modified);
+        const QByteArray before = report.SaveToStream();
+        boxes->clear();
+        boxes->answers << c.answer;
+        asked = saveEvents = 0;
+        saves = c.saves;
+        form->actOpen->trigger();
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].text, "Сохранить изменения в отчете?");
+        EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(saveEvents, c.answer == mrYes ? 1 : 0);
+        EXPECT_EQ(asked, c.opened ? 1 : 0);
+        EXPECT_EQ(report.FindObject("Opened1") != nullptr, c.opened);
+        EXPECT_EQ(form->Modified, !c.opened);
+        if (!c.opened) {
+            EXPECT_EQ(report.SaveToStream(), before);
+            EXPECT_TRUE(form->actUndo->isEnabled());
+        }
+    }
+    // Nothing unsaved: nothing to ask.
+    boxes->clear();
+    form->actOpen->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(asked, 2);
+
+    form->InsertBand(btReportTitle);
+    const QByteArray work = report.SaveToStream();
+    form->actNew->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(report.FindObject("Opened1"), nullptr);
+    form->actUndo->trigger();
+    EXPECT_EQ(report.SaveToStream(), work);
+    EXPECT_TRUE(form->Modified);
+    TfrDesignerForm::AskFileName = ask;
+}
+
 // A damaged report file opened in the designer: the box says first, in
 // Russian, that the file is damaged and the report on screen unchanged, then
 // the reader's words; the report, its undo steps and its state stay.
@@ -572,10 +638,11 @@ TEST_F(ReportDesigner, ADamagedReportFileLeavesTheReportOnScreenAsItWas) {
     const auto ask = TfrDesignerForm::AskFileName;
     TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) { return bad; };
     ScopedMessageBoxes boxes;
+    boxes->answers << mrNo;   // the unsaved band need not be saved first
     form->actOpen->trigger();
     TfrDesignerForm::AskFileName = ask;
-    ASSERT_EQ(boxes->shown.size(), 1);
-    EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[1].caption, kCaptionError);
     const QString starts =
         "Файл отчета \"" + bad + "\" повреждён: отчет не открыт. Отчет на экране не изменён.\n\nStream read error";
     EXPECT_TRUE(boxes->lastText().startsWith(starts)) << qPrintable(boxes->lastText());
