@@ -556,6 +556,38 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     TfrDesignerForm::AskFileName = ask;
 }
 
+// Variables typed into the dictionary window one after another: "Добавить",
+// the name, Tab, the expression, Enter. Each expression lands beside its
+// own name.
+TEST_F(ReportDesigner, DictionaryTakesEachTypedVariableIntoItsOwnRow) {
+    TfrDictionaryForm dict(&report);
+    dict.show();
+    dict.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dict));   // typing goes to the focused editor
+    const QStringList typed[] = {{"v1", "[v2] + [v2]"}, {"v2", "[AMOUNT] * 2"}, {"v3", "[v1] - 1"}};
+    for (const QStringList& v : typed) {
+        dict.AddVariable->click();
+        QWidget* name = QApplication::focusWidget();
+        ASSERT_NE(name, nullptr);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, v[0]);
+        QTest::keyClick(name, Qt::Key_Tab);
+        QWidget* expression = QApplication::focusWidget();
+        ASSERT_NE(expression, nullptr);
+        QTest::keyClicks(expression, v[1]);
+        QTest::keyClick(expression, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view takes an Enter in its next turn
+    }
+    ASSERT_EQ(dict.Variables->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(dict.Variables->item(r, 0)->text(), typed[r][0]) << r;
+        EXPECT_EQ(dict.Variables->item(r, 1)->text(), typed[r][1]) << r;
+    }
+    ASSERT_TRUE(dict.Apply());
+    EXPECT_EQ(report.Dictionary()->Variables.ToStringList(),
+              (QStringList{"v1=[v2] + [v2]", "v2=[AMOUNT] * 2", "v3=[v1] - 1"}));
+}
+
 // "Открыть..." over unsaved work asks first, as closing does: Cancel, or a
 // save that does not happen, keeps the report with its undo steps; No
 // drops it; Yes saves it, then opens. "Новый отчет" asks nothing: it is an
