@@ -775,6 +775,8 @@ bool TfrDesignerForm::raiseSave(bool saveAs) {
     bool saved = false;
     QString name = Report->FileName;
     Designer->OnSaveReport(Report, name, saveAs, saved);
+    // The event gives back the name it kept the report under; the title shows it.
+    if (saved) Report->FileName = name;
     return saved;
 }
 
