@@ -62,9 +62,10 @@ void designStoredReport(TDBStream& stream, const QString& name) {
 }
 
 // A new report from the wizard, on the journal's records: saving asks for
-// its name.
+// its name, which starts empty, never as the report handled before.
 void designNewReport(TdxTreeListNode* node) {
     TReportJournalData data(node, false);
+    if (RepName) RepName->ReportName.clear();
     auto reps = std::make_unique<TReps>();
     reps->Report->FileName = QStringLiteral("FastReport");
     reps->LimitDataSets();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerDialogs.h"
 #include "platform/report/designer/DesignerForm.h"
+#include "platform/report/designer/PageSurface.h"
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/export/Exports.h"
 #include "platform/report/model/Dictionary.h"
@@ -76,6 +78,12 @@ protected:
         TDBStream s;
         s.LoadFromDB("J`S`", name, 3);
         return s.Bytes();
+    }
+    // The wizard's "Отчет" for the shift: the designer opens on a new report.
+    void reportFromWizard() {
+        wizard->ShowFor(sub);
+        wizard->RadioGroup1Items->button(2)->click();
+        wizard->nxtButton->click();
     }
     static TfrMemoView* addMemo(TfrDesignerForm& form, TfrBand* band) {
         return static_cast<TfrMemoView*>(form.InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 4, 200, 20)));
@@ -352,9 +360,7 @@ TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne)
         EXPECT_EQ(frEnabledDataSets(form->Report), (QStringList{"DM.GRQuery", "DM.HistoryQ"}));
         form->close();
     });
-    wizard->ShowFor(sub);
-    wizard->RadioGroup1Items->button(2)->click();
-    wizard->nxtButton->click();
+    reportFromWizard();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
@@ -426,14 +432,63 @@ TEST_F(ReportHost, ANewReportFromTheWizardIsStoredUnderTheTypedNameWithoutBlanks
         EXPECT_TRUE(form->SaveReport());
         form->close();
     });
-    wizard->ShowFor(sub);
-    wizard->RadioGroup1Items->button(2)->click();
-    wizard->nxtButton->click();
+    reportFromWizard();
     EXPECT_TRUE(designed);
     EXPECT_EQ(namesShown, QStringList{""});
     EXPECT_EQ(db().column("select '[' || formname || ']' from userforms where rtype = 3"), QStringList{"[rep1]"});
     EXPECT_EQ(formsRows(), (QStringList{"Смена - Отчет \"rep1\"", ""}));
     EXPECT_EQ(boxes->shown.size(), 1);
+}
+
+// A stored report opened with "Изменить": its objects are picked and edited
+// as drawn ones. Closed without saving, it leaves nothing behind for the
+// next new report: the wizard's report asks for its name on an empty line,
+// and once saved the designer's title names it.
+TEST_F(ReportHost, AfterAStoredReportWasEditedANewReportIsNamedAfreshAndTitledByItsName) {
+    ScopedMessageBoxes boxes;
+    TfrReport made;
+    rpt::memo(rpt::band(rpt::page(made), "ReportTitle1", btReportTitle, 38, 40), "Memo1", "Сводка", 16);
+    storeReport("J`S`", "rep1", made.SaveToStream());
+    w->FillFormsList(sub);
+    w->StringGrid2->SetRow(formsRow("Смена - Отчет \"rep1\""));
+    bool edited = false;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        TfrComponent* memo = form->Report->FindObject("Memo1");
+        ASSERT_NE(memo, nullptr);
+        const QPoint at = form->CurrentSurface()->ObjectRect(memo).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, form->CurrentSurface()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form->CurrentSurface(), &e);
+        }
+        EXPECT_TRUE(form->actDelete->isEnabled());
+        form->actDelete->trigger();
+        edited = form->Report->FindObject("Memo1") == nullptr;
+        boxes->answers << mrNo;
+        form->close();
+    });
+    w->EditFormBtnClick();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(stored("rep1"), made.SaveToStream());
+
+    bool designed = false;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        designed = true;
+        addMemo(*form, form->InsertBand(btReportTitle));
+        answerName("rep2");
+        EXPECT_TRUE(form->SaveReport());
+        EXPECT_EQ(form->windowTitle(), "Дизайнер отчетов - rep2");
+        form->close();
+    });
+    reportFromWizard();
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(namesShown, QStringList{""});
+    EXPECT_EQ(stored("rep1"), made.SaveToStream());
+    EXPECT_EQ(db().column("select distinct rtrim(formname) from userforms where rtype = 3 order by 1"), (QStringList{"rep1", "rep2"}));
 }
 
 TEST_F(ReportHost, NameDialogShowsBlanksAsNoNameAndTakesATypedNameWithoutTheBlanksAroundIt) {
@@ -549,9 +604,7 @@ TEST_F(TestedFormUnderReports, EveryReportRoadLeavesTheTestedFormItsRecordsAndTh
             seen = reportRecords();
             d->close();
         });
-        wizard->ShowFor(sub);
-        wizard->RadioGroup1Items->button(2)->click();
-        wizard->nxtButton->click();
+        reportFromWizard();
         EXPECT_EQ(seen, road.records);
         expectTestedFormIntact("the wizard's report");
     }

@@ -744,6 +744,9 @@ TfrDictionaryForm::TfrDictionaryForm(TfrReport* report, QWidget* parent) : QDial
         Variables->insertRow(r);
         Variables->setItem(r, 0, new QTableWidgetItem(QStringLiteral("Переменная%1").arg(r + 1)));
         Variables->setItem(r, 1, new QTableWidgetItem(QString()));
+        // Tab goes on from the current cell: the new name must be it, so
+        // that Tab leads to its own expression.
+        Variables->setCurrentCell(r, 0);
         Variables->editItem(Variables->item(r, 0));
     }));
     connect(DeleteVariable, &QPushButton::clicked, this, Guarded([this] {

@@ -161,6 +161,8 @@ void TfrDesignerForm::buildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("Файл"));
     actNew = file->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новый отчет"), this, Guarded([this] { NewReport(); }));
     actOpen = file->addAction(st->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть..."), this, Guarded([this] {
+        // Opening a file cannot be undone: unsaved work is offered for saving first.
+        if (!mayDropChanges()) return;
         const QString name = AskFileName(this, QStringLiteral("Открыть отчет"), kReportFilter, false);
         if (!name.isEmpty()) OpenReport(name);
     }));
@@ -773,6 +775,8 @@ bool TfrDesignerForm::raiseSave(bool saveAs) {
     bool saved = false;
     QString name = Report->FileName;
     Designer->OnSaveReport(Report, name, saveAs, saved);
+    // The event gives back the name it kept the report under; the title shows it.
+    if (saved) Report->FileName = name;
     return saved;
 }
 
@@ -822,15 +826,19 @@ void TfrDesignerForm::PreviewReport() {
 
 void TfrDesignerForm::reject() { close(); }
 
+bool TfrDesignerForm::mayDropChanges() {
+    if (!Modified) return true;
+    const int answer = MessageBoxes::Show(QStringLiteral("Сохранить изменения в отчете?"), kCaptionConfirm,
+                                          MsgIcon::Question, MsgButtons::YesNoCancel);
+    // A save that fails loses nothing: it counts as Cancel.
+    return answer != mrCancel && (answer != mrYes || SaveReport());
+}
+
 void TfrDesignerForm::closeEvent(QCloseEvent* event) {
-    // Kept open until it may close: a save that fails loses nothing.
+    // Kept open until it may close.
     event->ignore();
     RunGuarded([&] {
-        if (Modified) {
-            const int answer = MessageBoxes::Show(QStringLiteral("Сохранить изменения в отчете?"), kCaptionConfirm,
-                                                  MsgIcon::Question, MsgButtons::YesNoCancel);
-            if (answer == mrCancel || (answer == mrYes && !SaveReport())) return;
-        }
+        if (!mayDropChanges()) return;
         event->accept();
         QDialog::reject();
     });

@@ -124,6 +124,9 @@ private:
     void updateActions();
     void updateCaption();
     void pushUndo(const QByteArray& before);
+    // With unsaved changes asks whether to save them (Yes / No / Cancel):
+    // true when they are saved or may go.
+    bool mayDropChanges();
     bool raiseSave(bool saveAs);
     bool writeReportFile(const QString& fileName);
 

@@ -70,6 +70,9 @@ void TfrComponent::SetParent(TfrComponent* parent) {
 }
 
 void TfrComponent::SetParentComponent(TComponent* parent) {
+    // The stream nests pages in the report, but the report is their owner,
+    // not their parent: a page read back stands as a page made here does.
+    if (dynamic_cast<TfrReport*>(parent)) parent = nullptr;
     SetParent(dynamic_cast<TfrComponent*>(parent));
 }
 

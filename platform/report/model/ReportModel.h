@@ -6,7 +6,8 @@
 // with the component streams (see FORMATS.md beside this folder).
 //
 // All parts are owned by the report; the page -> band -> object nesting is
-// the parent relation, which the streams keep by nesting child objects.
+// the parent relation, which the streams keep by nesting child objects. A
+// page has no parent, whether made here or read from a stream.
 // Geometry is in pixels at 96 per inch, as the design surface has it; page
 // sizes and margins are in millimetres.
 #include <QByteArray>

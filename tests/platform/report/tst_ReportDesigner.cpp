@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QSpinBox>
+#include <QTest>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/WhenModal.h"
 
 namespace {
 
@@ -196,6 +198,95 @@ TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
     form->Undo();
     form->Undo();
     EXPECT_EQ(report.FindObject("Memo2")->Parent(), report.FindObject("MasterData1"));
+}
+
+// A report read from a file, one read from a stored stream before the
+// designer opens, and a drawn one put back from its stream by an undo: a
+// click picks an object of each, and every command works on it as on an
+// object just drawn.
+TEST_F(ReportDesigner, ObjectsOfALoadedReportAreEditedAsDrawnOnes) {
+    QTemporaryDir dir;
+    TfrReport made;
+    rpt::memo(rpt::band(rpt::page(made), "ReportTitle1", btReportTitle, 38, 40), "Memo1", "Журнал", 16, 200, 24);
+    const QString file = dir.filePath("rep2.frf");
+    made.SaveToFile(file);
+    auto memo = [&] { return dynamic_cast<TfrMemoView*>(report.FindObject("Memo1")); };
+    auto click = [&](QPoint at) {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseButtonRelease, at);
+    };
+    auto pick = [&] {
+        click(surface()->ObjectRect(memo()).center());
+        EXPECT_EQ(form->Selection(), QList<TfrComponent*>{memo()});
+        for (QAction* a : {form->actCut, form->actCopy, form->actDelete, form->actEdit})
+            EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
+    };
+
+    enum Road { FromFile, FromStoredStream, DrawnThenUndone };
+    for (Road road : {FromFile, FromStoredStream, DrawnThenUndone}) {
+        SCOPED_TRACE(road);
+        form.reset();
+        report.Clear();
+        if (road == FromStoredStream) report.LoadFromStream(made.SaveToStream());
+        form = std::make_unique<TfrDesignerForm>(&report, designer.get());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));   // Del is a shortcut of the window
+        if (road == FromFile) {
+            ASSERT_TRUE(form->OpenReport(file));
+        }
+        if (road == DrawnThenUndone) {
+            TfrBand* band = form->InsertBand(btReportTitle);
+            auto* drawn = form->InsertObject(TfrMemoView::StaticClass(), band, QRect(16, 0, 200, 24));
+            static_cast<TfrMemoView*>(drawn)->Memo.SetText("Журнал");
+            form->InsertBand(btPageFooter);
+            form->Undo();
+        }
+        ASSERT_NE(memo(), nullptr);
+
+        // Dragged by whole grid steps, then sized by its right-bottom handle
+        // (the right edge 236 + 42 snaps to 276); undone step by step.
+        pick();
+        const QPoint centre = surface()->ObjectRect(memo()).center();
+        drag(centre, centre + QPoint(21, 9));
+        EXPECT_EQ(bounds(memo()), QRect(36, 8, 200, 24));
+        const QRect onScreen = surface()->ObjectRect(memo());
+        drag(onScreen.bottomRight() + QPoint(1, 1), onScreen.bottomRight() + QPoint(43, 1));
+        EXPECT_EQ(bounds(memo()), QRect(36, 8, 240, 24));
+        form->actUndo->trigger();
+        form->actUndo->trigger();
+        EXPECT_EQ(bounds(memo()), QRect(16, 0, 200, 24));
+
+        // Copied and pasted beside itself, the copy deleted with Del; then
+        // cut and brought back.
+        pick();
+        form->actCopy->trigger();
+        form->actPaste->trigger();
+        TfrComponent* copy = report.FindObject("Memo2");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Parent()->Name(), "ReportTitle1");
+        EXPECT_EQ(form->Selection(), QList<TfrComponent*>{copy});
+        QTest::keyClick(surface(), Qt::Key_Delete);
+        EXPECT_EQ(report.FindObject("Memo2"), nullptr);
+        pick();
+        form->actCut->trigger();
+        EXPECT_EQ(memo(), nullptr);
+        form->actUndo->trigger();
+        ASSERT_NE(memo(), nullptr);
+        EXPECT_EQ(memo()->Parent()->Name(), "ReportTitle1");
+
+        // Its properties: the text editor of this object.
+        pick();
+        ASSERT_TRUE(form->actEdit->isEnabled());
+        WhenModal<TfrMemoEditorForm>([](TfrMemoEditorForm* editor) {
+            editor->Memo->setPlainText("Сводка");
+            editor->accept();
+        });
+        form->actEdit->trigger();
+        EXPECT_EQ(memo()->Memo.ToStringList(), QStringList{"Сводка"});
+        form->actUndo->trigger();
+        EXPECT_EQ(memo()->Memo.ToStringList(), QStringList{"Журнал"});
+    }
 }
 
 // "Вставить" (menu, context menu and Ctrl+V) is offered only while the
@@ -465,6 +556,104 @@ TEST_F(ReportDesigner, SaveGoesToTheSaveEventOrToTheFile) {
     TfrDesignerForm::AskFileName = ask;
 }
 
+// Variables typed into the dictionary window one after another: "Добавить",
+// the name, Tab, the expression, Enter. Each expression lands beside its
+// own name.
+TEST_F(ReportDesigner, DictionaryTakesEachTypedVariableIntoItsOwnRow) {
+    TfrDictionaryForm dict(&report);
+    dict.show();
+    dict.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dict));   // typing goes to the focused editor
+    const QStringList typed[] = {{"v1", "[v2] + [v2]"}, {"v2", "[AMOUNT] * 2"}, {"v3", "[v1] - 1"}};
+    for (const QStringList& v : typed) {
+        dict.AddVariable->click();
+        QWidget* name = QApplication::focusWidget();
+        ASSERT_NE(name, nullptr);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, v[0]);
+        QTest::keyClick(name, Qt::Key_Tab);
+        QWidget* expression = QApplication::focusWidget();
+        ASSERT_NE(expression, nullptr);
+        QTest::keyClicks(expression, v[1]);
+        QTest::keyClick(expression, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view takes an Enter in its next turn
+    }
+    ASSERT_EQ(dict.Variables->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(dict.Variables->item(r, 0)->text(), typed[r][0]) << r;
+        EXPECT_EQ(dict.Variables->item(r, 1)->text(), typed[r][1]) << r;
+    }
+    ASSERT_TRUE(dict.Apply());
+    EXPECT_EQ(report.Dictionary()->Variables.ToStringList(),
+              (QStringList{"v1=[v2] + [v2]", "v2=[AMOUNT] * 2", "v3=[v1] - 1"}));
+}
+
+// "Открыть..." over unsaved work asks first, as closing does: Cancel, or a
+// save that does not happen, keeps the report with its undo steps; No
+// drops it; Yes saves it, then opens. "Новый отчет" asks nothing: it is an
+// undo step.
+TEST_F(ReportDesigner, OpeningAFileOverUnsavedWorkAsksToSaveItFirst) {
+    ScopedMessageBoxes boxes;
+    QTemporaryDir dir;
+    TfrReport other;
+    rpt::band(rpt::page(other), "Opened1", btPageHeader, 38, 40);
+    const QString file = dir.filePath("other.frf");
+    other.SaveToFile(file);
+    const auto ask = TfrDesignerForm::AskFileName;
+    int asked = 0;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) {
+        ++asked;
+        return file;
+    };
+    bool saves = true;
+    int saveEvents = 0;
+    designer->OnSaveReport = [&](TfrReport*, QString&, bool saveAs, bool& saved) {
+        EXPECT_FALSE(saveAs);
+        ++saveEvents;
+        saved = saves;
+    };
+    const struct { int answer; bool saves; bool opened; } cases[] = {
+        {mrCancel, true, false}, {mrYes, false, false}, {mrNo, true, true}, {mrYes, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer * 10 + c.saves);
+        form->InsertBand(btReportTitle);
+        ASSERT_TRUE(form->Modified);
+        const QByteArray before = report.SaveToStream();
+        boxes->clear();
+        boxes->answers << c.answer;
+        asked = saveEvents = 0;
+        saves = c.saves;
+        form->actOpen->trigger();
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].text, "Сохранить изменения в отчете?");
+        EXPECT_EQ(boxes->shown[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(saveEvents, c.answer == mrYes ? 1 : 0);
+        EXPECT_EQ(asked, c.opened ? 1 : 0);
+        EXPECT_EQ(report.FindObject("Opened1") != nullptr, c.opened);
+        EXPECT_EQ(form->Modified, !c.opened);
+        if (!c.opened) {
+            EXPECT_EQ(report.SaveToStream(), before);
+            EXPECT_TRUE(form->actUndo->isEnabled());
+        }
+    }
+    // Nothing unsaved: nothing to ask.
+    boxes->clear();
+    form->actOpen->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(asked, 2);
+
+    form->InsertBand(btReportTitle);
+    const QByteArray work = report.SaveToStream();
+    form->actNew->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_EQ(report.FindObject("Opened1"), nullptr);
+    form->actUndo->trigger();
+    EXPECT_EQ(report.SaveToStream(), work);
+    EXPECT_TRUE(form->Modified);
+    TfrDesignerForm::AskFileName = ask;
+}
+
 // A damaged report file opened in the designer: the box says first, in
 // Russian, that the file is damaged and the report on screen unchanged, then
 // the reader's words; the report, its undo steps and its state stay.
@@ -481,10 +670,11 @@ TEST_F(ReportDesigner, ADamagedReportFileLeavesTheReportOnScreenAsItWas) {
     const auto ask = TfrDesignerForm::AskFileName;
     TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) { return bad; };
     ScopedMessageBoxes boxes;
+    boxes->answers << mrNo;   // the unsaved band need not be saved first
     form->actOpen->trigger();
     TfrDesignerForm::AskFileName = ask;
-    ASSERT_EQ(boxes->shown.size(), 1);
-    EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->shown[1].caption, kCaptionError);
     const QString starts =
         "Файл отчета \"" + bad + "\" повреждён: отчет не открыт. Отчет на экране не изменён.\n\nStream read error";
     EXPECT_TRUE(boxes->lastText().startsWith(starts)) << qPrintable(boxes->lastText());

@@ -86,6 +86,11 @@ TEST(ReportModel, StreamRoundTripKeepsEveryPart) {
     EXPECT_EQ(pic->Picture, QByteArray("\x89PNG fake", 9));
     ASSERT_EQ(b.DialogPages().size(), 1);
     EXPECT_EQ(b.DialogPages().front()->Children().size(), 2);
+    // Pages read back stand as pages made in memory do: the report owns
+    // them but is no part's parent.
+    EXPECT_EQ(p->Parent(), nullptr);
+    EXPECT_EQ(b.DialogPages().front()->Parent(), nullptr);
+    EXPECT_TRUE(b.Children().isEmpty());
     // The text form names the version first and the parts by class.
     const QString text = QString::fromLatin1(ObjectBinaryToText(bytes));
     EXPECT_TRUE(text.startsWith(QStringLiteral("object TfrReport\n  Version = 1\n"))) << qPrintable(text.left(80));
