@@ -178,34 +178,53 @@ void TConnect::btnOpenClick() {
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    // The time the user spends reading a message is no start-up time.
+    auto warn = [&](const QString& text) {
+        QElapsedTimer box;
+        box.start();
+        QApplication::restoreOverrideCursor();
+        MessageBoxes::Warning(text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        inMessageBox += box.elapsed();
+    };
     OpenConnection();
     editAddress->AddToHistory();
     editAlias->AddToHistory();
     frmJournalMain->SetStatusText(QStringLiteral("Соединение установлено"));
+    QString unreadable;
     if (DM->DBIsCorrect()) {
-        LoadDatabase();
+        unreadable = loadDatabase();
     } else {
-        QElapsedTimer box;
-        box.start();
-        QApplication::restoreOverrideCursor();
-        MessageBoxes::Warning(QStringLiteral("База данных не содержит таблиц или повреждена.\r\n"
-                                             "Чтобы создать таблицы, выберите в меню "
-                                             "\"Соединение\" команду \"Создать новую БД\"."));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        inMessageBox = box.elapsed();
+        warn(QStringLiteral("База данных не содержит таблиц или повреждена.\r\n"
+                            "Чтобы создать таблицы, выберите в меню "
+                            "\"Соединение\" команду \"Создать новую БД\"."));
     }
     btnOpen->setEnabled(false);
     btnClose->setEnabled(true);
     hide();
-    // The time the user spends reading a message is no start-up time.
+    // Said once connecting has finished, over a tool that is ready for use.
+    if (!unreadable.isEmpty()) warn(unreadable);
     Trace(QStringLiteral("Общее время инициализации ") + QString::number(t0.elapsed() - inMessageBox) +
           QStringLiteral("ms"));
 }
 
 void TConnect::LoadDatabase() {
+    const QString unreadable = loadDatabase();
+    if (!unreadable.isEmpty()) MessageBoxes::Warning(unreadable);
+}
+
+QString TConnect::loadDatabase() {
     LoadSqlTokens();
+    QString unreadable;
     if (!RefListCreated) {
-        CreateRefList();
+        try {
+            CreateRefList();
+        } catch (const ENotInCodePage& e) {
+            // Every other list has been read; a book that cannot be stays
+            // listed and says so again when it is opened, and the SQL page
+            // can put its value right.
+            unreadable = e.message();
+        }
         RefListCreated = true;
     }
     // Re-read: a previous connection may have left them open.
@@ -227,6 +246,7 @@ void TConnect::LoadDatabase() {
     // fill, without reading and converting every row again.
     CopyEquipTreeToPicker();
     EnabledButtons(true);
+    return unreadable;
 }
 
 void TConnect::btnCloseClick() {

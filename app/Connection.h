@@ -34,7 +34,9 @@ public:
     void btnOpenClick();
     // What a connection to a complete database loads: the type map, the
     // reference datasets, CONFORMS and PERSONS, the trees; then enables the
-    // commands. Also run after the database creation made the tables.
+    // commands. Also run after the database creation made the tables. Lists
+    // that cannot be read for a character outside code page 1251 are named
+    // in one warning at the end.
     void LoadDatabase();
     void btnCloseClick();
     void EnabledButtons(bool enable);
@@ -44,6 +46,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // LoadDatabase without its warning: returns what it would say, or "".
+    QString loadDatabase();
     bool placed_ = false;
 };
 

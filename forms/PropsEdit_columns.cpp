@@ -15,6 +15,7 @@
 #include "forms/UsUnit.h"
 #include "forms/oiUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/db/FieldValue.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
@@ -153,7 +154,7 @@ void ApplyColumnProperty(int Row) {
     if (Is(Row, 31) || Is(Row, 38)) {
         bool ok = false;
         v = text.trimmed().toInt(&ok);
-        if (!ok) return TApplication::ShowException(EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text)));
+        if (!ok) return TApplication::ShowException(EConvertError(dbvalue::NotValidText(text, ftInteger, QString())));
         if (v < 0) return TApplication::ShowException(EConvertError(kInvalidPropertyValue));
         if (Is(Row, 31)) c->SetBandIndex(v);
         else c->SetRowIndex(v);

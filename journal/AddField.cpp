@@ -60,6 +60,12 @@ void TAddField::BitBtn1Click() {
         MessageBoxes::Warning(QStringLiteral("Не задано имя или тип поля"));
         return;
     }
+    // The list takes typed text; a type it does not hold has no column type.
+    if (!typeNames().contains(ComboBox1->currentText())) {
+        MessageBoxes::Warning(QStringLiteral("Неизвестный тип поля \"%1\". Выберите тип из списка: %2")
+                                  .arg(ComboBox1->currentText(), typeNames().join(QStringLiteral(", "))));
+        return;
+    }
     if (!IsValidIdent(name) || !IsSqlIdentifier(name)) {
         MessageBoxes::Warning(QStringLiteral("Имя поля не корректно"));
         return;

@@ -57,6 +57,13 @@ TDM::TDM(TComponent* owner) : TComponent(owner) {
     UsersTable->SetSQL(QStringLiteral("select * from PERSONS"));
     UsersTable->AutoCalcFields = false;
     UsersTable->Contents = QStringLiteral("список пользователей");
+    // A typed value the users page refuses names its column as shown there.
+    UsersTable->AfterOpen = [](TDataSet* users) {
+        const struct { const char* field; const char* label; } labels[] = {
+            {"UID", "Номер"}, {"GID", "Группа"}, {"FIO", "Имя пользователя"}};
+        for (const auto& l : labels)
+            if (TField* f = users->FindField(QString::fromLatin1(l.field))) f->SetDisplayLabel(QString::fromUtf8(l.label));
+    };
     UsersDS = source(this, "UsersDS", UsersTable);
     HistoryQ = make<TPgQuery>(this, "HistoryQ");
     HistoryDS = source(this, "HistoryDS", HistoryQ);

@@ -24,7 +24,6 @@ std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
 namespace {
 const QString kCoreColumns = QStringLiteral("RECID,FULLPATH,DATECREATE,DATE1,DATE2,OBJECT,COMMENT,NUM,STATE");
 
-const QString kRecordGone = QStringLiteral("Record not found or changed by another user");
 const QString kNumberTaken = QStringLiteral("Номер записи %1 занят другой строкой; запись не сохранена");
 
 bool isCompanionName(const QString& name) {
@@ -357,7 +356,7 @@ bool TDM::UsrModify(TComponent*) {
             core->Append();
             core->FieldByName(QStringLiteral("RECID"))->SetValue(recId);
         } else {
-            if (core->RecordCount() != 1) throw EDatabaseError(core->IsEmpty() ? kRecordGone : kNumberTaken.arg(recId));
+            if (core->RecordCount() != 1) throw EDatabaseError(core->IsEmpty() ? RecordChangedText() : kNumberTaken.arg(recId));
             core->Edit();
         }
         std::unique_ptr<TPgQuery> extra;

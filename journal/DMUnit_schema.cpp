@@ -146,7 +146,7 @@ void TDM::AlterUT(const QString& clause, const QString& fieldName, const QString
 
 TTableColumn TDM::AddColumn(const QString& table, const TNewColumn& column) {
     const QString clause = columnClause(table, QStringLiteral(" ADD "), column.Name);
-    if (!column.Type) throw EPgError(QStringLiteral("No column type for \"%1\"").arg(column.Name));
+    if (!column.Type) throw EPgError(QStringLiteral("Не задан тип поля \"%1\"").arg(column.Name));
     AlterUT(clause + columnTypeWords(*column.Type, column.Size), QString(), QString());
     // The server folds the unquoted name to lower case.
     const QList<TTableColumn> columns = TableColumns(table);

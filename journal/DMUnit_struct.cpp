@@ -343,7 +343,7 @@ void TDM::RenameReference(const QString& table, const QString& name) {
         TPgTransaction tr(Server);
         if (Server->ExecSQL(QStringLiteral("UPDATE refs SET name = $2 WHERE trim(referencetable) = $1"),
                             {{table}, {NullIfEmpty(name)}}) != 1)
-            throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+            throw EDatabaseError(RecordChangedText());
         UpdateConforms(table, name);
         tr.Commit();
     } catch (const std::exception& e) {

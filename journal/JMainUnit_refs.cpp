@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -62,6 +64,27 @@ void TfrmJournalMain::connectReferencesCommands() {
 void TfrmJournalMain::buildEquipmentControls() {
     EquipTree->SetEditing(true);
     EquipTree->SetDragAutomatic(true);
+    // The equipment list comes into view. Left closed by connecting because a
+    // text in it could not be read, it is read again: still unreadable, it
+    // says so and stays in front when the message closes; put right
+    // meanwhile (on the SQL page), it fills the trees.
+    QWidget* equipmentTab = PageControl3->widget(PageControl3->count() - 1);  // the last tab
+    auto equipmentShown = [this, equipmentTab] {
+        if (panels->currentWidget() != pnlReferences || PageControl3->currentWidget() != equipmentTab) return;
+        auto* ds = DM ? dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDSEQRef"))) : nullptr;
+        if (!ds || ds->Active() || !DM->Server->Connected() || !EquipTreeCtl) return;
+        try {
+            ds->Open();
+        } catch (const ENotInCodePage& e) {
+            MessageBoxes::Error(e.message());
+            keepPanelOnReturn_ = !isActiveWindow();
+            return;
+        }
+        FillEquipTree(EquipTreeCtl);
+        CopyEquipTreeToPicker();
+    };
+    QObject::connect(panels, &QStackedWidget::currentChanged, this, Guarded(equipmentShown));
+    QObject::connect(PageControl3, &QTabWidget::currentChanged, this, Guarded(equipmentShown));
     QObject::connect(SpeedButton4, &QToolButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
     QObject::connect(SpeedButton7, &QToolButton::clicked, this, Guarded([this] { SpeedButton7Click(); }));
     QObject::connect(SpeedButton13, &QToolButton::clicked, this, Guarded([this] { SpeedButton13Click(); }));
@@ -135,13 +158,18 @@ void TfrmJournalMain::OpenRefBook() {
         Label2->setText(QStringLiteral("Открыт справочник   ") +
                         DM->Refs->FieldByName(QStringLiteral("Name"))->AsString().toUpper());
         if (auto* ds = dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDS") + table))) {
+            // Left closed by connecting when it could not be read; its rows
+            // may have been put right since.
+            if (!ds->Active()) ds->Open();
             DataSource1->SetDataSet(ds);
             PageGridColumnsFromFields(DBGrid2);
         }
         Label2->show();
     } catch (const ENotInCodePage& e) {
-        // The book cannot be shown until its text is corrected: the user must learn which and why.
+        // The book cannot be shown until its text is corrected: the user must
+        // learn which and why, and stays on the books when the message closes.
         MessageBoxes::Error(e.message());
+        keepPanelOnReturn_ = !isActiveWindow();
     } catch (const std::exception&) {
         // Opening a book is a look only: a failure shows nothing.
     }

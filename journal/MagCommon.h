@@ -108,6 +108,10 @@ QString CheckPermission(TdxTreeListNode* root, const QString& fullPath, const QS
                         const QString& mode);
 
 // --- per-connection reference datasets ---------------------------------------------
+// Makes (or opens again) the books' datasets and the equipment's. A list
+// holding a character that code page 1251 lacks stays closed while the
+// others are read; one ENotInCodePage names all such lists at the end. Any
+// other failure (a book's table missing) stops at once.
 void CreateRefList();
 void FreeRefList();
 

@@ -63,10 +63,24 @@ QString ms(QElapsedTimer& t) {
 void CreateRefList() {
     QElapsedTimer t;
     t.start();
-    DM->Refs->Open();
+    // A list holding a character that code page 1251 lacks cannot be read
+    // over this connection. That is no reason to leave the others unread:
+    // its dataset is made all the same and stays closed, and all such lists
+    // are named together once everything else has been read.
+    QStringList unreadable;
+    auto open = [&](TDataSet* ds) {
+        try {
+            ds->Open();
+            return true;
+        } catch (const ENotInCodePage& e) {
+            unreadable << e.What();
+            return false;
+        }
+    };
+    const bool books = open(DM->Refs);
     Trace(QStringLiteral("CreateRefList: DM.Refs.Open") + ms(t) + QStringLiteral("ms"));
     QStringList tables, names;
-    for (DM->Refs->First(); !DM->Refs->Eof(); DM->Refs->Next()) {
+    for (DM->Refs->First(); books && !DM->Refs->Eof(); DM->Refs->Next()) {
         tables << DM->Refs->FieldByName(QStringLiteral("REFERENCETABLE"))->AsString();
         names << DM->Refs->FieldByName(QStringLiteral("NAME"))->AsString();
     }
@@ -85,10 +99,10 @@ void CreateRefList() {
         q->SetConnection(DM->Server);
         q->SetReadOnly(false);
         DM->NameBookDataSet(table, names[i]);
-        q->Open();
+        open(q);
         Trace(QStringLiteral("CreateRefList: open \"") + stored + QStringLiteral("\" ") + ms(t) + QStringLiteral("ms"));
     }
-    DM->Refs->Refresh();
+    if (books) DM->Refs->Refresh();
     auto* eq = dynamic_cast<TPgQuery*>(DM->FindComponent(QStringLiteral("RefDSEQRef")));
     if (!eq) {
         eq = new TPgQuery(DM);
@@ -112,8 +126,9 @@ void CreateRefList() {
     // "C" order keeps every subtree contiguous whatever the column's collation.
     eq->SetSQL(QStringLiteral("Select FULLPATH, DESCRIPTION, CODE, FULLDESCRIPTION from Equipment "
                               "order by FULLPATH COLLATE \"C\""));
-    eq->Open();
+    open(eq);
     Trace(QStringLiteral("CreateRefList: open Equipment ") + ms(t) + QStringLiteral("ms"));
+    if (!unreadable.isEmpty()) throw ENotInCodePage::Together(unreadable);
 }
 
 void FreeRefList() {

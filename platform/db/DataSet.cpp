@@ -634,7 +634,7 @@ void TDataSet::Post() {
     for (TField* f : fields_) {
         if (f->Required && f->fieldKind_ == fkData && !f->ReadOnly && f->Value().isNull()) {
             f->FocusControl();
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+            throw EDatabaseError(QStringLiteral("Поле \"%1\" должно быть заполнено").arg(f->DisplayName()));
         }
     }
     notify(BeforePost);

@@ -35,30 +35,48 @@ bool isNumeric(const QVariant& v) {
 
 QString valueText(const QVariant& v) { return ToText(v, ftUnknown); }
 
+// What a field of the type takes, as the words after "нужно ввести".
+QString wanted(TFieldType type) {
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        return QStringLiteral("целое число");
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        return QStringLiteral("число");
+    case ftBoolean: return QStringLiteral("логическое значение (True или False)");
+    case ftDate: return QStringLiteral("дату");
+    case ftTime: return QStringLiteral("время");
+    case ftDateTime: case ftTimeStamp: return QStringLiteral("дату и время");
+    default: return QStringLiteral("значение типа ") + FieldTypeIdent(type).mid(2);
+    }
+}
+
+// The start of a refusal: the field named when there is one.
+QString inField(const QString& fieldName, const QString& verb) {
+    if (fieldName.isEmpty()) return verb.left(1).toUpper() + verb.mid(1);
+    return QStringLiteral("В поле \"%1\" ").arg(fieldName) + verb;
+}
+
 qint64 toInteger(const QVariant& v, const QString& fieldName, TFieldType type) {
     if (isIntegral(v)) {
         if (v.typeId() == QMetaType::ULongLong &&
             v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            fail(QStringLiteral("'%1' is not a valid integer value").arg(valueText(v)));
+            fail(NotValidText(valueText(v), type, fieldName));
         return v.toLongLong();
     }
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         double d = v.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-            fail(QStringLiteral("'%1' is not a valid integer value").arg(valueText(v)));
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) fail(NotValidText(valueText(v), type, fieldName));
         return qint64(std::nearbyint(d));
     }
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
         return FromText(valueText(v), ftLargeint, fieldName).toLongLong();
-    fail(QStringLiteral("Type mismatch for field '%1', expecting: %2")
-             .arg(fieldName, FieldTypeIdent(type).mid(2)));
+    fail(NotValidText(QString(), type, fieldName));
 }
 
 void checkRange(qint64 n, qint64 lo, qint64 hi, const QString& fieldName) {
     if (n < lo || n > hi)
-        fail(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                 .arg(n).arg(fieldName).arg(lo).arg(hi));
+        fail(inField(fieldName, QStringLiteral("можно ввести целое число от %1 до %2, а не %3").arg(lo).arg(hi).arg(n)));
 }
 
 QDateTime toDateTime(const QVariant& v, TFieldType type, const QString& fieldName) {
@@ -72,7 +90,7 @@ QDateTime toDateTime(const QVariant& v, TFieldType type, const QString& fieldNam
     }
     default:
         if (isNumeric(v)) return FromDayNumber(v.toDouble());
-        fail(QStringLiteral("Type mismatch for field '%1', expecting: DateTime").arg(fieldName));
+        fail(NotValidText(QString(), ftDateTime, fieldName));
     }
 }
 
@@ -81,6 +99,12 @@ QDateTime toDateTime(const QVariant& v, TFieldType type, const QString& fieldNam
 QDateTime FromDayNumber(double days) {
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return {};
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(days * 86400000.0)));
+}
+
+QString NotValidText(const QString& value, TFieldType type, const QString& fieldName) {
+    QString text = inField(fieldName, QStringLiteral("нужно ввести ")) + wanted(type);
+    if (!value.isNull()) text += QStringLiteral(", а не \"%1\"").arg(value);
+    return text;
 }
 
 QString TooLongText(const QString& fieldName, int size) {
@@ -129,14 +153,14 @@ QVariant Convert(const QVariant& value, TFieldType type, int size, const QString
         if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1.0 : 0.0;
         if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
             return FromText(valueText(value), ftFloat, fieldName);
-        fail(QStringLiteral("Type mismatch for field '%1', expecting: Float").arg(fieldName));
+        fail(NotValidText(QString(), type, fieldName));
     }
     case ftBoolean: {
         if (value.typeId() == QMetaType::Bool) return value.toBool();
         if (isNumeric(value)) return value.toDouble() != 0;
         if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
             return FromText(valueText(value), ftBoolean, fieldName);
-        fail(QStringLiteral("Type mismatch for field '%1', expecting: Boolean").arg(fieldName));
+        fail(NotValidText(QString(), type, fieldName));
     }
     case ftDate: {
         if (value.typeId() == QMetaType::QDate) return value;
@@ -165,37 +189,37 @@ QVariant FromText(const QString& text, TFieldType type, const QString& fieldName
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: {
         bool ok = false;
         qint64 n = text.trimmed().toLongLong(&ok);
-        if (!ok) fail(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        if (!ok) fail(NotValidText(text, type, fieldName));
         return Convert(n, type, 0, fieldName);
     }
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
         bool ok = false;
         double d = StrToFloat(text.trimmed(), &ok);
-        if (!ok) fail(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        if (!ok) fail(NotValidText(text, type, fieldName));
         return d;
     }
     case ftBoolean: {
         QString t = text.trimmed().toLower();
         if (t == u"true" || t == u"t" || t == u"yes" || t == u"y" || t == u"1") return true;
         if (t == u"false" || t == u"f" || t == u"no" || t == u"n" || t == u"0") return false;
-        fail(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(text, fieldName));
+        fail(NotValidText(text, type, fieldName));
     }
     case ftDate: {
         QDate d = StrToDate(text.trimmed());
         if (!d.isValid()) d = QDate::fromString(text.trimmed(), Qt::ISODate);
-        if (!d.isValid()) fail(QStringLiteral("'%1' is not a valid date").arg(text));
+        if (!d.isValid()) fail(NotValidText(text, type, fieldName));
         return d;
     }
     case ftTime: {
         QTime t = StrToTime(text.trimmed());
         if (!t.isValid()) t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-        if (!t.isValid()) fail(QStringLiteral("'%1' is not a valid time").arg(text));
+        if (!t.isValid()) fail(NotValidText(text, type, fieldName));
         return t;
     }
     case ftDateTime: case ftTimeStamp: {
         QDateTime dt = StrToDateTime(text.trimmed());
         if (!dt.isValid()) dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-        if (!dt.isValid()) fail(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        if (!dt.isValid()) fail(NotValidText(text, type, fieldName));
         return dt;
     }
     case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:

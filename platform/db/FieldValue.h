@@ -12,9 +12,14 @@ namespace dbvalue {
 // memo types (cut to size when size > 0), int for small integers and
 // integers, qint64 for large integers, double for float/currency/BCD, bool,
 // QDate, QTime, QDateTime, QByteArray for bytes and blobs. Null stays null.
-// Throws EDatabaseError with the class library's texts when it cannot.
+// Throws EDatabaseError when it cannot, saying in Russian what the field
+// (named by fieldName, when not empty) takes: NotValidText, or the range of
+// an integer field.
 QVariant Convert(const QVariant& value, TFieldType type, int size, const QString& fieldName);
 QVariant FromText(const QString& text, TFieldType type, const QString& fieldName);
+// Why a value cannot go into a field of the type: "В поле "Группа" нужно
+// ввести целое число, а не "Диспетчеры"". A null value is not quoted.
+QString NotValidText(const QString& value, TFieldType type, const QString& fieldName);
 // A text that does not fit a string field of the size (trailing blanks
 // aside) is refused with a message naming the field and its size, never cut.
 void CheckFits(const QVariant& value, TFieldType type, int size, const QString& fieldName);

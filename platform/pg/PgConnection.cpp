@@ -97,12 +97,21 @@ QString contentsOf(const TComponent* component) {
     auto* ds = dynamic_cast<const TPgDataSet*>(component);
     return ds ? ds->Contents : QString();
 }
+
+QString notReadText(const QString& what, bool several) {
+    return QStringLiteral("Не удалось прочитать %1: в данных есть %2.\n"
+                          "Исправьте эти данные в программе, которой они были внесены.")
+        .arg(what.isEmpty() ? QStringLiteral("ответ сервера БД") : what, ENotInCodePage::Characters(several));
+}
 }  // namespace
 
-ENotInCodePage::ENotInCodePage(const QString& what)
-    : ENotInCodePage(what, QStringLiteral("Не удалось прочитать %1: в данных есть %2.\n"
-                                          "Исправьте эти данные в программе, которой они были внесены.")
-                               .arg(what.isEmpty() ? QStringLiteral("ответ сервера БД") : what, Characters())) {}
+ENotInCodePage::ENotInCodePage(const QString& what) : ENotInCodePage(what, notReadText(what, false)) {}
+
+ENotInCodePage ENotInCodePage::Together(const QStringList& whats) {
+    if (whats.size() <= 1) return ENotInCodePage(whats.value(0));
+    const QString what = whats.first(whats.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" и ") + whats.last();
+    return ENotInCodePage(what, notReadText(what, true));
+}
 
 ENotInCodePage::ENotInCodePage(const QString& what, const QString& message)
     : EPgError(message, kNotInCodePageState), what_(what) {}

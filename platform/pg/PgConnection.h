@@ -58,6 +58,9 @@ public:
     explicit ENotInCodePage(const QString& what = QString());
     // A reader's own message that says more (which rows, what to do).
     ENotInCodePage(const QString& what, const QString& message);
+    // Several things read one after the other, named together in one
+    // message ("A, B и C"); one thing as the constructor names it.
+    static ENotInCodePage Together(const QStringList& whats);
     const QString& What() const { return what_; }
     // The words for such characters in a message: one, or several.
     static QString Characters(bool several = false);

@@ -60,6 +60,10 @@ private:
 
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
+// What a write says when the row it would change or delete is not there any
+// more as it was read: another user changed or deleted it meanwhile.
+const QString& RecordChangedText();
+
 // The shared base of TPgQuery and TPgTable.
 class TPgDataSet : public TDataSet {
 public:

@@ -14,10 +14,13 @@ QString quoteColumn(const QString& name) {
     return u'"' + q + u'"';
 }
 
-[[noreturn]] void rowGone() {
-    throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
-}
+[[noreturn]] void rowGone() { throw EDatabaseError(RecordChangedText()); }
 }  // namespace
+
+const QString& RecordChangedText() {
+    static const QString text = QStringLiteral("Запись не найдена или изменена другим пользователем");
+    return text;
+}
 
 void TPgDataSet::resolveColumns() {
     if (d->columnsResolved) return;

@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValue.h"
 #include "platform/ui/Guard.h"
 
 const QStringList& EditBorderStyleIdents() {
@@ -272,7 +273,7 @@ void TdxDBTimeEdit::WriteFieldValue() {
     QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
     if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("H:mm"));
     if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("H"));
-    if (!t.isValid()) throw Exception(QStringLiteral("'%1' is not a valid time").arg(text));
+    if (!t.isValid()) throw Exception(dbvalue::NotValidText(text, ftTime, f->DisplayName()));
     // The date part of a date-time field stays.
     QDateTime dt = f->IsNull() ? QDateTime(QDate(1899, 12, 30), t) : f->AsDateTime();
     dt.setTime(t);

@@ -16,6 +16,7 @@
 #include "journal/NodeForm.h"
 #include "platform/core/Settings.h"
 #include "tests/support/PgTestDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
 
 // The windows of the tool, created in their order, for one test.
 struct ToolWindows {
@@ -64,6 +65,35 @@ struct ToolWindows {
     static void dropTables(const PgTestDatabase& db) {
         db.exec("DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
                 "LOOP EXECUTE 'DROP TABLE ' || quote_ident(r.tablename); END LOOP; END $$");
+    }
+    // The ten system tables, made on a connection of their own before the
+    // tool's windows exist (the creation would enable their commands).
+    static void createSystemTables(const PgTestDatabase& db) {
+        dropTables(db);
+        TDM* tools = DM;
+        {
+            ScopedMessageBoxes boxes;
+            TDM scratch;
+            scratch.Server->Server = db.server().host;
+            scratch.Server->Port = db.server().port;
+            scratch.Server->Username = db.server().user;
+            scratch.Server->Password = db.server().password;
+            scratch.Server->Database = db.name();
+            scratch.Server->Connect();
+            CreateDBTables(scratch.Server);
+        }
+        DM = tools;
+    }
+    // Two books and the equipment holding a character that code page 1251
+    // lacks (written by another program over UTF-8), one book that can be
+    // read, and two journals.
+    static void fillWithUnreadableLists(const PgTestDatabase& db) {
+        db.exec("INSERT INTO mags (fullpath, description) VALUES ('A`', 'Цех'), ('A`B`', 'Смена')");
+        db.exec("INSERT INTO refs (name, referencetable) VALUES ('Книга1', 'bk1'), ('Книга2', 'bk2'), ('Книга3', 'bk3')");
+        db.exec("CREATE TABLE bk1 (aCode INTEGER, aValue CHAR(50)); INSERT INTO bk1 VALUES (1, 'знак 中')");
+        db.exec("CREATE TABLE bk2 (aCode INTEGER, aValue CHAR(50)); INSERT INTO bk2 VALUES (1, 'знак')");
+        db.exec("CREATE TABLE bk3 (aCode INTEGER, aValue CHAR(50)); INSERT INTO bk3 VALUES (1, 'Z' || chr(257) || 'le')");
+        db.exec("INSERT INTO equipment VALUES ('E`', 'Щит`', 'Щит', ' '), ('E`Q`', 'Щит`Ячейка`', 'Ячейка', chr(20013))");
     }
     // Shows the connection dialog, which connects by itself.
     static void connectTo(const PgTestDatabase& db) {

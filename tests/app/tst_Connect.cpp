@@ -26,6 +26,7 @@
 #include "platform/core/Trace.h"
 #include "platform/grid/TreeList.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/ui/HistoryEdit.h"
@@ -276,6 +277,117 @@ TEST_F(ConnectWindow, CommandsNeedingDataSayWhatIsMissingInsteadOfFailing) {
     }
     EXPECT_FALSE(DM->Server->Connected());
     EXPECT_FALSE(DM->Query1->Active());
+}
+
+// A value that the tool's code page cannot carry locks nobody out: connecting
+// finishes, one warning names every list that could not be read, a book
+// among them stays listed and says so again when it is opened, as does the
+// equipment list, and the SQL page can put the value right.
+TEST_F(ConnectWindow, ListsOutsideTheCodePageAreNamedOnceAndConnectingFinishes) {
+    ToolWindows::createSystemTables(db());
+    ToolWindows::fillWithUnreadableLists(db());
+    ToolWindows w;
+    QStringList traced;
+    auto old = SetTraceSink([&](const QString& l) { traced << l; });
+    ScopedMessageBoxes boxes;
+    ToolWindows::connectTo(db());
+    SetTraceSink(old);
+
+    ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+    EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+    EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes->shown[0].text,
+              "Не удалось прочитать справочник \"Книга1\" (таблица bk1), справочник \"Книга3\" (таблица bk3) и "
+              "список оборудования: в данных есть знаки, которых нет в кодовой странице 1251, и программа не может "
+              "их показать.\nИсправьте эти данные в программе, которой они были внесены.");
+    EXPECT_EQ(w.main->StatusBar1->text(), "Соединение установлено");
+    EXPECT_FALSE(Connect->isVisible());
+    EXPECT_FALSE(Connect->btnOpen->isEnabled());
+    EXPECT_TRUE(Connect->btnClose->isEnabled());
+    EXPECT_TRUE(w.main->N4->isEnabled());
+    EXPECT_TRUE(w.main->SpeedButton3->isEnabled());
+    EXPECT_EQ(w.main->MagTree->AbsoluteCount(), 2);
+    EXPECT_EQ(traced.filter("Общее время инициализации ").size(), 1);
+    EXPECT_TRUE(DM->UsersTable->Active());
+    EXPECT_TRUE(DM->ConformsTable->Active());
+    // Every book stays listed; the readable one is read.
+    EXPECT_EQ(DM->Refs->RecordCount(), 3);
+    auto* readable = dynamic_cast<TDataSet*>(DM->FindComponent("RefDSbk2"));
+    ASSERT_NE(readable, nullptr);
+    EXPECT_TRUE(readable->Active());
+
+    // Opening the book on the references page says so again.
+    boxes->clear();
+    ASSERT_TRUE(DM->Refs->Locate("ReferenceTable", "bk1"));
+    w.main->DBGrid3CellClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("Не удалось прочитать справочник \"Книга1\" (таблица bk1): в данных "
+                                                "есть знак, которого нет в кодовой странице 1251"))
+        << boxes->shown[0].text.toStdString();
+
+    // So does the equipment list when it comes into view.
+    boxes->clear();
+    EXPECT_EQ(w.main->EquipTree->AbsoluteCount(), 0);
+    w.main->SpeedButton6Click();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("Не удалось прочитать список оборудования: "))
+        << boxes->shown[0].text.toStdString();
+    w.main->SpeedButton5Click();
+
+    // The SQL page puts them right; then the book opens with its rows and
+    // the equipment shows its nodes.
+    boxes->clear();
+    w.main->MemoSQL->setPlainText("update bk1 set avalue = 'знак' where acode = 1");
+    w.main->SpeedButton3->click();
+    w.main->MemoSQL->setPlainText("update equipment set code = 'Q' where code <> ' '");
+    w.main->SpeedButton3->click();
+    w.main->SpeedButton6Click();
+    EXPECT_EQ(w.main->EquipTree->AbsoluteCount(), 2);
+    EXPECT_EQ(EQRefForm->TreeView1->AbsoluteCount(), 2);
+    w.main->MemoSQL->setPlainText("select * from bk1");
+    w.main->SpeedButton3->click();
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(DM->Query1->RecordCount(), 1);
+    w.main->DBGrid3CellClick();
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(w.main->Label2->text(), "Открыт справочник   КНИГА1");
+    TDataSet* book = w.main->DataSource1->DataSet();
+    ASSERT_EQ(book, DM->FindComponent("RefDSbk1"));
+    ASSERT_TRUE(book->Active());
+    EXPECT_EQ(book->FieldByName("avalue")->AsString(), "знак");
+}
+
+// Only a value outside the code page is borne: a missing system table still
+// ends in the warning with the commands disabled, a missing book table still
+// stops connecting with the server's error.
+TEST_F(ConnectWindow, MissingTablesStillStopConnecting) {
+    const struct {
+        const char* missing;
+        const char* drop;
+        const char* caption;
+        const char* text;
+        bool dialogStays;
+    } cases[] = {
+        {"a system table", "DROP TABLE persons", "Внимание", "База данных не содержит таблиц или повреждена", false},
+        {"a book's table", "DROP TABLE bk2", "Ошибка", "bk2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ToolWindows::createSystemTables(db());
+        ToolWindows::fillWithUnreadableLists(db());
+        db().exec(c.drop);
+        ToolWindows w;
+        ScopedMessageBoxes boxes;
+        ToolWindows::connectTo(db());
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].caption, c.caption);
+        EXPECT_TRUE(boxes->shown[0].text.contains(c.text)) << boxes->shown[0].text.toStdString();
+        EXPECT_FALSE(w.main->N4->isEnabled());
+        EXPECT_EQ(Connect->isVisible(), c.dialogStays);
+        EXPECT_EQ(Connect->btnOpen->isEnabled(), c.dialogStays);
+        Connect->hide();
+    }
 }
 
 TEST_F(ConnectWindow, RenameDialogShowsTheJournalsOwnIdentifier) {

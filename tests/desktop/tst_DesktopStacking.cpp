@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +49,7 @@
 #include "platform/report/render/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/classes/Graphics.h"
+#include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
 #include "tests/app/ToolWindows.h"
 #include "tests/forms/FormsPageFixture.h"
@@ -672,6 +675,41 @@ TEST_F(DesktopStartUp, AfterTheConnectionDialogConnectedByItselfKeysReachTheMain
         pause(300);
         connect->Present();  // connects by itself again, as at start-up
     }
+}
+
+// A database with lists the connection cannot read: connecting says so in
+// one box that gets the input, then the main window has it; a list named
+// again when it comes into view leaves its panel in front when the box
+// closes, instead of the activation turning the window to the journals.
+TEST_F(DesktopStartUp, UnreadableListsAreNamedAndTheToolStaysUsable) {
+    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    ToolWindows::createSystemTables(db());
+    ToolWindows::fillWithUnreadableLists(db());
+    ToolWindows w;
+    Connect->Arguments = ToolWindows::args(db());
+    Seen warned = whileModal(
+        [&] {
+            w.main->show();  // connects by itself; the warning ends connecting
+            QElapsedTimer t;
+            t.start();
+            while ((!DM->Server->Connected() || Connect->isVisible() || QApplication::activeModalWidget()) &&
+                   t.elapsed() < 15000)
+                pause(50);
+        },
+        "OK", {}, "unreadable-lists");
+    EXPECT_EQ(warned.title, "Внимание");
+    EXPECT_TRUE(warned.active) << "the warning did not get the input";
+    EXPECT_TRUE(warned.closedByClick);
+    pause(800);
+    EXPECT_FALSE(Connect->isVisible());
+    EXPECT_EQ(activeWindow(), w.main->winId()) << "the main window did not get the input back";
+    EXPECT_EQ(w.main->MagTree->AbsoluteCount(), 2);
+
+    Seen again = whileModal([&] { clickAt(w.main->SpeedButton6); pause(1500); }, "OK", {}, "unreadable-equipment");
+    EXPECT_EQ(again.title, "Ошибка");
+    EXPECT_TRUE(again.closedByClick);
+    pause(800);
+    EXPECT_EQ(w.main->panels->currentWidget(), w.main->pnlReferences);
 }
 
 int main(int argc, char** argv) {

@@ -456,7 +456,7 @@ TEST_F(ColumnRows, ColumnAppliersKeepTheEditorsListInStep) {
     edit("Ширина столбца", "wide");
     EXPECT_EQ(boxes->lastText(), "Некорректное значение свойства");
     edit("Номер секции", "x");
-    EXPECT_EQ(boxes->lastText(), "'x' is not a valid integer value");
+    EXPECT_EQ(boxes->lastText(), "Нужно ввести целое число, а не \"x\"");
     EXPECT_EQ(text->Width(), 55);
     EXPECT_EQ(text->BandIndex(), 0);
 

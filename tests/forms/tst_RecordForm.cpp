@@ -1,6 +1,9 @@
 // The record window on a journal of the server: view, edit and create, the
 // edit lock in HISTORY, saving and a failed save. Windows run offscreen; a
 // timer acts on the modal window while it is open.
+#include <QLineEdit>
+#include <QTest>
+
 #include "tests/support/RecordFixture.h"
 
 using RecordForm = RecordSuite;
@@ -167,4 +170,57 @@ TEST_F(RecordForm, ALockThatCannotBeRemovedIsReported) {
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_TRUE(boxes->shown[0].text.contains("блокировку")) << boxes->shown[0].text.toStdString();
     EXPECT_TRUE(boxes->shown[0].text.contains("delete refused")) << boxes->shown[0].text.toStdString();
+}
+
+// Text typed into a numeric field of the record window is refused in Russian
+// naming the field by its caption; the record keeps its number.
+TEST_F(RecordForm, ANonNumberTypedIntoANumericFieldIsRefusedNamingIt) {
+    db().exec("UPDATE coretable SET num = 7 WHERE recid = 1");
+    db().exec("INSERT INTO conforms VALUES ('J`', 'NUM', 'Номер наряда', NULL, NULL)");
+    dm->ConformsTable->Refresh();
+    TUForm form;
+    auto* edit = new TDBEdit(&form);
+    edit->SetName("NumEdit");
+    edit->SetParent(&form);
+    edit->SetDataField("NUM");
+    db().exec("DELETE FROM userforms");
+    storeForm(form);
+    dm->OpenUserQuery(sub, "", false, "");
+    ScopedMessageBoxes boxes;
+    QString kept;
+    Shown s = show([&](QDialog* d) {
+        const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 1);
+        edits[0]->setFocus();
+        edits[0]->selectAll();
+        QTest::keyClicks(edits[0], "abc");
+        QTest::keyClick(edits[0], Qt::Key_Return);
+        kept = edits[0]->text();
+        d->reject();
+    });
+    ASSERT_TRUE(s.shown);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "В поле \"Номер наряда\" нужно ввести целое число, а не \"abc\"");
+    EXPECT_EQ(kept, "abc");
+    EXPECT_EQ(field("NUM")->AsInteger(), 7);
+    EXPECT_EQ(db().scalar("select num from coretable where recid = 1"), "7");
+}
+
+// Another user deleted the record while it was open: saving says so in
+// Russian and the window stays with what was typed.
+TEST_F(RecordForm, SavingARecordAnotherUserDeletedSaysSo) {
+    ScopedMessageBoxes boxes;
+    bool stillOpen = false;
+    Shown s = show([&](QDialog* d) {
+        field("OBJECT")->SetAsString("changed");
+        db().exec("DELETE FROM coretable WHERE recid = 1");
+        button(d, "Запись")->click();
+        stillOpen = d->isVisible();
+        d->reject();
+    });
+    ASSERT_TRUE(s.shown);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Запись не найдена или изменена другим пользователем");
+    EXPECT_EQ(db().scalar("select count(*) from coretable"), "0");
 }

@@ -344,16 +344,45 @@ TEST_F(FieldsPage, TheNewColumnDialogRefusesBadNames) {
     EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
                           "AND NOT attisdropped"),
               "2");
-    // A typed type that is none of the seven is refused, and nothing is added.
-    answerAddField("z", "MONEY");
-    EXPECT_THROW(w->AddFldBtnClick(), std::exception);
-    EXPECT_EQ(gridRows(w->StringGrid1), QStringList{"||"});
 
     TAddField d;
     d.ComboBox1->setCurrentText("Строковый");
     EXPECT_TRUE(d.SizeEdit1->isEnabled());
     d.ComboBox1->setCurrentText("Целый");
     EXPECT_FALSE(d.SizeEdit1->isEnabled());
+}
+
+// The type list takes typed text: a type that is none of the seven is
+// refused in Russian, the dialog stays open with what was typed, and the
+// table is not altered.
+TEST_F(FieldsPage, AnUnknownTypedTypeIsRefusedAndTheDialogKeepsWhatWasTyped) {
+    ScopedMessageBoxes boxes;
+    create(a, "T1");
+    bool stillOpen = false;
+    QString name, type;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<TAddField*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->MaskEdit1->setText("z");
+        d->ComboBox1->setCurrentText("cnt");
+        d->BitBtn1->click();
+        stillOpen = d->isVisible();
+        name = d->MaskEdit1->text();
+        type = d->ComboBox1->currentText();
+        d->BitBtn2->click();
+    });
+    w->AddFldBtnClick();
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Неизвестный тип поля \"cnt\". Выберите тип из списка: Строковый, Действительный, "
+                                    "Целый, Дата/Время, Логический, Текст, Графический");
+    EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(name, "z");
+    EXPECT_EQ(type, "cnt");
+    EXPECT_EQ(db().column("SELECT attname FROM pg_attribute WHERE attrelid = 't1'::regclass AND attnum > 0 "
+                          "AND NOT attisdropped"),
+              QStringList{"recid"});
+    EXPECT_EQ(gridRows(w->StringGrid1), QStringList{"||"});
 }
 
 TEST_F(FieldsPage, DropAColumnWithItsSettings) {

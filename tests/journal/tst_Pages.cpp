@@ -486,6 +486,37 @@ TEST_F(Pages, UsersAndReferenceValuesAreTypedIntoTheirGrids) {
     EXPECT_EQ(db().scalar("SELECT trim(avalue) FROM colors WHERE acode = 1"), "Красный");
 }
 
+// Text typed into the numeric "Группа" of a new user and of a listed one is
+// refused in Russian naming the column; nothing reaches the database.
+TEST_F(Pages, ANonNumberTypedIntoTheUsersGroupIsRefusedNamingIt) {
+    ScopedMessageBoxes boxes;
+    QAbstractItemView* users = rowsOf(main->dxDBGrid2);
+    ASSERT_TRUE(users);
+    const struct {
+        const char* who;
+        bool insert;
+        int row;
+        const char* typed;
+    } cases[] = {{"a new user", true, 2, "Диспетчеры"}, {"Петров", false, 1, "+"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        boxes->clear();
+        users->setFocus();
+        if (c.insert) {
+            QTest::keyClick(users, Qt::Key_Insert);
+            typeCell(users, c.row, 0, "3", Qt::Key_Tab);
+        }
+        typeCell(users, c.row, 1, QString::fromUtf8(c.typed), Qt::Key_Tab);
+        ASSERT_EQ(boxes->shown.size(), 1);
+        EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+        EXPECT_EQ(boxes->shown[0].text,
+                  QString("В поле \"Группа\" нужно ввести целое число, а не \"%1\"").arg(QString::fromUtf8(c.typed)));
+        dm->UsersTable->Cancel();
+        settle();
+        EXPECT_EQ(db().column("SELECT uid || '/' || gid FROM persons ORDER BY uid"), (QStringList{"1/0", "2/3"}));
+    }
+}
+
 TEST_F(Pages, UsersGridAndEquipmentTreeLayoutsSurviveARestart) {
     main->show();
     settle();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
 
 #include "platform/db/DataSource.h"
 #include "tests/support/MemoryTestDataSet.h"
@@ -238,15 +239,26 @@ TEST(DataSet, ReadOnlyRequiredAndConversionErrorsRefuse) {
     name->SetDataSet(ds.get());
     auto* id = new TIntegerField(ds.get());
     id->SetFieldName("ID");
+    id->SetDisplayLabel(QStringLiteral("Номер"));
     id->Required = true;
     id->SetDataSet(ds.get());
     ds->Open();
     name->ReadOnly = true;
     ds->Edit();
     EXPECT_THROW(name->SetAsString("x"), EDatabaseError);
-    EXPECT_THROW(id->SetAsString("abc"), EDatabaseError);
+    // The user reads the field as it is labelled.
+    auto refusal = [](const std::function<void()>& act) {
+        try {
+            act();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal([&] { id->SetText("abc"); }), QStringLiteral("В поле \"Номер\" нужно ввести целое число, а не \"abc\""));
+    EXPECT_EQ(id->AsInteger(), 1);
     id->Clear();
-    EXPECT_THROW(ds->Post(), EDatabaseError);
+    EXPECT_EQ(refusal([&] { ds->Post(); }), QStringLiteral("Поле \"Номер\" должно быть заполнено"));
     EXPECT_EQ(ds->State(), dsEdit);
     ds->Cancel();
     ds->SetReadOnly(true);

@@ -2,6 +2,8 @@
 // sizes the field grid shows, and field creation from definitions.
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -59,6 +61,46 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{ftTime, 0, QDateTime(QDate(2024, 1, 2), QTime(13, 14, 15, 16)), QTime(13, 14, 15, 16), false},
         ConvertCase{ftBlob, 0, QStringLiteral("Я"), QByteArray("\xdf"), false},
         ConvertCase{ftBytes, 2, QByteArray("abc"), QByteArray("ab"), false}));
+
+// A value the user types (or another program stored) that the field cannot
+// take is refused in Russian, naming the field and what it takes.
+TEST(Field, RefusedValuesSayInRussianWhatTheFieldTakes) {
+    const QString group = "В поле \"Группа\" ";
+    const struct {
+        TFieldType type;
+        QVariant value;
+        QString field;
+        QString said;
+    } cases[] = {
+        {ftInteger, QStringLiteral("Диспетчеры"), "Группа", group + "нужно ввести целое число, а не \"Диспетчеры\""},
+        {ftInteger, QStringLiteral("+"), "Группа", group + "нужно ввести целое число, а не \"+\""},
+        {ftLargeint, QStringLiteral("99999999999999999999"), "Группа",
+         group + "нужно ввести целое число, а не \"99999999999999999999\""},
+        {ftSmallint, QStringLiteral("70000"), "Группа", group + "можно ввести целое число от -32768 до 32767, а не 70000"},
+        {ftWord, -1, "Группа", group + "можно ввести целое число от 0 до 65535, а не -1"},
+        {ftInteger, qint64(1) << 40, "Группа",
+         group + "можно ввести целое число от -2147483648 до 2147483647, а не 1099511627776"},
+        {ftFloat, QStringLiteral("abc"), "Группа", group + "нужно ввести число, а не \"abc\""},
+        {ftBoolean, QStringLiteral("может"), "Группа",
+         group + "нужно ввести логическое значение (True или False), а не \"может\""},
+        {ftDate, QStringLiteral("31.02.2023"), "Группа", group + "нужно ввести дату, а не \"31.02.2023\""},
+        {ftTime, QStringLiteral("25:61"), "Группа", group + "нужно ввести время, а не \"25:61\""},
+        {ftDateTime, QStringLiteral("завтра"), "Группа", group + "нужно ввести дату и время, а не \"завтра\""},
+        {ftInteger, QDate(2024, 1, 2), "Группа", group + "нужно ввести целое число"},
+        {ftFloat, QPoint(1, 2), "Группа", group + "нужно ввести число"},
+        {ftBoolean, QPoint(1, 2), "Группа", group + "нужно ввести логическое значение (True или False)"},
+        {ftDateTime, QPoint(1, 2), "Группа", group + "нужно ввести дату и время"},
+        {ftInteger, QStringLiteral("x"), "", "Нужно ввести целое число, а не \"x\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            dbvalue::Convert(c.value, c.type, 0, c.field);
+            ADD_FAILURE() << c.said.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), c.said);
+        }
+    }
+}
 
 TEST(Field, TextAndDisplayText) {
     struct Case { TFieldType type; QVariant value; QString format; QString text; QString display; };

@@ -380,6 +380,44 @@ TEST_F(PgQueryTest, RowChangedByAnotherSessionIsNotOverwritten) {
     EXPECT_EQ(db().scalar("select v from cc"), "2");
 }
 
+// Whatever another session did to the row and whatever this one writes, the
+// user reads in Russian why nothing was written.
+TEST_F(PgQueryTest, AWriteToARowAnotherSessionChangedOrDeletedSaysSoInRussian) {
+    const struct {
+        const char* meanwhile;
+        bool keyed;
+        bool deleteHere;
+        const char* left;
+    } cases[] = {
+        {"update cc set v = 2", false, false, "2"},
+        {"delete from cc", false, false, ""},
+        {"update cc set v = 2", false, true, "2"},
+        {"delete from cc", true, false, ""},
+        {"update cc set k = 9", true, true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.meanwhile) + (c.keyed ? ", keyed" : "") + (c.deleteHere ? ", deleted here" : ""));
+        db().exec("drop table if exists cc; create table cc (k int, v int); insert into cc values (1, 1)");
+        auto q = Query("select k, v from cc");
+        if (c.keyed) q->KeyFields = "k";
+        q->Open();
+        db().exec(c.meanwhile);
+        try {
+            if (c.deleteHere) {
+                q->Delete();
+            } else {
+                q->Edit();
+                q->FieldByName("v")->SetAsInteger(3);
+                q->Post();
+            }
+            ADD_FAILURE() << "written";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), "Запись не найдена или изменена другим пользователем");
+        }
+        EXPECT_EQ(db().scalar("select string_agg(v::text, ',') from cc"), c.left);
+    }
+}
+
 TEST_F(PgQueryTest, CachedUpdatesKeepOldValuesUntilApplied) {
     db().exec("drop table if exists cu; create table cu (id int, s text, d timestamp);"
               "insert into cu values (1, 'one', null), (2, 'two', null), (3, 'three', null)");
