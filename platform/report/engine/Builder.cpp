@@ -541,24 +541,28 @@ void TfrReportBuilder::fillTotals() {
     for (Deferred& d : s_->deferred) {
         s_->pageNo = d.pageNo;
         s_->current = d.band;
-        QStringList lines;
+        const QString& name = d.object->view->Name();
+        QString text;
         size_t k = 0;
+        bool firstLine = true;
         for (const auto& line : d.object->lines) {
-            QString text;
+            if (!firstLine) AppendObjectText(name, text, QStringLiteral("\n"));
+            firstLine = false;
             for (const Segment& seg : line) {
+                QString part;
                 if (seg.total) {
                     try {
-                        text += frx::ValueToText(frx::Eval(seg.node.get(), *this), d.object->format);
+                        part = frx::ValueToText(frx::Eval(seg.node.get(), *this), d.object->format);
                     } catch (const EReportError& e) {
-                        objectError(d.object->view->Name(), seg.text, e.message());
+                        objectError(name, seg.text, e.message());
                     }
                 } else {
-                    text += d.parts.at(k);
+                    part = d.parts.at(k);
                 }
+                AppendObjectText(name, text, part);
                 ++k;
             }
-            lines.append(text);
         }
-        s_->out.Pages[size_t(d.page)].Objects[d.index].Text = lines.join(u'\n');
+        s_->out.Pages[size_t(d.page)].Objects[d.index].Text = std::move(text);
     }
 }

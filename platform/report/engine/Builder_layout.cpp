@@ -243,7 +243,7 @@ void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject
     QString text;
     bool firstLine = true;
     for (const auto& line : o.lines) {
-        if (!firstLine) text += u'\n';
+        if (!firstLine) AppendObjectText(o.view->Name(), text, QStringLiteral("\n"));
         firstLine = false;
         for (const Segment& seg : line) {
             // Totals stay empty until the page count is known.
@@ -251,7 +251,7 @@ void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject
             if (!seg.node) part = seg.text;
             else if (!seg.total) part = segmentText(o, seg, p);
             if (d) d->parts.append(part);
-            text += part;
+            AppendObjectText(o.view->Name(), text, part);
         }
     }
     p.Text = std::move(text);
