@@ -676,6 +676,8 @@ private:
 uint32_t TextParser::cp1251Char(uint8_t b) { return cp1251::charOf(b); }
 
 QByteArray ObjectToText(const TStreamObject& root) {
+    int objects = 0;
+    CheckWritableObject(root, objects);
     TextWriter w;
     w.object(root, 0);
     return w.out;
@@ -686,6 +688,9 @@ TStreamObject ObjectFromText(const QByteArray& text) {
 }
 
 QByteArray ObjectListToText(const std::vector<TStreamObject>& objects) {
+    // The reader counts the objects of the whole list.
+    int count = 0;
+    for (const TStreamObject& obj : objects) CheckWritableObject(obj, count);
     TextWriter w;
     for (const TStreamObject& obj : objects) w.object(obj, 0);
     return w.out;
