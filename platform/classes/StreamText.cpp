@@ -282,6 +282,10 @@ private:
 
     TStreamProperty property(int level) {
         TStreamProperty p;
+        // Inside a collection item these words can only end it: the binary
+        // form takes none of them as a property name.
+        for (const char* word : {"object", "inherited", "inline"})
+            if (keyword(word)) missing(QStringLiteral("end"));
         p.name = identifier();
         checkName(p.name);
         expectSymbol('=');

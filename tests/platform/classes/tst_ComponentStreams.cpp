@@ -486,6 +486,8 @@ TEST_F(Streams, TextParseErrorsNameTheLine) {
         {"object A: TX\n  P = 1e99999\nend\n", "Invalid floating point value on line 2"},
         {"object A: TX\n  P = 99999999999999999999\nend\n", "Invalid integer value on line 2"},
         {"object A: TX\n  P = <item end\n", "'item' expected on line 3"},
+        // A word that ends an object's properties is no property of an item either.
+        {"object A: TX\n  P = <\n    item\n      Object = 1\n    end>\nend\n", "'end' expected on line 4"},
         {"object A: TX\nend\nextra", "End of file expected on line 3"},
     };
     for (auto& c : cases) {
