@@ -53,6 +53,8 @@ QString GetLevel(const QString& text, qint64 level) {
 }
 
 QString ReplaceSep(const QString& text, const QString& replacement) {
+    // Asked before it is built: each separator may grow into a long text.
+    frx::CheckTextLength(text.size() + text.count(kLevelSeparator) * (qint64(replacement.size()) - 1));
     QString s = text;
     return s.replace(kLevelSeparator, replacement);
 }

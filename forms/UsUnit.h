@@ -56,8 +56,9 @@ void RegisterUFormVocabulary();
 const QList<const TClassInfo*>& UFormVocabulary();
 
 // ".frm" files: the form's binary component stream in the class library's
-// text form. Saving raises EWriteError when the file
-// cannot be written; loading converts the text back to binary and reads a
+// text form. Saving raises EWriteError when the file cannot be written, or
+// when loading would refuse what it would write (the file is then left as
+// it was); loading converts the text back to binary and reads a
 // TUForm with no owner, raising the reader's error for anything else (a
 // text that is not a component, a root of another class, a file larger
 // than kMaxFormFile).

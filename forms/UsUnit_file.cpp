@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QSaveFile>
 
 #include "forms/UsUnit.h"
 #include "platform/classes/Filer.h"
@@ -7,8 +8,14 @@
 
 void SaveFormFile(TUForm* form, const QString& fileName) {
     const QByteArray text = ObjectBinaryToText(WriteComponent(form));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+    if (text.size() > kMaxFormFile)
+        throw EWriteError(QStringLiteral("Форма не сохранена в файл \"%1\": в нем было бы больше %2 байт, "
+                                         "а файл больше этого не открывается.")
+                              .arg(fileName)
+                              .arg(kMaxFormFile));
+    // Replaced only once complete: a failed write keeps the old file.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw EWriteError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 

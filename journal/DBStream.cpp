@@ -30,6 +30,11 @@ QByteArray TDBStream::Read(qint64 count) {
 void TDBStream::SaveToDB(const QString& fullPath, const QString& formName, int rType) const {
     TPgConnection* server = DM->Server;
     const QByteArray text = base64::encode(bytes_);
+    // What loading would refuse is not stored: the old item stays.
+    if (text.size() > kMaxStoredText)
+        throw EWriteError(QStringLiteral("Не сохранено в базе данных: больше %1 знаков текста, а больше этого "
+                                         "сохранённое не читается.")
+                              .arg(kMaxStoredText));
     // The delete and the new rows go together, so a failure keeps the old item.
     TPgTransaction transaction(server);
     // Writers of USERFORMS one at a time: a save waiting on another one's

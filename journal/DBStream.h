@@ -27,7 +27,8 @@ public:
 
     // Replaces the stored item with the whole stream, in one transaction:
     // a failure leaves the item that was stored before untouched. An empty
-    // stream removes the item.
+    // stream removes the item. A stream whose text LoadFromDB would refuse
+    // (beyond kMaxStoredText) raises EWriteError and stores nothing.
     void SaveToDB(const QString& fullPath, const QString& formName, int rType) const;
     // Fills the stream from the stored item (a blank name reads " ") and
     // leaves the position at 0; without rows the stream stays as it was.

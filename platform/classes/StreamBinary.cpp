@@ -2,10 +2,27 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 const char kSignature[4] = {'T', 'P', 'F', '0'};
+
+// Names the text form can carry: a letter or "_" first, then letters,
+// digits, "_" and the dots of a nested name ("Font.Name", "Form1.Edit1").
+bool isName(const QByteArray& n) {
+    if (n.isEmpty() || !(std::isalpha(uchar(n[0])) || n[0] == '_')) return false;
+    for (char c : n)
+        if (!(std::isalnum(uchar(c)) || c == '_' || c == '.')) return false;
+    return true;
+}
+
+// Words that end an object's property list in the text form.
+bool isReservedWord(const QByteArray& n) {
+    for (const char* word : {"object", "inherited", "inline", "end"})
+        if (n.compare(word, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 class BinaryReader {
 public:
@@ -60,14 +77,6 @@ private:
         const int n = byte();
         return bytes(n, what);
     }
-    // Names the text form can carry: a letter or "_" first, then letters,
-    // digits, "_" and the dots of a nested name ("Font.Name", "Form1.Edit1").
-    static bool isName(const QByteArray& n) {
-        if (n.isEmpty() || !(std::isalpha(uchar(n[0])) || n[0] == '_')) return false;
-        for (char c : n)
-            if (!(std::isalnum(uchar(c)) || c == '_' || c == '.')) return false;
-        return true;
-    }
     QByteArray name(const char* what) {
         const qint64 at = pos_;
         QByteArray n = shortString(what);
@@ -81,11 +90,10 @@ private:
     QByteArray propertyName() {
         const qint64 at = pos_;
         QByteArray n = name("property name");
-        for (const char* word : {"object", "inherited", "inline", "end"})
-            if (n.compare(word, Qt::CaseInsensitive) == 0) {
-                pos_ = at;
-                fail(QStringLiteral("property name \"%1\" is a reserved word").arg(QString::fromLatin1(n)));
-            }
+        if (isReservedWord(n)) {
+            pos_ = at;
+            fail(QStringLiteral("property name \"%1\" is a reserved word").arg(QString::fromLatin1(n)));
+        }
         return n;
     }
 
@@ -200,6 +208,112 @@ private:
     int objects_ = 0;
 };
 
+// The readers' checks, made on the tree before it is written.
+class WriteCheck {
+public:
+    explicit WriteCheck(int& objects) : objects_(objects) {}
+
+    void object(const TStreamObject& obj, int level) {
+        depth(level);
+        if (++objects_ > kMaxStreamObjects) fail(QStringLiteral("объектов больше %1").arg(kMaxStreamObjects));
+        const QString who = QString::fromLatin1(obj.name.isEmpty() ? obj.className : obj.name);
+        if ((obj.flags & ~uint8_t(ffInherited | ffChildPos | ffInline)) ||
+            (obj.flags & ffInherited && obj.flags & ffInline))
+            fail(QStringLiteral("неверные флаги %1 объекта %2").arg(obj.flags).arg(who));
+        if (obj.flags & ffChildPos && !fits(obj.childPos, 4))
+            fail(QStringLiteral("позиция %1 объекта %2 вне 32-разрядных чисел").arg(obj.childPos).arg(who));
+        if (obj.className.isEmpty())
+            fail(obj.name.isEmpty() ? QStringLiteral("у объекта нет класса")
+                                    : QStringLiteral("у объекта %1 нет класса").arg(who));
+        name(obj.className);
+        if (!obj.name.isEmpty()) name(obj.name);
+        properties(obj.properties, who, level + 1);
+        for (const TStreamObject& child : obj.children) object(child, level + 1);
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& why) {
+        throw EWriteError(QStringLiteral("Сохранение невозможно: %1. Сохранённое не удалось бы прочитать.").arg(why));
+    }
+    static void depth(int level) {
+        if (level > kMaxStreamDepth) fail(QStringLiteral("вложенность глубже %1 уровней").arg(kMaxStreamDepth));
+    }
+    static bool fits(qint64 v, int bytes) {
+        if (bytes >= 8) return true;
+        const qint64 limit = qint64(1) << (8 * bytes - 1);
+        return v >= -limit && v < limit;
+    }
+    static void name(const QByteArray& n) {
+        if (n.size() > 255) fail(QStringLiteral("имя \"%1...\" длиннее 255 байт").arg(QString::fromLatin1(n.left(40))));
+        if (!isName(n)) fail(QStringLiteral("\"%1\" не является именем").arg(QString::fromLatin1(n)));
+    }
+    void properties(const std::vector<TStreamProperty>& props, const QString& who, int level) {
+        for (const TStreamProperty& p : props) {
+            name(p.name);
+            if (isReservedWord(p.name))
+                fail(QStringLiteral("свойство не может называться \"%1\"").arg(QString::fromLatin1(p.name)));
+            value(p.value, who + u'.' + QString::fromLatin1(p.name), level);
+        }
+    }
+    void value(const TStreamValue& v, const QString& where, int level) {
+        depth(level);
+        auto wrong = [&](const QString& why) { fail(QStringLiteral("%1: %2").arg(where, why)); };
+        auto size = [&](qsizetype n, qsizetype need) {
+            if (n != need) wrong(QStringLiteral("значение из %1 байт вместо %2").arg(n).arg(need));
+        };
+        auto length = [&](qsizetype n) {
+            if (n > std::numeric_limits<qint32>::max()) wrong(QStringLiteral("значение длиннее 2147483647 знаков"));
+        };
+        switch (v.type) {
+        case TValueType::vaNull: wrong(QStringLiteral("нет значения")); break;
+        case TValueType::vaList:
+            for (const TStreamValue& item : v.list) value(item, where, level + 1);
+            break;
+        case TValueType::vaInt8:
+        case TValueType::vaInt16:
+        case TValueType::vaInt32: {
+            const int bytes = v.type == TValueType::vaInt8 ? 1 : v.type == TValueType::vaInt16 ? 2 : 4;
+            if (!fits(v.integer, bytes))
+                wrong(QStringLiteral("число %1 не помещается в %2 байт").arg(v.integer).arg(bytes));
+            break;
+        }
+        case TValueType::vaExtended: size(v.bytes.size(), 10); break;
+        case TValueType::vaSingle: size(v.bytes.size(), 4); break;
+        case TValueType::vaDate: size(v.bytes.size(), 8); break;
+        case TValueType::vaString:
+            if (v.bytes.size() > 255) wrong(QStringLiteral("короткая строка длиннее 255 байт"));
+            break;
+        case TValueType::vaIdent: name(v.bytes); break;
+        case TValueType::vaLString:
+        case TValueType::vaUTF8String:
+        case TValueType::vaBinary: length(v.bytes.size()); break;
+        case TValueType::vaWString: length(v.wide.size()); break;
+        case TValueType::vaSet:
+            for (const QByteArray& ident : v.set) name(ident);
+            break;
+        case TValueType::vaCollection:
+            for (const TStreamItem& item : v.items) {
+                if (item.hasOrder) {
+                    if (item.order.type != TValueType::vaInt8 && item.order.type != TValueType::vaInt16 &&
+                        item.order.type != TValueType::vaInt32)
+                        wrong(QStringLiteral("номер элемента коллекции не является 32-разрядным числом"));
+                    value(item.order, where, level + 1);
+                }
+                properties(item.properties, where, level + 2);
+            }
+            break;
+        case TValueType::vaFalse:
+        case TValueType::vaTrue:
+        case TValueType::vaNil:
+        case TValueType::vaInt64:
+        case TValueType::vaCurrency: break;
+        default: wrong(QStringLiteral("неизвестный вид значения %1").arg(int(v.type)));
+        }
+    }
+
+    int& objects_;
+};
+
 class BinaryWriter {
 public:
     QByteArray out;
@@ -234,9 +348,9 @@ public:
         case TValueType::vaInt32: le(v.integer, 4); break;
         case TValueType::vaInt64:
         case TValueType::vaCurrency: le(v.integer, 8); break;
-        case TValueType::vaExtended: fixed(v.bytes, 10); break;
-        case TValueType::vaSingle: fixed(v.bytes, 4); break;
-        case TValueType::vaDate: fixed(v.bytes, 8); break;
+        case TValueType::vaExtended:
+        case TValueType::vaSingle:
+        case TValueType::vaDate: out += v.bytes; break;   // sizes checked
         case TValueType::vaString:
         case TValueType::vaIdent: shortString(v.bytes); break;
         case TValueType::vaLString:
@@ -270,12 +384,7 @@ private:
     void le(qint64 v, int size) {
         for (int i = 0; i < size; ++i) out += char(uint64_t(v) >> (8 * i));
     }
-    void fixed(const QByteArray& b, int size) {
-        if (b.size() != size) throw EWriteError(QStringLiteral("Stream write error: value of %1 bytes where %2 are needed").arg(b.size()).arg(size));
-        out += b;
-    }
     void shortString(const QByteArray& s) {
-        if (s.size() > 255) throw EWriteError(QStringLiteral("Stream write error: name longer than 255 bytes"));
         out += char(s.size());
         out += s;
     }
@@ -287,7 +396,13 @@ TStreamObject ReadObjectBinary(const QByteArray& data) {
     return BinaryReader(data).readRoot();
 }
 
+void CheckWritableObject(const TStreamObject& root, int& objects) {
+    WriteCheck(objects).object(root, 0);
+}
+
 QByteArray WriteObjectBinary(const TStreamObject& root) {
+    int objects = 0;
+    CheckWritableObject(root, objects);
     BinaryWriter w;
     w.out.append(kSignature, 4);
     w.object(root);

@@ -282,6 +282,10 @@ private:
 
     TStreamProperty property(int level) {
         TStreamProperty p;
+        // Inside a collection item these words can only end it: the binary
+        // form takes none of them as a property name.
+        for (const char* word : {"object", "inherited", "inline"})
+            if (keyword(word)) missing(QStringLiteral("end"));
         p.name = identifier();
         checkName(p.name);
         expectSymbol('=');
@@ -676,6 +680,8 @@ private:
 uint32_t TextParser::cp1251Char(uint8_t b) { return cp1251::charOf(b); }
 
 QByteArray ObjectToText(const TStreamObject& root) {
+    int objects = 0;
+    CheckWritableObject(root, objects);
     TextWriter w;
     w.object(root, 0);
     return w.out;
@@ -686,6 +692,9 @@ TStreamObject ObjectFromText(const QByteArray& text) {
 }
 
 QByteArray ObjectListToText(const std::vector<TStreamObject>& objects) {
+    // The reader counts the objects of the whole list.
+    int count = 0;
+    for (const TStreamObject& obj : objects) CheckWritableObject(obj, count);
     TextWriter w;
     for (const TStreamObject& obj : objects) w.object(obj, 0);
     return w.out;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "forms/DesignUnit.h"
 #include "forms/MagCtrls.h"
@@ -30,6 +31,7 @@
 #include "journal/DBStream.h"
 #include "journal/DMUnit.h"
 #include "platform/classes/Filer.h"
+#include "platform/classes/StreamBinary.h"
 #include "platform/designer/ObjectInspector.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/grid/DBGrid.h"
@@ -752,4 +754,41 @@ TEST_F(DesignerOnTheDesktop, KeysOnTheDesignedFormPlacementAndTheListAfterUndo) 
     EXPECT_EQ(d->Inspected(), panel);
     EXPECT_EQ(listed(), panel);
     EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+// A form the designer could not open again is refused on saving, in
+// Russian, before anything is written: the copy stored before and the
+// ".frm" file saved before stay as they were.
+TEST_F(Designer, AFormOfMoreObjectsThanAReaderTakesIsNotSaved) {
+    designer->SaveTBClick();
+    const QByteArray bytes = stored();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("form.frm");
+    designer->SaveFormDialog = [&](const QString&) { return file; };
+    designer->itmSaveToFileClick();
+    auto fileText = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray text = fileText();
+    ASSERT_FALSE(text.isEmpty());
+    for (int i = 0; i < kMaxStreamObjects; ++i) {
+        auto* label = new TLabel(form());
+        label->SetName(QStringLiteral("Extra%1").arg(i));
+        label->SetParent(form());
+    }
+    const QString refused = QStringLiteral("Сохранение невозможно: объектов больше 10000. "
+                                           "Сохранённое не удалось бы прочитать.");
+    for (const auto& save : {std::function<void()>([&] { designer->SaveUserForm(); }),
+                             std::function<void()>([&] { designer->itmSaveToFileClick(); })}) {
+        try {
+            save();
+            ADD_FAILURE() << "saved";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.message(), refused);
+        }
+    }
+    EXPECT_TRUE(form()->Widget()->isVisible());
+    EXPECT_EQ(stored(), bytes);
+    EXPECT_EQ(fileText(), text);
 }

@@ -204,4 +204,21 @@ TEST(StoredReportPreview, UnreadableReportIsAnErrorBox) {
               "Отчет \"Сводка\" в базе данных повреждён: отчет не открыт. Сохранённый отчет не изменён.\n\n"
               "Invalid stream format");
 }
+// REPLACESEP asks before it builds its text: each of many separators may
+// grow into a long replacement. At the bound of a text it gives the whole.
+TEST(JournalReportFunctions, ReplaceSepStopsAtTheBoundOfAText) {
+    const QString max = QString::number(TfrPreparedReport::MaxTextLength);   // 1024 * 1024
+    const QString replacement = u'\'' + QString(1024, u'r') + u'\'';
+    auto replaceSep = [&](int separators) {
+        return QStringLiteral("LENGTH(REPLACESEP('%1', %2))").arg(QString(separators, u'`'), replacement);
+    };
+    EXPECT_EQ(calc(replaceSep(1024)), max);
+    try {
+        calc(replaceSep(1025));
+        ADD_FAILURE() << "built";
+    } catch (const EExprError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Текст длиннее %1 знаков").arg(max));
+    }
+}
+
 }  // namespace

@@ -202,6 +202,25 @@ void doublingReport(TfrReport& r) {
     rpt::memo(md, QStringLiteral("Doubled"), QStringLiteral("[v1]"));
 }
 
+// The same doubling of a text ('x'), its length shown: the builder stops
+// at the bound of a text, naming the variable, where it once built texts of
+// gigabytes.
+void doublingTextReport(TfrReport& r) {
+    for (int i = 1; i < 30; ++i) r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
+    r.Dictionary()->Variables.Add(QStringLiteral("v30='x'"));
+    TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
+    rpt::memo(md, QStringLiteral("Length"), QStringLiteral("[LENGTH(v1)]"));
+}
+
+// A text of 10000 characters joined with itself a thousand times: refused
+// at the bound, where joining once cost the square of the result.
+void longJoinReport(TfrReport& r) {
+    r.Dictionary()->Variables.Add(QStringLiteral("v='%1'").arg(QString(10000, u'x')));
+    TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
+    rpt::memo(md, QStringLiteral("Length"),
+              QStringLiteral("[LENGTH(%1)]").arg(QStringList(1000, QStringLiteral("v")).join(QStringLiteral(" + "))));
+}
+
 // Reports the builder refuses: a band that is its own child's child, and
 // a stretched text taller than any page (its prepared file would not read
 // back).
@@ -299,6 +318,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("doubling"), doublingReport, true},
         {QStringLiteral("child_cycle"), childCycleReport, false},
         {QStringLiteral("tall_text"), tallTextReport, false},
+        {QStringLiteral("doubling_text"), doublingTextReport, false},
+        {QStringLiteral("long_join"), longJoinReport, false},
     };
     for (const Seed& seed : reports) {
         TfrReport report;

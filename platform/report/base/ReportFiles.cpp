@@ -27,6 +27,12 @@ QByteArray ReadReportFile(const QString& fileName) {
 }
 
 void WriteReportFile(const QString& fileName, const QByteArray& bytes) {
+    // What reading would refuse is not written either.
+    if (bytes.size() > kMaxReportFile)
+        throw EReportError(QStringLiteral("Файл %1 не записан: в нем было бы больше %2 байт, а больше этого "
+                                          "файл не читается.")
+                               .arg(fileName)
+                               .arg(kMaxReportFile));
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, f.errorString()));

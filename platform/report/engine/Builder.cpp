@@ -652,16 +652,18 @@ void TfrReportBuilder::fillTotals() {
         s_->pageNo = d.pageNo;
         s_->current = d.band;
         TfrPreparedObject& p = s_->out.Pages[size_t(d.page)].Objects[d.index];
-        QStringList lines;
+        const QString& name = d.object->view->Name();
+        QString text;
         size_t k = 0;
+        bool firstLine = true;
         for (const auto& line : d.object->lines) {
-            QString text;
+            if (!firstLine) AppendObjectText(name, text, QStringLiteral("\n"));
+            firstLine = false;
             for (const Segment& seg : line) {
-                text += seg.total ? segmentText(*d.object, seg, p) : d.parts.at(k);
+                AppendObjectText(name, text, seg.total ? segmentText(*d.object, seg, p) : d.parts.at(k));
                 ++k;
             }
-            lines.append(text);
         }
-        p.Text = lines.join(u'\n');
+        p.Text = std::move(text);
     }
 }

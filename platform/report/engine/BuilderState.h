@@ -17,6 +17,16 @@ inline bool resetsTotals(TfrBandType t) {
            t == btColumnFooter;
 }
 
+// An object's text grows by its segments and lines; past what one object
+// may show it is refused, naming the object.
+inline void AppendObjectText(const QString& object, QString& text, const QString& part) {
+    try {
+        frx::AppendText(text, part);
+    } catch (const ETextTooLong& e) {
+        throw EReportError(QStringLiteral("Ошибка в объекте \"%1\": %2").arg(object, e.message()));
+    }
+}
+
 struct TfrReportBuilder::Segment {
     QString text;                          // literal text, or the expression's source
     std::shared_ptr<frx::Node> node;       // null for literal text

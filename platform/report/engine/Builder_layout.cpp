@@ -252,14 +252,14 @@ void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject
     QString text;
     bool firstLine = true;
     for (const auto& line : o.lines) {
-        if (!firstLine) text += u'\n';
+        if (!firstLine) AppendObjectText(o.view->Name(), text, QStringLiteral("\n"));
         firstLine = false;
         for (const Segment& seg : line) {
             QString part;
             if (!seg.node) part = seg.text;
             else if (!seg.total || s_->countKnown) part = segmentText(o, seg, p);
             if (d) d->parts.append(part);
-            text += part;
+            AppendObjectText(o.view->Name(), text, part);
         }
     }
     p.Text = std::move(text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DataSet.h"
@@ -20,6 +21,14 @@ int TfrExprContext::RegisterAggregate(frx::Node* node) {
 }
 
 QVariant TfrExprContext::AggregateValue(int) { return QVariant(); }
+
+ETextTooLong::ETextTooLong(int pos, const QString& variable)
+    : EExprError(variable.isEmpty() ? QStringLiteral("Текст длиннее %1 знаков").arg(TfrPreparedReport::MaxTextLength)
+                                    : QStringLiteral("Переменная %1: текст длиннее %2 знаков")
+                                          .arg(variable)
+                                          .arg(TfrPreparedReport::MaxTextLength),
+                 pos),
+      variable_(variable) {}
 
 namespace frx {
 namespace {
@@ -150,6 +159,24 @@ int compare(QVariant a, QVariant b) {
     return QString::compare(ToText(a), ToText(b));
 }
 
+// Texts that come in whole (fields, variables, what functions return).
+const QVariant& checkedText(const QVariant& v, int pos) {
+    if (v.typeId() == QMetaType::QString) CheckTextLength(v.toString().size(), pos);
+    return v;
+}
+
+// One more part of a text that "+" joins: appended in place, so that each
+// part is copied once and the buffer grows by doubling, where joining
+// copies of the growing left side cost the square of the result.
+void joinText(QString& text, const QString& part, int pos, TfrExprContext& ctx) {
+    CheckTextLength(qint64(text.size()) + part.size(), pos);
+    const qsizetype before = text.size();
+    const QChar* at = text.constData();
+    text += part;
+    // A new buffer (one that was shared, or grown elsewhere) took a copy.
+    ctx.JoinedCharacters += part.size() + (text.constData() != at ? before : 0);
+}
+
 [[noreturn]] void integerOverflow(int pos) {
     throw EExprError(QStringLiteral("Результат вне диапазона целых чисел"), pos);
 }
@@ -171,8 +198,11 @@ QVariant integerDivision(Op op, qint64 x, qint64 y, int pos) {
 }
 
 QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, int pos) {
-    if (op == Op::Add && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
-        return QVariant(ToText(a) + ToText(b));
+    if (op == Op::Add && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)) {
+        const QString x = ToText(a), y = ToText(b);
+        CheckTextLength(qint64(x.size()) + y.size(), pos);
+        return QVariant(x + y);
+    }
     if (op == Op::Add && IsDate(a) != IsDate(b)) {
         const QVariant& date = IsDate(a) ? a : b;
         const double days = ToNumber(IsDate(a) ? b : a);
@@ -230,13 +260,16 @@ QVariant evalCall(const Node* n, TfrExprContext& ctx) {
         const QVariant p1 = n->argTexts.value(0), p2 = n->argTexts.value(1), p3 = n->argTexts.value(2);
         QVariant val;
         n->library->EvalFunction(n->fno, p1, p2, p3, val);
-        return val;
+        return checkedText(val, n->pos);
     }
     QVariantList args;
     args.reserve(int(n->args.size()));
     for (const NodePtr& a : n->args) args.append(evalNode(a.get(), ctx));
     try {
-        return BuiltinAt(n->builtin).eval(args);
+        return checkedText(BuiltinAt(n->builtin).eval(args), n->pos);
+    } catch (const ETextTooLong& e) {
+        if (e.pos() >= 0) throw;
+        throw ETextTooLong(n->pos, e.variable());
     } catch (const EExprError& e) {
         if (e.pos() >= 0) throw;
         throw EExprError(e.message(), n->pos);
@@ -249,8 +282,16 @@ QVariant evalNode(const Node* n, TfrExprContext& ctx) {
         throw EExprError(QStringLiteral("Слишком глубокая вложенность выражений"), n->pos);
     switch (n->kind) {
     case Node::Literal: return n->literal;
-    case Node::Field: return fieldOf(n)->Value();
-    case Node::Name: return ctx.VariableValue(n->variable);
+    case Node::Field: return checkedText(fieldOf(n)->Value(), n->pos);
+    case Node::Name:
+        // A text too long is said with the name of the variable that would
+        // have held it: the innermost one, met first on the way out.
+        try {
+            return checkedText(ctx.VariableValue(n->variable), n->pos);
+        } catch (const ETextTooLong& e) {
+            if (!e.variable().isEmpty()) throw;
+            throw ETextTooLong(n->pos, n->name);
+        }
     case Node::Aggregate: return ctx.AggregateValue(n->slot);
     case Node::Call: return evalCall(n, ctx);
     case Node::Unary: {
@@ -275,8 +316,34 @@ QVariant evalNode(const Node* n, TfrExprContext& ctx) {
             leaf = leaf->args[0].get();
         }
         QVariant value = evalNode(leaf, ctx);
-        for (qsizetype i = spine.size(); i-- > 0;) value = evalBinary(spine[i], value, ctx);
-        return value;
+        // Once "+" has made a text, the chain's value is this buffer until
+        // another operator needs it.
+        QString text;
+        bool joining = false;
+        for (qsizetype i = spine.size(); i-- > 0;) {
+            const Node* s = spine[i];
+            if (s->op == Op::Add) {
+                const QVariant b = evalNode(s->args[1].get(), ctx);
+                // The rule of arithmetic(): a text on either side joins.
+                if (joining || value.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+                    if (!joining) {
+                        text = ToText(value);
+                        value = QVariant();
+                        joining = true;
+                    }
+                    joinText(text, ToText(b), s->pos, ctx);
+                } else {
+                    value = arithmetic(Op::Add, value, b, s->pos);
+                }
+                continue;
+            }
+            if (joining) {
+                value = QVariant(std::exchange(text, QString()));
+                joining = false;
+            }
+            value = evalBinary(s, value, ctx);
+        }
+        return joining ? QVariant(std::move(text)) : value;
     }
     }
     return QVariant();
@@ -365,6 +432,7 @@ void Bind(Node* n, TfrExprContext& ctx) {
         for (size_t i = spine.size(); i-- > 0;) Bind(spine[i]->args[1].get(), ctx);
         return;
     }
+    case Node::Literal: checkedText(n->literal, n->pos); return;
     default:
         for (NodePtr& a : n->args) Bind(a.get(), ctx);
     }
@@ -436,6 +504,15 @@ bool ToBool(const QVariant& v) {
 }
 
 QString ToText(const QVariant& v) { return ValueToText(v, QString()); }
+
+void CheckTextLength(qint64 length, int pos) {
+    if (length > TfrPreparedReport::MaxTextLength) throw ETextTooLong(pos);
+}
+
+void AppendText(QString& text, const QString& part) {
+    CheckTextLength(qint64(text.size()) + part.size());
+    text += part;
+}
 
 QString ValueToText(const QVariant& v, const QString& format) {
     if (v.isNull()) return QString();

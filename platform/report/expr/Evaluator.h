@@ -7,6 +7,19 @@
 #include <QVariant>
 
 #include "platform/report/expr/Expression.h"
+#include "platform/report/prepared/Prepared.h"
+
+// A text longer than one object may show (TfrPreparedReport::MaxTextLength):
+// refused before it is built. Variable: the dictionary variable whose value
+// it would have been, when one is involved.
+class ETextTooLong : public EExprError {
+public:
+    explicit ETextTooLong(int pos = -1, const QString& variable = QString());
+    const QString& variable() const { return variable_; }
+
+private:
+    QString variable_;
+};
 
 class TfrExprContext {
 public:
@@ -26,6 +39,9 @@ public:
 
     // Parsed and bound expressions by text, for frParser.Calc.
     QHash<std::pair<QString, const void*>, std::shared_ptr<frx::Node>> CalcCache;
+    // Characters copied into the texts that "+" joins, reallocations
+    // included: a chain of joins costs in proportion to its result.
+    qint64 JoinedCharacters = 0;
 };
 
 namespace frx {
@@ -48,6 +64,12 @@ QString ToText(const QVariant& v);
 // A value as a report shows it: numbers and dates in the display format
 // when one is given (FormatFloat and FormatDateTime specifiers).
 QString ValueToText(const QVariant& v, const QString& displayFormat);
+// Raises ETextTooLong (at pos) for a text of more than
+// TfrPreparedReport::MaxTextLength characters; functions that build texts
+// ask before they build one.
+void CheckTextLength(qint64 length, int pos = -1);
+// text + part, or ETextTooLong when that would be too long.
+void AppendText(QString& text, const QString& part);
 }  // namespace frx
 
 // The engine's expression parser, as function libraries reach it.

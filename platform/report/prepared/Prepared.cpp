@@ -161,7 +161,7 @@ void TfrPreparedReport::Load(const QByteArray& bytes) {
             in >> kind >> style >> o.Rect >> o.Text;
             check(in);
             if (kind > quint8(TfrObjectKind::Chart) || style < 0 || quint32(style) >= styleCount ||
-                !ValidRect(o.Rect))
+                !ValidRect(o.Rect) || o.Text.size() > MaxTextLength)
                 damaged();
             o.Kind = TfrObjectKind(kind);
             o.Style = style;

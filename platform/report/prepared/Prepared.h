@@ -75,6 +75,10 @@ public:
     static constexpr int MaxPagePx = 100000;
     static constexpr int MaxFontHeight = 2000;
     static constexpr int MaxLineWidth = 1000;
+    // The longest text of one object, in characters: far beyond any real
+    // memo, short enough that laying it out and painting it takes well
+    // under a second. Expressions refuse a longer text before they build it.
+    static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
     // Corners within +-MaxPagePx; width and height too, either sign (a
     // line drawn up or left).
     static bool ValidRect(const QRect& rect);

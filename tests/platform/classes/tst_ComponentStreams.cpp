@@ -486,6 +486,8 @@ TEST_F(Streams, TextParseErrorsNameTheLine) {
         {"object A: TX\n  P = 1e99999\nend\n", "Invalid floating point value on line 2"},
         {"object A: TX\n  P = 99999999999999999999\nend\n", "Invalid integer value on line 2"},
         {"object A: TX\n  P = <item end\n", "'item' expected on line 3"},
+        // A word that ends an object's properties is no property of an item either.
+        {"object A: TX\n  P = <\n    item\n      Object = 1\n    end>\nend\n", "'end' expected on line 4"},
         {"object A: TX\nend\nextra", "End of file expected on line 3"},
     };
     for (auto& c : cases) {
@@ -614,6 +616,120 @@ TEST_F(Streams, TextFormReadsBackEveryValueItWrites) {
         const QByteArray bin = WriteObjectBinary(obj);
         EXPECT_EQ(ObjectTextToBinary(text).toHex(' '), bin.toHex(' ')) << c.text;
     }
+}
+
+// What either reader would refuse, both writers refuse before they write,
+// in Russian; at the readers' bounds (10000 objects, 200 levels of objects
+// or values) both forms write and read back the same tree.
+TEST_F(Streams, WritersRefuseWhatTheReadersWouldRefuse) {
+    auto object = [](const char* className, const char* name = "") {
+        TStreamObject o;
+        o.className = className;
+        o.name = name;
+        return o;
+    };
+    // A root with n objects below it, side by side or each inside the last.
+    auto withObjects = [&](int n, bool nested) {
+        TStreamObject inner = object("TAny", "X0");
+        if (!nested) {
+            for (int i = 1; i <= n; ++i) inner.children.push_back(object("TAny", ""));
+            return inner;
+        }
+        for (int i = n; i >= 1; --i) {
+            TStreamObject outer = object("TAny", "");
+            outer.children.push_back(std::move(inner));
+            inner = std::move(outer);
+        }
+        return inner;
+    };
+    // A property whose value is `levels` values, each but the last a list
+    // holding the next.
+    auto nestedValue = [](int levels) {
+        TStreamValue v = TStreamValue::Integer(1);
+        for (int i = 1; i < levels; ++i) {
+            TStreamValue list;
+            list.type = TValueType::vaList;
+            list.list.push_back(std::move(v));
+            v = std::move(list);
+        }
+        return v;
+    };
+    auto withValue = [&](const char* property, TStreamValue v) {
+        TStreamObject o = object("TAny", "A");
+        o.properties.push_back({property, std::move(v)});
+        return o;
+    };
+    auto typed = [](TValueType t, qint64 integer, QByteArray bytes = QByteArray()) {
+        TStreamValue v;
+        v.type = t;
+        v.integer = integer;
+        v.bytes = std::move(bytes);
+        return v;
+    };
+    auto flagged = [&](uint8_t flags, qint64 childPos) {
+        TStreamObject o = object("TAny", "A");
+        o.flags = flags;
+        o.childPos = childPos;
+        return o;
+    };
+    TStreamValue ordered;
+    ordered.type = TValueType::vaCollection;
+    ordered.items.push_back({true, TStreamValue::String(QStringLiteral("1")), {}});
+
+    const struct {
+        const char* what;
+        TStreamObject tree;
+        const char* message;   // empty: writes and reads back
+    } cases[] = {
+        {"10000 objects", withObjects(kMaxStreamObjects - 1, false), ""},
+        {"10001 objects", withObjects(kMaxStreamObjects, false), "объектов больше 10000"},
+        {"200 levels of objects", withObjects(kMaxStreamDepth, true), ""},
+        {"201 levels of objects", withObjects(kMaxStreamDepth + 1, true), "вложенность глубже 200 уровней"},
+        {"200 levels of values", withValue("P", nestedValue(kMaxStreamDepth)), ""},
+        {"201 levels of values", withValue("P", nestedValue(kMaxStreamDepth + 1)), "вложенность глубже 200 уровней"},
+        {"no class", object(""), "у объекта нет класса"},
+        {"class", object("T X"), "\"T X\" не является именем"},
+        {"component", object("TAny", "1X"), "\"1X\" не является именем"},
+        {"long name", object("TAny", QByteArray(256, 'N').constData()), "длиннее 255 байт"},
+        {"reserved property", withValue("End", TStreamValue::Integer(1)), "свойство не может называться \"End\""},
+        {"property", withValue("a-b", TStreamValue::Integer(1)), "\"a-b\" не является именем"},
+        {"identifier", withValue("P", TStreamValue::Ident("a b")), "\"a b\" не является именем"},
+        {"set element", withValue("P", TStreamValue::Set({"fsBold", "2x"})), "\"2x\" не является именем"},
+        {"no value", withValue("P", TStreamValue()), "A.P: нет значения"},
+        {"int8", withValue("P", typed(TValueType::vaInt8, 128)), "A.P: число 128 не помещается в 1 байт"},
+        {"int16", withValue("P", typed(TValueType::vaInt16, -32769)), "число -32769 не помещается в 2 байт"},
+        {"single", withValue("P", typed(TValueType::vaSingle, 0, "abc")), "A.P: значение из 3 байт вместо 4"},
+        {"short string", withValue("P", typed(TValueType::vaString, 0, QByteArray(256, 's'))),
+         "короткая строка длиннее 255 байт"},
+        {"item order", withValue("Items", ordered), "A.Items: номер элемента коллекции"},
+        {"flags", flagged(ffInherited | ffInline, 0), "неверные флаги 5 объекта A"},
+        {"child position", flagged(ffChildPos, qint64(1) << 31), "позиция 2147483648 объекта A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!*c.message) {
+            const QByteArray bin = WriteObjectBinary(c.tree);
+            EXPECT_EQ(WriteObjectBinary(ReadObjectBinary(bin)), bin);
+            const QByteArray text = ObjectToText(c.tree);
+            EXPECT_EQ(ObjectTextToBinary(text), bin);
+            continue;
+        }
+        for (auto write : {+[](const TStreamObject& t) { return WriteObjectBinary(t); },
+                           +[](const TStreamObject& t) { return ObjectToText(t); }}) {
+            try {
+                write(c.tree);
+                ADD_FAILURE() << "written";
+            } catch (const EWriteError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Сохранение невозможно: "))) << qPrintable(e.message());
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << qPrintable(e.message());
+            }
+        }
+    }
+    // The clipboard's list of objects is read as one: its objects count together.
+    std::vector<TStreamObject> list{withObjects(4999, false), withObjects(4999, false)};
+    EXPECT_EQ(ObjectListFromText(ObjectListToText(list)).size(), 2u);
+    list.push_back(object("TAny", "Last"));
+    EXPECT_THROW(ObjectListToText(list), EWriteError);
 }
 
 }  // namespace

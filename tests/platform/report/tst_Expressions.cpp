@@ -7,6 +7,7 @@
 #include "platform/report/expr/Evaluator.h"
 #include "platform/report/expr/Functions.h"
 #include "tests/platform/report/ExprTestContext.h"
+#include "tests/support/QtPrint.h"
 
 namespace {
 
@@ -229,6 +230,86 @@ TEST(Expressions, LibrariesGetArgumentTextsAndEvaluateThem) {
     EXPECT_EQ(d->Category, QStringLiteral("Тест"));
     EXPECT_EQ(d->CallTemplate, QStringLiteral("ECHOTEXT(<X>)"));
     EXPECT_EQ(d->Description, QStringLiteral("Эхо/и всё"));
+}
+
+// The test context with two long texts: V of 10000 characters and H of
+// half the longest text a report may hold.
+struct LongTexts : ExprTestContext {
+    const QString v = QString(10000, u'v');
+    const QString half = QString(TfrPreparedReport::MaxTextLength / 2, u'h');
+    int ResolveVariable(const QString& name) override {
+        if (name == u"V") return 10;
+        if (name == u"H") return 11;
+        return ExprTestContext::ResolveVariable(name);
+    }
+    QVariant VariableValue(int id) override {
+        if (id == 10) return v;
+        if (id == 11) return half;
+        return ExprTestContext::VariableValue(id);
+    }
+};
+
+// No text grows past the bound: "+" at any place of a chain, a function's
+// result and a literal are refused with the bound named, a text at the
+// bound is given whole.
+TEST(Expressions, TextsStopAtTheBoundBeforeTheyAreBuilt) {
+    const QString bound = QString::number(TfrPreparedReport::MaxTextLength);
+    const QString tooLong = QStringLiteral("Текст длиннее %1 знаков").arg(bound);
+    const QString literal = u'\'' + QString(TfrPreparedReport::MaxTextLength + 1, u'l') + u'\'';
+    const struct {
+        QString expr;
+        QString result;   // the value, or the error
+    } cases[] = {
+        {"LENGTH(H + H)", bound},
+        {"LENGTH(IF(1, H, '') + COPY(H, 1, 1000) + 'x')", QString::number((1 << 19) + 1001)},
+        {"LENGTH(H + H + 'x')", tooLong},
+        {"LENGTH('x' + H + H)", tooLong},
+        {"LENGTH(H + (H + 'x'))", tooLong},
+        {"LENGTH(H + H + 1 - 1)", tooLong},
+        {"LENGTH(UPPERCASE(COPY(H + H, 2, 2000000) + 'ß'))", tooLong},   // "ß" is "SS" in capitals
+        {"LENGTH(UPPERCASE(COPY(H + H, 3, 2000000) + 'ß'))", bound},
+        {"LENGTH(" + literal + ")", tooLong},
+    };
+    for (const auto& c : cases) {
+        LongTexts ctx;
+        QString result;
+        try {
+            result = frx::ToText(frParser.Calc(c.expr, ctx));
+        } catch (const EExprError& e) {
+            result = e.message();
+        }
+        EXPECT_EQ(result, c.result) << c.expr.left(60).toStdString();
+    }
+}
+
+// A chain of "+" copies each part about once, however long it is (joining
+// copies of the growing left side cost the square of the result), and
+// keeps the rule of when "+" adds and when it joins.
+TEST(Expressions, JoiningTextsCostsInProportionToTheResult) {
+    const struct {
+        QString expr;
+        qint64 length;
+    } chains[] = {
+        {QStringList(100, QStringLiteral("V")).join(QStringLiteral(" + ")), 1000000},
+        {QStringLiteral("'a'") + QStringLiteral(" + 'a'").repeated(100000), 100001},
+        {QStringLiteral("V + 1 + 2") + QStringLiteral(" + V + 3").repeated(99), 1000000 + 2 + 99},
+    };
+    for (const auto& c : chains) {
+        LongTexts ctx;
+        EXPECT_EQ(frx::ToText(frParser.Calc(c.expr, ctx)).size(), c.length) << c.expr.left(40).toStdString();
+        EXPECT_GE(ctx.JoinedCharacters, c.length - 10000);
+        EXPECT_LE(ctx.JoinedCharacters, 3 * c.length) << c.expr.left(40).toStdString();
+    }
+    const struct { const char* expr; const char* result; } rules[] = {
+        {"1 + 2 + 'x' + 1 + 2", "3x12"},
+        {"NUL + NUL + 'x' + NUL", "0x"},
+        {"'a' + 1 * 2 + 3", "a23"},
+        {"X + 'a' + X * 2", "5a10"},
+        {"'1' + 1 - 1", "10"},
+        {"'a' + 'b' = 'ab' and 'a' + 'b' + 'c' > 'ab'", "True"},
+        {"IF('a' + 'b' = 'ab', 'y' + 'es', 'no')", "yes"},
+    };
+    for (const auto& r : rules) EXPECT_EQ(evalText(QString::fromUtf8(r.expr)), QString::fromUtf8(r.result)) << r.expr;
 }
 
 }  // namespace

@@ -655,4 +655,62 @@ TEST_F(ReportBuilder, StoredReportBuildsTheSamePagesAndPreparedFilesReadBack) {
     }
 }
 
+// Texts that double through the dictionary (v1 = v2 + v2, ..., the last
+// one 'x') give their exact length up to the bound of a text and stop past
+// it, naming the variable that would have passed it, so nothing longer is
+// built; an object's text is held to the bound with its segments, its
+// lines and the page count it waits for; no prepared file holds more.
+TEST_F(ReportBuilder, DoublingTextsStopAtTheBoundNamingTheVariable) {
+    fillRows(1, 1);
+    const qsizetype max = TfrPreparedReport::MaxTextLength;   // v1 of 21 levels
+    const QString tooLong = QStringLiteral("Текст длиннее %1 знаков").arg(max);
+    const QString inMemo = QStringLiteral("Ошибка в объекте \"MM\", выражение \"%1\": ");
+    const QString inObject = QStringLiteral("Ошибка в объекте \"MM\": ") + tooLong;
+    const struct {
+        int levels;
+        const char* memo;
+        QString result;   // the memo's text, its length when long, or the error
+    } cases[] = {
+        {21, "[LENGTH(v1)]", QString::number(max)},
+        {21, "[v1]", QStringLiteral("%1 знаков").arg(max)},
+        {21, "[LENGTH(v1 + v21)]", inMemo.arg("LENGTH(v1 + v21)") + tooLong},
+        {22, "[LENGTH(v1)]", inMemo.arg("LENGTH(v1)") + QStringLiteral("Переменная v1: текст длиннее %1 знаков").arg(max)},
+        {30, "[LENGTH(v1)]", inMemo.arg("LENGTH(v1)") + QStringLiteral("Переменная v9: текст длиннее %1 знаков").arg(max)},
+        {21, "[v2][v2]", QStringLiteral("%1 знаков").arg(max)},
+        {21, "[v2]x[v2]", inObject},
+        {21, "[v2]\n[v2]", inObject},
+        {21, "[v2][TOTALPAGES][v2]", inObject},   // one more digit once the count is known
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memo);
+        TfrReport r;
+        fanOutVariables(r, c.levels, 2, QStringLiteral("'x'"));
+        rpt::memo(rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows")),
+                  QStringLiteral("MM"), QString::fromUtf8(c.memo));
+        r.ShowDialogs = false;
+        QString result;
+        try {
+            r.PrepareReport();
+            const QStringList all = allTexts(r.PreparedReport());
+            ASSERT_EQ(all.size(), 1);
+            result = all[0].size() > 100 ? QStringLiteral("%1 знаков").arg(all[0].size()) : all[0];
+        } catch (const EReportError& e) {
+            result = e.message();
+        }
+        EXPECT_EQ(result, c.result);
+    }
+    // A prepared file with a longer text is damaged.
+    for (const qsizetype length : {max, max + 1}) {
+        TfrPreparedReport prepared;
+        TfrPreparedPage page;
+        page.Width = page.Height = 100;
+        page.Objects.push_back({TfrObjectKind::Text, 0, QRect(0, 0, 10, 10), QString(length, u'x'), QVariant(),
+                                QString(), QByteArray()});
+        prepared.Pages.push_back(std::move(page));
+        TfrPreparedReport back;
+        if (length <= max) EXPECT_NO_THROW(back.Load(prepared.Save()));
+        else EXPECT_THROW(back.Load(prepared.Save()), EReportError);
+    }
+}
+
 }  // namespace

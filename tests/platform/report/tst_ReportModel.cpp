@@ -3,8 +3,10 @@
 // is loaded.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/classes/StreamBinary.h"
 #include "platform/classes/StreamText.h"
 #include "platform/report/prepared/Prepared.h"
 #include "tests/support/ReportFixture.h"
@@ -220,6 +222,46 @@ TEST(ReportModel, DictionaryFilesRoundTripAndDamagedOnesChangeNothing) {
                                   QByteArray()}) {
         EXPECT_THROW(y.LoadFromStream(bad), EReportError);
         EXPECT_EQ(y.SaveToStream(), bytes);
+    }
+}
+
+// A report the tool saves, it opens again: one of 10000 objects (the
+// report, its page, its band and the memos) saves and reads back the same;
+// one more is refused on saving, in Russian, before anything is written,
+// so the file saved before stays as it was.
+TEST(ReportModel, WhatIsSavedReadsBackAndWhatWouldNotIsNotWritten) {
+    QTemporaryDir dir;
+    const QString frf = dir.filePath(QStringLiteral("r.frf"));
+    TfrReport small;
+    fill(small);
+    small.SaveToFile(frf);
+    auto fileBytes = [&] {
+        QFile f(frf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const int objects : {kMaxStreamObjects + 1, kMaxStreamObjects}) {
+        SCOPED_TRACE(objects);
+        TfrReport r;
+        TfrBand* band = rpt::band(rpt::page(r), QStringLiteral("MasterData1"), btMasterData, 0, 20);
+        for (int i = 3; i < objects; ++i) rpt::memo(band, QStringLiteral("Memo%1").arg(i), QString());
+        if (objects > kMaxStreamObjects) {
+            const QByteArray before = fileBytes();
+            try {
+                r.SaveToFile(frf);
+                ADD_FAILURE() << "saved";
+            } catch (const EWriteError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Сохранение невозможно: объектов больше 10000. "
+                                                      "Сохранённое не удалось бы прочитать."));
+            }
+            EXPECT_EQ(fileBytes(), before);
+            EXPECT_THROW(r.SaveToStream(), EWriteError);   // nor is it stored in the database
+            continue;
+        }
+        r.SaveToFile(frf);
+        TfrReport back;
+        back.LoadFromFile(frf);
+        EXPECT_EQ(back.ComponentCount(), objects - 1);
+        EXPECT_EQ(back.SaveToStream(), fileBytes());
     }
 }
 
