@@ -628,6 +628,7 @@ void TfrReportBuilder::startAgain(int totalPages) {
     s_->deferred.clear();
     s_->pendingDeferred.clear();
     s_->pageNo = 0;
+    s_->textTotal = 0;
     s_->totalPages = totalPages;
     s_->countKnown = true;
     s_->anyData = s_->hasMasterData = false;

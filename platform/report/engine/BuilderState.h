@@ -169,6 +169,7 @@ struct TfrReportBuilder::State {
     int totalPages = 0;
     bool countKnown = false;    // totalPages holds the count of a build before
     bool needsCount = false;    // some text or condition must be built with it
+    qsizetype textTotal = 0;    // characters of the texts on the pages so far
     int left = 0, top = 0, right = 0, bottom = 0;
     int y = 0;
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;

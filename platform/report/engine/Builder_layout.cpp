@@ -205,6 +205,11 @@ void TfrReportBuilder::emitBand(Band* b, int y, int x, std::vector<TfrPreparedOb
         if (!TfrPreparedReport::ValidRect(o.Rect))
             throw EReportError(
                 QStringLiteral("Объект \"%1\" выходит за пределы страницы").arg(b->objects[i].view->Name()));
+        s_->textTotal += o.Text.size();
+        if (s_->textTotal > TfrPreparedReport::MaxReportText)
+            throw EReportError(QStringLiteral("Объект \"%1\": в отчете больше %2 знаков текста")
+                                   .arg(b->objects[i].view->Name())
+                                   .arg(TfrPreparedReport::MaxReportText));
         page.Objects.push_back(std::move(o));
     }
     // Texts that wait for the page count learn where they ended up.

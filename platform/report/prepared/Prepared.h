@@ -79,6 +79,10 @@ public:
     // memo, short enough that laying it out and painting it takes well
     // under a second. Expressions refuse a longer text before they build it.
     static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
+    // The text of all objects of a report together: long texts repeated on
+    // every record would otherwise fill the machine's memory, and a report
+    // file this size still reads back.
+    static constexpr qsizetype MaxReportText = qsizetype(1) << 26;
     // Corners within +-MaxPagePx; width and height too, either sign (a
     // line drawn up or left).
     static bool ValidRect(const QRect& rect);

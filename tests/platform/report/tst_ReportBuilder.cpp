@@ -713,4 +713,34 @@ TEST_F(ReportBuilder, DoublingTextsStopAtTheBoundNamingTheVariable) {
     }
 }
 
+// Long texts repeated on every record stop the build once the report's
+// texts together would pass their own bound, instead of filling memory.
+TEST_F(ReportBuilder, TheTextsOfAWholeReportStopAtTheirBound) {
+    const int records = 65;
+    fillRows(1, records);
+    const qsizetype fits = TfrPreparedReport::MaxReportText / records;   // characters per record
+    for (const qsizetype length : {fits, fits + 1}) {
+        SCOPED_TRACE(length);
+        TfrReport r;
+        fanOutVariables(r, 21, 2, QStringLiteral("'x'"));
+        rpt::memo(rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows")),
+                  QStringLiteral("MM"), QStringLiteral("[COPY(v1, 1, %1)]").arg(length));
+        r.ShowDialogs = false;
+        if (length * records <= TfrPreparedReport::MaxReportText) {
+            ASSERT_TRUE(r.PrepareReport());
+            qsizetype total = 0;
+            for (const QString& t : allTexts(r.PreparedReport())) total += t.size();
+            EXPECT_EQ(total, length * records);
+            continue;
+        }
+        try {
+            r.PrepareReport();
+            ADD_FAILURE() << "built past the bound";
+        } catch (const EReportError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Объект \"MM\": в отчете больше %1 знаков текста")
+                                       .arg(TfrPreparedReport::MaxReportText));
+        }
+    }
+}
+
 }  // namespace
