@@ -1,11 +1,13 @@
 #include "journal/RefProps.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
+
+#include "platform/ui/DialogButtons.h"
 
 TRefProps* RefProps = nullptr;
 
@@ -17,21 +19,14 @@ TRefProps::TRefProps(QWidget* parent) : QDialog(parent) {
     Edit1->setMaxLength(50);  // REFS.NAME
     Edit3 = new QLineEdit(this);
     Edit3->setMaxLength(9);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Описание"), this), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Таблица"), this), 1, 0);
     grid->addWidget(Edit3, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
-    top->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
     QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
