@@ -1,11 +1,15 @@
 #pragma once
 // The data module: the one PostgreSQL connection of the tool, the shared
 // datasets, and every journal statement. One instance, the global DM, named
-// "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ".
+// "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ". Windows
+// ask it for what they show (plain values, lists, structs) and never read
+// its shared queries; only the SQL page runs what the user typed in Query1.
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -54,6 +58,19 @@ struct TTableColumn {
 struct TFieldSettingsRow {
     QString FieldName, RusName, RefName;
     QVariant NextNum;  // null without a NEXTNUMS row or number
+};
+
+// A rights text stored under a journal for one of its fields (or "ALL").
+struct TFieldRights {
+    QString FullPath;   // the journal's, trimmed
+    QString FieldName;  // trimmed
+    QString Rights;     // CONFORMS.PERMISSIONS as stored
+};
+
+// A MAGS row as the journal tree is built from it.
+struct TMagRow {
+    QString FullPath, Description, ExtTable;
+    QByteArray Sign;  // the badge picture, empty without one
 };
 
 // Who holds a record's edit lock: the first lock row's user and time.
@@ -119,8 +136,8 @@ public:
     // the journal (path) and its root (rootPath), in one transaction; the
     // names validated as AddColumn's are.
     void DropColumn(const QString& table, const QString& column, const QString& path, const QString& rootPath);
-    void OpenTable(const QString& name);
-    // The table's columns in the server's order, read on a query of their own.
+    // The table's columns in the server's order, read on a query of their
+    // own: the one way the tool reads a table's columns.
     QList<TTableColumn> TableColumns(const QString& table);
     // Offers to drop a column table that no journal names any more. The
     // journals that used it (their root paths) tell which field settings go
@@ -140,6 +157,13 @@ public:
     void CascadingDelete(const QString& fullPath, const QString& extTable);
     void UpdateFullDescription(TdxTreeList* tree, const QString& table);
     void DeleteConforms(const QString& fieldName);
+    // Every MAGS row, ordered for the tree builder (FULLDESCRIPTION, "C").
+    QList<TMagRow> ListMags();
+    // A journal's badge picture (MAGS.SIGN): empty without one; none when
+    // MAGS has no row of that path.
+    std::optional<QByteArray> MagBadge(const QString& fullPath);
+    // Writes a journal's badge picture into its MAGS row, found by the path.
+    void StoreMagBadge(const QString& fullPath, const QByteArray& picture);
 
     // Field settings, each found by the field's name ignoring case. The two
     // Store… functions write in one transaction, then re-read CONFORMS; a
@@ -159,6 +183,11 @@ public:
     QList<TFieldSettingsRow> ListFieldSettings(const QString& rootPath);
     // The fields that have access rights set under the journal's own path.
     QStringList FieldsWithRights(const QString& fullPath);
+    // The rights texts stored under the journal at the path and under every
+    // journal below it (exact path prefix), in the table's order.
+    QList<TFieldRights> SubtreeRights(const QString& fullPath);
+    // The fields of a root journal that new records number (NEXTNUM above 0).
+    QStringList AutoNumberFields(const QString& rootPath);
 
     // --- reference books ---------------------------------------------------------------
     void OpenRefQuery();
@@ -202,7 +231,11 @@ public:
                                      const QString& description, const QString& code);
 
     // --- stored forms --------------------------------------------------------------------
-    void OpenUFormQuery(const QString& fullPath, int rType);
+    // The names (FORMNAME) of a journal's stored items of one kind, one per
+    // item, in the server's order.
+    QStringList ListUserForms(const QString& fullPath, int rType);
+    // True when the journal keeps an item of any kind under that name.
+    bool UserFormExists(const QString& fullPath, const QString& formName);
     // Removes every chunk of a stored item; runs in the caller's transaction
     // when one is open.
     void DeleteUserForm(const QString& fullPath, int rType, const QString& formName);
@@ -243,6 +276,18 @@ public:
     std::optional<TEditLockHolder> TakeEditLock(int recID);
     // Removes every edit lock row of the record, whoever wrote it.
     void ReleaseEditLock(int recID);
+    // Gives the query the signature rows (KIND 100) of a record, with the
+    // signer's name and public key, in number order; parameter RecID.
+    static void InitSignaturesQuery(TPgQuery* query);
+    // Opens the query on a record's row as it is stored now: CORETABLE and,
+    // with a column table, that table's row beside it.
+    static void OpenRecordRow(TPgQuery* query, int recID, const QString& table);
+    // The public key texts of the user's PERSONS rows (one per row).
+    QStringList PublicKeys(int uid);
+    // The signature text of a signature row, found by its number.
+    void StoreSignature(int idx, const QString& signature);
+    // Marks the user's own signature row revoked (KIND 101).
+    void RevokeSignature(int idx, int uid);
     void UsrDelete();
     bool RecSigned(int recID);
     bool RecExists(int recID, QString& fullDescription, QString& comment);

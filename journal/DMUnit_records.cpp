@@ -460,6 +460,51 @@ void TDM::ReleaseEditLock(int recID) {
     Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recID}});
 }
 
+void TDM::InitSignaturesQuery(TPgQuery* query) {
+    query->SetSQL(QStringLiteral("select IDX, DATECREATE, PERSONS.UID, PERSONS.FIO, COMMENT, RECCONTEXT,  \r\n"
+                                 "          SIGNATURE,  PERSONS.PUBLICKEY \r\n"
+                                 "from HISTORY, PERSONS\r\n"
+                                 "where \r\n"
+                                 "  (RecID=:RecID) and \r\n"
+                                 "  (KIND=100) and\r\n"
+                                 "  (HISTORY.UID=PERSONS.UID)\r\n"
+                                 "order by IDX"));
+}
+
+void TDM::OpenRecordRow(TPgQuery* query, int recID, const QString& table) {
+    query->Close();
+    QString sql = QStringLiteral("select * from CoreTable\r\n");
+    const QString t = table.trimmed();
+    if (!t.isEmpty()) {
+        TPgConnection::CheckIdentifier(t);
+        sql += QStringLiteral("left join ") + t + QStringLiteral("\r\non CoreTable.RecID=") + t +
+               QStringLiteral(".RecID\r\n");
+    }
+    sql += QStringLiteral("where CoreTable.RecID=:RecID");
+    query->SetSQL(sql);
+    query->ParamByName(QStringLiteral("RecID")).SetAsInteger(recID);
+    query->Open();
+}
+
+QStringList TDM::PublicKeys(int uid) {
+    auto q = NewQuery(QStringLiteral("select PUBLICKEY from PERSONS where UID=:UID"));
+    q->ParamByName(QStringLiteral("UID")).SetAsInteger(uid);
+    q->Open();
+    QStringList keys;
+    for (q->First(); !q->Eof(); q->Next()) keys << q->FieldByName(QStringLiteral("PUBLICKEY"))->AsString();
+    return keys;
+}
+
+void TDM::StoreSignature(int idx, const QString& signature) {
+    Server->ExecSQL(QStringLiteral("UPDATE HISTORY set SIGNATURE=$1 where IDX=$2"), {{signature}, {idx}});
+}
+
+void TDM::RevokeSignature(int idx, int uid) {
+    // Only a signature of the user's own, and only while it stands.
+    Server->ExecSQL(QStringLiteral("UPDATE HISTORY set Kind=101 where IDX=$1 and KIND=100 and UID=$2"),
+                    {{idx}, {uid}});
+}
+
 void TDM::UsrDelete() {
     TPgQuery* g = GRQuery;
     if (!g->Active() || g->IsEmpty()) return;

@@ -113,6 +113,46 @@ void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
                                      : QStringLiteral("MagQuery")));
 }
 
+namespace {
+// A journal's MAGS row, writable, found again by its path when written.
+std::unique_ptr<TPgQuery> magRow(TDM* dm, const QString& fullPath) {
+    auto q = dm->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
+    q->KeyFields = QStringLiteral("FULLPATH");
+    q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(fullPath);
+    q->Open();
+    return q;
+}
+}  // namespace
+
+QList<TMagRow> TDM::ListMags() {
+    // "C" order keeps every subtree contiguous whatever the server's collation.
+    auto q = NewQuery(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
+    q->Open();
+    TField* path = q->FieldByName(QStringLiteral("FULLPATH"));
+    TField* description = q->FieldByName(QStringLiteral("DESCRIPTION"));
+    TField* table = q->FieldByName(QStringLiteral("EXTTABLE"));
+    TField* sign = q->FieldByName(QStringLiteral("SIGN"));
+    QList<TMagRow> rows;
+    for (q->First(); !q->Eof(); q->Next())
+        rows.append({path->AsString(), description->AsString(), table->AsString(), sign->AsBytes()});
+    return rows;
+}
+
+std::optional<QByteArray> TDM::MagBadge(const QString& fullPath) {
+    auto q = magRow(this, fullPath);
+    if (q->IsEmpty()) return std::nullopt;
+    return q->FieldByName(QStringLiteral("SIGN"))->AsBytes();
+}
+
+void TDM::StoreMagBadge(const QString& fullPath, const QByteArray& picture) {
+    auto q = magRow(this, fullPath);
+    // A journal deleted meanwhile gets no row of its own back.
+    if (q->IsEmpty()) return;
+    q->Edit();
+    q->FieldByName(QStringLiteral("SIGN"))->SetAsBytes(picture);
+    q->Post();
+}
+
 void TDM::DeleteConforms(const QString& fieldName) {
     try {
         Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
@@ -204,6 +244,25 @@ QStringList TDM::FieldsWithRights(const QString& fullPath) {
         {{fullPath}});
     QStringList names;
     for (int i = 0; i < rows->Rows(); ++i) names << rows->Value(i, 0).toString();
+    return names;
+}
+
+QList<TFieldRights> TDM::SubtreeRights(const QString& fullPath) {
+    auto rows = Server->Execute(QStringLiteral("select trim(FULLPATH), trim(FIELDNAME), PERMISSIONS from CONFORMS "
+                                               "where left(FULLPATH, length($1)) = $1"),
+                                {{fullPath}});
+    QList<TFieldRights> rights;
+    for (int i = 0; i < rows->Rows(); ++i)
+        rights.append({rows->Value(i, 0).toString(), rows->Value(i, 1).toString(), rows->Value(i, 2).toString()});
+    return rights;
+}
+
+QStringList TDM::AutoNumberFields(const QString& rootPath) {
+    auto q = NewQuery(QStringLiteral("select FieldName from NEXTNUMS where FullPath=:FullPath and NextNum>0"));
+    q->ParamByName(QStringLiteral("FullPath")).SetAsString(rootPath);
+    q->Open();
+    QStringList names;
+    for (q->First(); !q->Eof(); q->Next()) names << q->FieldByName(QStringLiteral("FieldName"))->AsString().trimmed();
     return names;
 }
 
@@ -423,12 +482,21 @@ void TDM::DeleteEquipment(const QString& fullPath) {
     Server->ExecSQL(QStringLiteral("DELETE FROM equipment WHERE ") + kSubtree, {{fullPath}});
 }
 
-void TDM::OpenUFormQuery(const QString& fullPath, int rType) {
-    Query->Close();
-    Query->SetSQL(QStringLiteral("Select * from UserForms where Fullpath=:FullPath and SeqID=1 and rType=:RType"));
-    Query->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
-    Query->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
-    Query->Open();
+QStringList TDM::ListUserForms(const QString& fullPath, int rType) {
+    auto q = NewQuery(QStringLiteral("Select * from UserForms where Fullpath=:FullPath and SeqID=1 and rType=:RType"));
+    q->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
+    q->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
+    q->Open();
+    QStringList names;
+    for (q->First(); !q->Eof(); q->Next()) names << q->FieldByName(QStringLiteral("FORMNAME"))->AsString();
+    return names;
+}
+
+bool TDM::UserFormExists(const QString& fullPath, const QString& formName) {
+    // Any kind and any chunk under that name counts.
+    auto found = Server->Execute(QStringLiteral("SELECT * from  UserForms where FormName=$1 and Fullpath=$2"),
+                                 {{formName}, {fullPath}});
+    return found->Rows() > 0;
 }
 
 void TDM::DeleteUserForm(const QString& fullPath, int rType, const QString& formName) {

@@ -139,17 +139,14 @@ TNodeForm::TRenameAnswer TNodeForm::ExecuteRename(const TRenamed& journal) {
     Edit2->setText(journal.Ident);
     Edit2->setReadOnly(true);
     Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
-    const bool badge = journal.Badge != nullptr;
+    const bool badge = journal.Badge.has_value();
     edtSign->setVisible(badge);
     Label4->setVisible(badge);
-    if (badge) {
-        edtSign->SetDataSource(journal.Badge);
-        edtSign->SetDataField(QStringLiteral("SIGN"));
-    }
+    edtSign->SetPicture(journal.Badge.value_or(QByteArray()));
     TRenameAnswer answer;
     answer.Accepted = Execute(TNodeEditMode::Rename) == QDialog::Accepted;
-    answer.BadgeChanged = badge && edtSign->Modified();
-    edtSign->SetDataSource(nullptr);
+    if (answer.Accepted && badge && edtSign->Modified()) answer.Badge = edtSign->Picture();
+    edtSign->SetPicture(QByteArray());
     Edit2->setStyleSheet(QString());
     return answer;
 }

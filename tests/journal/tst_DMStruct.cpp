@@ -230,9 +230,7 @@ TEST_F(Structure, EquipmentOperationsKeepTheDatasetInStep) {
 TEST_F(Structure, StoredFormsOfAJournal) {
     db().exec("INSERT INTO userforms VALUES ('A`', 3, 1, 'r1', 'x'), ('A`', 3, 2, 'r1', 'y'), "
               "('A`', 1, 1, ' ', 'z'), ('B`', 3, 1, 'r2', 'w')");
-    dm->OpenUFormQuery("A`", 3);
-    EXPECT_EQ(dm->Query->RecordCount(), 1);
-    EXPECT_EQ(dm->Query->FieldByName("FORMNAME")->AsString(), "r1");
+    EXPECT_EQ(dm->ListUserForms("A`", 3), QStringList{"r1"});
 }
 
 TEST_F(Structure, FieldCaptionsComeFromTheRootJournalsSettings) {
@@ -290,4 +288,62 @@ TEST_F(Structure, StoredItemsAreDeletedAndReportsRenamedWithEveryChunk) {
     dm->DeleteUserForm("A`", 3, "r1");
     dm->DeleteUserForm("A`", 1, " ");
     EXPECT_EQ(items(), (QStringList{"A`2:1", "A`3:r21", "B`3:r11"}));
+}
+
+TEST_F(Structure, RightsOfAJournalAndItsSubtreeComeWithTheirPaths) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1 ', NULL, NULL, 'ALL=r'), ('A`S`', 'F2', NULL, NULL, 'U1=w'), "
+              "('A`S`T`', 'ALL', NULL, NULL, NULL), ('AB`', 'F1', NULL, NULL, 'x'), ('B`', 'F1', NULL, NULL, 'y')");
+    QStringList rows;
+    for (const TFieldRights& r : dm->SubtreeRights("A`")) rows << r.FullPath + '|' + r.FieldName + '|' + r.Rights;
+    rows.sort();
+    // AB` only begins with the same letter: it is no journal below A`.
+    EXPECT_EQ(rows, (QStringList{"A`S`T`|ALL|", "A`S`|F2|U1=w", "A`|F1|ALL=r"}));
+    EXPECT_TRUE(dm->SubtreeRights("C`").isEmpty());
+}
+
+TEST_F(Structure, JournalsAreListedInTheOrderTheTreeIsBuiltIn) {
+    db().exec("INSERT INTO mags (fullpath, fulldescription, description, exttable, sign) VALUES "
+              "('B`', 'b`', 'b', NULL, NULL), ('A`S`', 'a`Ж`', 'Ж', 'T1', NULL), "
+              "('A`', 'a`', 'a', 'T1', '\\x424d01'), ('C`', 'B`', 'B', NULL, NULL)");
+    QStringList rows;
+    for (const TMagRow& m : dm->ListMags())
+        rows << m.FullPath + '|' + m.Description + '|' + m.ExtTable + '|' + QString::fromLatin1(m.Sign.toHex());
+    // By the bytes of the full description: capitals first, a subtree after its root.
+    EXPECT_EQ(rows, (QStringList{"C`|B||", "A`|a|T1|424d01", "A`S`|Ж|T1|", "B`|b||"}));
+}
+
+TEST_F(Structure, AJournalsBadgeIsReadAndWrittenByItsPath) {
+    db().exec("INSERT INTO mags (fullpath, fulldescription, description, exttable, sign) VALUES "
+              "('A`', 'Цех`', 'Цех', 'T1', '\\x0102'), ('A`B`', 'Цех`Смена`', 'Смена', 'T1', NULL), "
+              "('AB`', 'Другой`', 'Другой', NULL, '\\x0909')");
+    EXPECT_EQ(dm->MagBadge("A`"), QByteArray::fromHex("0102"));
+    EXPECT_EQ(dm->MagBadge("A`B`"), QByteArray());
+    EXPECT_FALSE(dm->MagBadge("X`").has_value());
+    dm->StoreMagBadge("A`", QByteArray::fromHex("424d0a0b"));
+    dm->StoreMagBadge("A`B`", QByteArray::fromHex("ff"));
+    dm->StoreMagBadge("X`", QByteArray::fromHex("ff"));
+    // Only the badge of the named row changes.
+    QStringList rows = db().column("SELECT trim(fullpath) || '|' || trim(description) || '|' || "
+                                   "coalesce(trim(exttable), '') || '|' || coalesce(encode(sign, 'hex'), 'NULL') "
+                                   "FROM mags");
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"AB`|Другой||0909", "A`B`|Смена|T1|ff", "A`|Цех|T1|424d0a0b"}));
+}
+
+TEST_F(Structure, AutomaticallyNumberedFieldsOfARootJournal) {
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'F1', 5), ('A`', 'F2', 0), ('A`', 'F3', -1), ('A`', 'f4', 1), "
+              "('A`S`', 'F5', 2), ('B`', 'F6', 3)");
+    QStringList fields = dm->AutoNumberFields("A`");
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList{"F1", "f4"}));
+    EXPECT_TRUE(dm->AutoNumberFields("C`").isEmpty());
+}
+
+TEST_F(Structure, AStoredItemsNameIsKnownWhateverItsKindAndChunk) {
+    db().exec("INSERT INTO userforms VALUES ('A`', 3, 2, 'r1', 'x'), ('A`', 1, 1, ' ', 'z'), ('B`', 3, 1, 'r2', 'w')");
+    EXPECT_TRUE(dm->UserFormExists("A`", "r1"));
+    EXPECT_TRUE(dm->UserFormExists("A`", " "));
+    EXPECT_FALSE(dm->UserFormExists("A`", "r2"));  // another journal's
+    EXPECT_FALSE(dm->UserFormExists("A`", "R1"));
+    EXPECT_FALSE(dm->UserFormExists("A`S`", "r1"));
 }

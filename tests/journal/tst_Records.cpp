@@ -571,3 +571,55 @@ TEST_F(Records, AnEditLockIsTakenOnceAndReleasedWithEveryLockRowOfTheRecord) {
               (QStringList{"8:1:1", "9:2:2"}));
     EXPECT_FALSE(dm->TakeEditLock(1).has_value());
 }
+
+TEST_F(Records, SignatureRowsOfARecordAreListedStoredAndRevoked) {
+    db().exec("INSERT INTO persons (uid, fio, publickey) VALUES (5, 'Иванов', 'K5\r\nrest'), (6, 'Петров', 'K6')");
+    db().exec("INSERT INTO history (idx, recid, kind, uid, comment) VALUES (3, 1, 100, 6, 'b'), (1, 1, 100, 5, 'a'), "
+              "(2, 1, 101, 5, 'revoked'), (4, 2, 100, 5, 'other record'), (5, 1, 100, 9, 'no such user')");
+    auto q = dm->NewQuery();
+    TDM::InitSignaturesQuery(q.get());
+    auto listed = [&] {
+        q->Close();
+        q->ParamByName("RecID").SetAsInteger(1);
+        q->Open();
+        QStringList rows;
+        for (q->First(); !q->Eof(); q->Next())
+            rows << q->FieldByName("IDX")->AsString() + '|' + q->FieldByName("FIO")->AsString() + '|' +
+                        q->FieldByName("COMMENT")->AsString() + '|' + q->FieldByName("PUBLICKEY")->AsString() + '|' +
+                        q->FieldByName("SIGNATURE")->AsString();
+        return rows;
+    };
+    // Signed rows of the record only, of known users, in number order.
+    EXPECT_EQ(listed(), (QStringList{"1|Иванов|a|K5\r\nrest|", "3|Петров|b|K6|"}));
+
+    dm->StoreSignature(3, "SIG");
+    EXPECT_EQ(listed(), (QStringList{"1|Иванов|a|K5\r\nrest|", "3|Петров|b|K6|SIG"}));
+    // Only the signer revokes, and only a signature that stands.
+    dm->RevokeSignature(3, 5);
+    dm->RevokeSignature(2, 5);
+    dm->RevokeSignature(1, 5);
+    EXPECT_EQ(listed(), QStringList{"3|Петров|b|K6|SIG"});
+    EXPECT_EQ(db().column("SELECT idx || ':' || kind FROM history ORDER BY idx"),
+              (QStringList{"1:101", "2:101", "3:100", "4:100", "5:100"}));
+
+    EXPECT_EQ(dm->PublicKeys(5), QStringList{"K5\r\nrest"});
+    EXPECT_TRUE(dm->PublicKeys(7).isEmpty());
+}
+
+TEST_F(Records, ARecordsRowIsReadWithItsColumnTableRow) {
+    db().exec("INSERT INTO coretable (recid, fullpath, comment) VALUES (1, 'J`', 'к'), (2, 'J`', 'другая')");
+    db().exec("INSERT INTO jt (recid, f1, f2) VALUES (1, 7, 'x'), (2, 8, 'y')");
+    auto q = dm->NewQuery();
+    TDM::OpenRecordRow(q.get(), 1, "JT");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("comment")->AsString(), "к");
+    EXPECT_EQ(q->FieldByName("f1")->AsInteger(), 7);
+    EXPECT_EQ(q->FieldByName("f2")->AsString(), "x");
+    // Without a column table the core row alone.
+    TDM::OpenRecordRow(q.get(), 2, " ");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("comment")->AsString(), "другая");
+    EXPECT_EQ(q->FindField("f1"), nullptr);
+    EXPECT_THROW(TDM::OpenRecordRow(q.get(), 1, "jt; drop table jt"), std::exception);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM jt"), "2");
+}
