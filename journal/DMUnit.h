@@ -4,6 +4,28 @@
 // "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ". Windows
 // ask it for what they show (plain values, lists, structs) and never read
 // its shared queries; only the SQL page runs what the user typed in Query1.
+//
+// How its functions fail. What the tool must do fixes some of it:
+//  - quiet: the connection probe and its reconnect only trace; UTExist and
+//    RefExist answer false for a table they cannot read; DeleteConforms lets
+//    a failed statement pass;
+//  - said in their own words: CreateDBTables shows the statement that failed
+//    and returns; AddReference shows "Невозможно добавить справочник" (then
+//    throws EAbort, as below); UTclear and UnbindUT ask before a table is
+//    dropped;
+//  - everything else that fails reaches the caller as an exception with the
+//    server's text, and the handler boundary of the window that called
+//    shows it in the default exception box.
+// The module's own choice, where it does more than that (it undoes a whole
+// command and keeps the caller's window as it was: StoreFieldSettings,
+// StoreFieldRights, UsrModify, AddReference's width check, DeleteReference,
+// RenameReference), is one rule: nothing stays written, the failure is shown
+// once, as the default exception box would show it, and EAbort is thrown,
+// which the boundary passes over in silence; a caller that keeps its window
+// open or its record in edit simply lets it go by, and one that must put
+// something back catches EAbort. None of them answers a failure with false.
+// A refresh after a command has committed is no failure of the command: it
+// is only traced.
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -11,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,12 +61,13 @@ struct TNewColumn {
     int Size = 0;               // the length of a ctChar column
 };
 
-// A field's settings under its root journal, as the field-properties dialog
-// shows and answers them.
+// A field's settings under its root journal, as the available-fields grid
+// lists them and the field-properties dialog shows and answers them.
 struct TFieldSettings {
-    QString Caption;     // CONFORMS.RUSNAME
-    QString Reference;   // CONFORMS.REFNAME: the bound reference, "" for none
-    int NextNumber = 0;  // NEXTNUMS.NEXTNUM; 0: the field is not numbered
+    QString Caption;                // CONFORMS.RUSNAME
+    QString Reference;              // CONFORMS.REFNAME: the bound reference, "" for none
+    std::optional<int> NextNumber;  // NEXTNUMS.NEXTNUM; none (or 0) numbers nothing
+    QString FieldName = {};         // CONFORMS.FIELDNAME as stored, in a listed row
 };
 
 // A column of a table as the dataset layer describes it.
@@ -51,13 +75,6 @@ struct TTableColumn {
     QString Name;      // as the server reports it
     int DataType = 0;  // the field type code
     int Size = 0;      // bytes, as the dataset layer sizes the field
-};
-
-// A field's stored settings as the available-fields grid lists them:
-// CONFORMS under a root journal joined to NEXTNUMS.
-struct TFieldSettingsRow {
-    QString FieldName, RusName, RefName;
-    QVariant NextNum;  // null without a NEXTNUMS row or number
 };
 
 // A rights text stored under a journal for one of its fields (or "ALL").
@@ -167,20 +184,20 @@ public:
 
     // Field settings, each found by the field's name ignoring case. The two
     // Store… functions write in one transaction, then re-read CONFORMS; a
-    // failure is shown with the server's text and answers false, nothing
-    // written.
+    // failure writes nothing and follows the module's rule (shown, EAbort).
     // A field's caption and reference binding into its CONFORMS row under the
     // root journal's path, and its NEXTNUMS row, kept only while the number
     // is above 0. Empty texts are stored as NULL.
-    bool StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings);
+    void StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings);
     // The rights text of a field (or "ALL") of the journal at the path, as
     // stored; empty without a row.
     QString FieldRights(const QString& fullPath, const QString& fieldName);
     // The rights text as given (empty as NULL) into the field's CONFORMS row
     // under the journal's own path.
-    bool StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
-    // The stored settings of the fields of a root journal.
-    QList<TFieldSettingsRow> ListFieldSettings(const QString& rootPath);
+    void StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
+    // The stored settings of the fields of a root journal, each with its
+    // field's name.
+    QList<TFieldSettings> ListFieldSettings(const QString& rootPath);
     // The fields that have access rights set under the journal's own path.
     QStringList FieldsWithRights(const QString& fullPath);
     // The rights texts stored under the journal at the path and under every
@@ -255,9 +272,9 @@ public:
     // Appends a new record (RECID null) for CurMagPath to GRQuery's cache.
     void BeforeInsert();
     // Stores the current record of GRQuery with its history in one
-    // transaction. On failure nothing is stored, the error is shown and the
-    // record stays in edit; answers false then.
-    bool UsrModify(TComponent* form = nullptr);
+    // transaction. On failure nothing is stored and the record stays in
+    // edit as the user left it (the module's rule: shown, EAbort).
+    void UsrModify(TComponent* form = nullptr);
     // The numbers of a new record (RECID under a table lock held to the end
     // of the save, DATECREATE, automatic numbers) put into GRQuery; run by
     // UsrModify inside its transaction, which then writes the rows whole.
@@ -336,9 +353,11 @@ private:
     void StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
                            const QStringList& columns, const QVariantList& values);
     // Runs the writes of field settings in one transaction, then re-reads
-    // CONFORMS. A failure is shown with the server's text and answers false,
-    // nothing written.
-    bool CommitFieldSettings(const std::function<void()>& writes);
+    // CONFORMS; a failure writes nothing (shown, EAbort).
+    void CommitFieldSettings(const std::function<void()>& writes);
+    // The module's own failures: shown as the default exception box shows
+    // them, then EAbort.
+    [[noreturn]] static void ShowFailure(const std::exception& e);
 };
 
 extern TDM* DM;

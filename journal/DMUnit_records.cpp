@@ -17,7 +17,6 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
-#include "platform/ui/MessageBox.h"
 
 std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
 
@@ -316,11 +315,11 @@ void postTraced(TDataSet* ds, const QString& name) {
 }
 }  // namespace
 
-bool TDM::UsrModify(TComponent*) {
+void TDM::UsrModify(TComponent*) {
     TPgQuery* g = GRQuery;
-    if (!g->Active()) return true;
+    if (!g->Active()) return;
     bool editing = g->State() == dsEdit || g->State() == dsInsert;
-    if (!(editing && g->Modified()) && g->UpdateStatus() != usModified) return true;
+    if (!(editing && g->Modified()) && g->UpdateStatus() != usModified) return;
     if (!editing) g->Edit();
 
     // What the record held before this save, so a failure gives it back.
@@ -337,7 +336,7 @@ bool TDM::UsrModify(TComponent*) {
     TField* path = g->FindField(QStringLiteral("FULLPATH"));
     if (!path || path->IsNull()) {
         g->Post();
-        return true;
+        return;
     }
     TField* recField = g->FieldByName(QStringLiteral("RECID"));
     // A record is new while it has no number, whatever the flag says.
@@ -403,14 +402,12 @@ bool TDM::UsrModify(TComponent*) {
                 // A field made read-only meanwhile keeps what it holds.
             }
         }
-        MessageBoxes::Error(ExceptionText(e));
-        return false;
+        ShowFailure(e);
     }
     if (isNew) NewRecordFlag = false;
     g->Post();
     // The record is in the database now; the cache holds nothing unsaved.
     g->CommitUpdates();
-    return true;
 }
 
 namespace {

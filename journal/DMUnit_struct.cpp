@@ -182,27 +182,30 @@ void TDM::StoreFieldSetting(const QString& table, const QString& fullPath, const
                     params);
 }
 
-bool TDM::CommitFieldSettings(const std::function<void()>& writes) {
+void TDM::ShowFailure(const std::exception& e) {
+    TApplication::ShowException(e);
+    throw EAbort();
+}
+
+void TDM::CommitFieldSettings(const std::function<void()>& writes) {
     try {
         TPgTransaction tr(Server);
         writes();
         tr.Commit();
     } catch (const std::exception& e) {
-        TApplication::ShowException(e);
-        return false;
+        ShowFailure(e);
     }
-    if (ConformsTable->Active()) ConformsTable->Refresh();
-    return true;
+    RefreshAfterCommit(ConformsTable);
 }
 
-bool TDM::StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings) {
-    return CommitFieldSettings([&] {
+void TDM::StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings) {
+    CommitFieldSettings([&] {
         StoreFieldSetting(QStringLiteral("CONFORMS"), rootPath, fieldName,
                           {QStringLiteral("RUSNAME"), QStringLiteral("REFNAME")},
                           {NullIfEmpty(settings.Caption), NullIfEmpty(settings.Reference)});
-        if (settings.NextNumber > 0)
+        if (settings.NextNumber.value_or(0) > 0)
             StoreFieldSetting(QStringLiteral("NEXTNUMS"), rootPath, fieldName, {QStringLiteral("NEXTNUM")},
-                              {settings.NextNumber});
+                              {*settings.NextNumber});
         else
             Server->ExecSQL(QStringLiteral("delete from NEXTNUMS where FULLPATH = $1 and ") + kConformsField,
                             {{rootPath}, {fieldName}});
@@ -217,24 +220,25 @@ QString TDM::FieldRights(const QString& fullPath, const QString& fieldName) {
     return row->Rows() > 0 ? row->Value(0, 2).toString() : QString();
 }
 
-bool TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights) {
-    return CommitFieldSettings([&] {
+void TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights) {
+    CommitFieldSettings([&] {
         StoreFieldSetting(QStringLiteral("CONFORMS"), fullPath, fieldName, {QStringLiteral("PERMISSIONS")},
                           {NullIfEmpty(rights)});
     });
 }
 
-QList<TFieldSettingsRow> TDM::ListFieldSettings(const QString& rootPath) {
+QList<TFieldSettings> TDM::ListFieldSettings(const QString& rootPath) {
     auto rows = Server->Execute(
         QStringLiteral("Select CONFORMS.FIELDNAME as FIELDNAME, RUSNAME, REFNAME, PERMISSIONS, NEXTNUM from CONFORMS\r\n"
                        "left JOIN NEXTNUMS on (CONFORMS.FullPath=NEXTNUMS.FullPath and "
                        "CONFORMS.FIELDNAME=NEXTNUMS.FIELDNAME)\r\n"
                        "where CONFORMS.FullPath =$1"),
         {{rootPath}});
-    QList<TFieldSettingsRow> settings;
+    QList<TFieldSettings> settings;
     for (int i = 0; i < rows->Rows(); ++i)
-        settings.append({rows->Value(i, 0).toString(), rows->Value(i, 1).toString(), rows->Value(i, 2).toString(),
-                         rows->IsNull(i, 4) ? QVariant() : rows->Value(i, 4)});
+        settings.append({rows->Value(i, 1).toString(), rows->Value(i, 2).toString(),
+                         rows->IsNull(i, 4) ? std::nullopt : std::optional<int>(rows->Value(i, 4).toInt()),
+                         rows->Value(i, 0).toString()});
     return settings;
 }
 
@@ -299,8 +303,7 @@ void TDM::AddReference(const QString& table, const QString& name) {
         // naming the column, so the user knows what to shorten.
         CheckBookWidths(table, name);
     } catch (const std::exception& e) {
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     try {
         TPgConnection::CheckIdentifier(table);
@@ -349,8 +352,7 @@ void TDM::DeleteReference(const QString& table) {
         tr.Commit();
     } catch (const std::exception& e) {
         // Nothing was removed: the book and its dataset stay.
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     RefreshAfterCommit(ConformsTable);
     if (TComponent* c = FindComponent(QStringLiteral("RefDS") + table)) {
@@ -406,8 +408,7 @@ void TDM::RenameReference(const QString& table, const QString& name) {
         UpdateConforms(table, name);
         tr.Commit();
     } catch (const std::exception& e) {
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     NameBookDataSet(table, name);
     RefreshAfterCommit(Refs);

@@ -139,15 +139,15 @@ void TfrmJournalMain::FillGrid(TStringGrid* grid, const QString& tableName, cons
     if (!tableName.isEmpty()) appendColumns(grid, tableName, {QStringLiteral("RECID")});
     if (available) {
         // Settings are kept under the root journal, rights under the journal itself.
-        const QList<TFieldSettingsRow> settings = DM->ListFieldSettings(GetRootPath(CurrentMag()));
+        const QList<TFieldSettings> settings = DM->ListFieldSettings(GetRootPath(CurrentMag()));
         const QStringList rights = DM->FieldsWithRights(CurMagPath);
         for (int r = 1; r < grid->RowCount(); ++r) {
             const QString name = grid->Cells(0, r).trimmed();
-            for (const TFieldSettingsRow& s : settings) {
+            for (const TFieldSettings& s : settings) {
                 if (s.FieldName.trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
-                grid->SetCells(3, r, s.RusName);
-                grid->SetCells(4, r, s.RefName);
-                grid->SetCells(5, r, s.NextNum.isNull() ? QString() : s.NextNum.toString());
+                grid->SetCells(3, r, s.Caption);
+                grid->SetCells(4, r, s.Reference);
+                grid->SetCells(5, r, s.NextNumber ? QString::number(*s.NextNumber) : QString());
                 break;
             }
             grid->SetCells(6, r, QString());

@@ -124,9 +124,10 @@ bool settleTestedEdit() {
     const int answer =
         MessageBoxes::Show(QStringLiteral("Запись в проверяемой форме изменена и не сохранена. Сохранить изменения?"),
                            kCaptionConfirm, MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == mrYes) return DM->UsrModify();
-    if (answer != mrNo) return false;
-    records->Cancel();
+    if (answer != mrYes && answer != mrNo) return false;
+    // A failed save has been shown and ends the command (EAbort).
+    if (answer == mrYes) DM->UsrModify();
+    else records->Cancel();
     return true;
 }
 

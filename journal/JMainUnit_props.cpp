@@ -78,7 +78,8 @@ void TfrmJournalMain::btnFieldPropsClick() {
     StringGrid3->SetCells(3, row, chosen.Caption);
     StringGrid3->SetCells(4, row, chosen.Reference);
     // The grid shows what is stored: no number once the row is gone.
-    StringGrid3->SetCells(5, row, chosen.NextNumber > 0 ? QString::number(chosen.NextNumber) : QString());
+    const int number = chosen.NextNumber.value_or(0);
+    StringGrid3->SetCells(5, row, number > 0 ? QString::number(number) : QString());
 }
 
 void TfrmJournalMain::btnPermissionsFieldClick() {

@@ -7,7 +7,10 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "journal/MagCommon.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageBox.h"
 
 TRefProps* RefProps = nullptr;
 
@@ -27,7 +30,7 @@ TRefProps::TRefProps(QWidget* parent) : QDialog(parent) {
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -42,3 +45,19 @@ void TRefProps::SetBook(const TRefBook& book) {
 }
 
 TRefBook TRefProps::Book() const { return {Edit3->text(), Edit1->text()}; }
+
+void TRefProps::BitBtn1Click() {
+    // A book being renamed keeps its table; a new one needs a usable name.
+    if (!Edit3->isReadOnly()) {
+        const QString table = Edit3->text();
+        if (table.isEmpty()) {
+            MessageBoxes::Warning(QStringLiteral("Не указано имя таблицы"));
+            return;
+        }
+        if (!IsValidNewIdent(table)) {
+            MessageBoxes::Warning(QStringLiteral("Имя таблицы может содержать только буквы латинского алфавита"));
+            return;
+        }
+    }
+    accept();
+}

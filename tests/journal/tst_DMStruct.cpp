@@ -144,7 +144,7 @@ TEST_F(Structure, FieldSettingsGoToTheFieldsRowsAndNumberingOnlyAboveZero) {
     ScopedMessageBoxes boxes;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        EXPECT_TRUE(dm->StoreFieldSettings(s.path, s.field, s.settings));
+        EXPECT_NO_THROW(dm->StoreFieldSettings(s.path, s.field, s.settings));
         EXPECT_EQ(conformsRows(db()), s.conforms);
         EXPECT_EQ(nextnumsRows(db()), s.nextnums);
     }
@@ -154,7 +154,7 @@ TEST_F(Structure, FieldSettingsGoToTheFieldsRowsAndNumberingOnlyAboveZero) {
 
     // A refused number leaves the caption written before it undone too.
     db().exec("ALTER TABLE nextnums ADD CONSTRAINT small CHECK (nextnum < 1000)");
-    EXPECT_FALSE(dm->StoreFieldSettings("B`", "y", {"Другое", "", 5000}));
+    EXPECT_THROW(dm->StoreFieldSettings("B`", "y", {"Другое", "", 5000}), EAbort);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_TRUE(boxes->shown[0].text.contains("small")) << qPrintable(boxes->shown[0].text);
@@ -188,7 +188,7 @@ TEST_F(Structure, FieldRightsAreReadAndStoredAsGiven) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        EXPECT_TRUE(dm->StoreFieldRights(s.path, s.field, s.rights));
+        EXPECT_NO_THROW(dm->StoreFieldRights(s.path, s.field, s.rights));
         EXPECT_EQ(conformsRows(db()), s.conforms);
         EXPECT_EQ(dm->FieldRights(s.path, s.field), s.rights);
     }
@@ -196,7 +196,7 @@ TEST_F(Structure, FieldRightsAreReadAndStoredAsGiven) {
     EXPECT_TRUE(boxes->shown.isEmpty());
 
     db().exec("ALTER TABLE conforms ADD CONSTRAINT short CHECK (length(permissions) < 30)");
-    EXPECT_FALSE(dm->StoreFieldRights("A`", "y", "G0=r,w,and,a,very,long,list,of,rights"));
+    EXPECT_THROW(dm->StoreFieldRights("A`", "y", "G0=r,w,and,a,very,long,list,of,rights"), EAbort);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_EQ(conformsRows(db()), steps.last().conforms);
@@ -251,9 +251,9 @@ TEST_F(Structure, ListedSettingsOfARootAndTheFieldsWithRightsOfAJournal) {
     // The number joins on the name as stored, case and all.
     db().exec("INSERT INTO nextnums VALUES ('A`', 'F1', 5), ('A`', 'f2', 7), ('B`', 'F1', 9)");
     QStringList settings;
-    for (const TFieldSettingsRow& s : dm->ListFieldSettings("A`"))
-        settings << s.FieldName + '|' + s.RusName + '|' + s.RefName + '|' +
-                        (s.NextNum.isNull() ? QString("null") : s.NextNum.toString());
+    for (const TFieldSettings& s : dm->ListFieldSettings("A`"))
+        settings << s.FieldName + '|' + s.Caption + '|' + s.Reference + '|' +
+                        (s.NextNumber ? QString::number(*s.NextNumber) : QString("null"));
     settings.sort();
     EXPECT_EQ(settings, (QStringList{"F1|Поле|R1 (Книга)|5", "F2|||null"}));
     EXPECT_TRUE(dm->ListFieldSettings("A`S`x").isEmpty());

@@ -284,7 +284,7 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     dm->GRQuery->Edit();
     field("comment")->SetAsString("текст");
     field("f2")->SetAsString("x");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_FALSE(NewRecordFlag);
     EXPECT_EQ(field("RECID")->AsInteger(), 8);
     EXPECT_EQ(field("num")->AsInteger(), 5);
@@ -302,10 +302,10 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     // Changing STATE logs its text; another change logs an empty comment.
     dm->GRQuery->Edit();
     field("state")->SetAsInteger(2);
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     dm->GRQuery->Edit();
     field("f1")->SetAsInteger(1);
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(db().column("SELECT idx || ':' || kind || ':' || coalesce(comment, 'NULL') FROM history ORDER BY idx"),
               (QStringList{"1:0:NULL", "2:1:Закрыта", "3:1:NULL"}));
     EXPECT_EQ(db().scalar("SELECT state || '|' || f1 FROM coretable JOIN jt USING (recid)"), "2|1");
@@ -313,9 +313,9 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
 
     // Saving without a change writes nothing, also for a new record.
     dm->GRQuery->Edit();
-    EXPECT_TRUE(dm->UsrModify());
+    EXPECT_NO_THROW(dm->UsrModify());
     dm->BeforeInsert();
-    EXPECT_TRUE(dm->UsrModify());
+    EXPECT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(count("history"), "3");
     EXPECT_EQ(count("coretable"), "2");
 
@@ -323,7 +323,7 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     dm->GRQuery->Locate("RECID", 8);
     dm->GRQuery->Edit();
     field("comment")->SetAsString("снова");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(count("coretable"), "2");
     EXPECT_EQ(db().scalar("SELECT comment FROM coretable WHERE recid = 8"), "снова");
 }
@@ -334,7 +334,7 @@ TEST_F(Records, ARecordWithoutAColumnTableRowGetsOne) {
     ASSERT_EQ(dm->GRQuery->RecordCount(), 1);
     dm->GRQuery->Edit();
     field("f2")->SetAsString("new");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(db().column("SELECT recid || '|' || trim(f2) FROM jt"), QStringList{"3|new"});
     EXPECT_EQ(db().scalar("SELECT kind || '|' || coalesce(comment, 'NULL') FROM history WHERE recid = 3"), "1|NULL");
     EXPECT_EQ(count("coretable"), "1");
@@ -389,7 +389,7 @@ TEST_F(Records, AFailedSaveStoresNothingAndKeepsTheRecordInEdit) {
         field("f2")->SetAsString("x");
         db().exec(f.breakIt);
         ScopedMessageBoxes boxes;
-        EXPECT_FALSE(dm->UsrModify());
+        EXPECT_THROW(dm->UsrModify(), EAbort);
         ASSERT_EQ(boxes->shown.size(), 1);
         EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
         EXPECT_EQ(count("coretable"), "1");
@@ -404,7 +404,7 @@ TEST_F(Records, AFailedSaveStoresNothingAndKeepsTheRecordInEdit) {
         EXPECT_TRUE(field("num")->IsNull());
         EXPECT_TRUE(NewRecordFlag);
         db().exec(f.repair);
-        EXPECT_TRUE(dm->UsrModify());
+        EXPECT_NO_THROW(dm->UsrModify());
         EXPECT_EQ(field("RECID")->AsInteger(), 4);
         EXPECT_EQ(field("num")->AsInteger(), 5);
         EXPECT_EQ(db().scalar("SELECT comment || '|' || num FROM coretable WHERE recid = 4"), "введено|5");
