@@ -163,18 +163,6 @@ private:
     TdxTreeListNode* node_;
     QString path_, table_, desc_;
 };
-
-// The data module's queries closed however the build ends.
-struct CloseQueries {
-    ~CloseQueries() {
-        try {
-            if (!DM) return;
-            DM->GRQuery->Close();
-            DM->Query->Close();
-        } catch (...) {
-        }
-    }
-};
 }  // namespace
 
 TCrtForm::TCrtForm(QWidget* parent) : QDialog(parent) {
@@ -462,7 +450,7 @@ void TCrtForm::ReadFields() {
     if (!node) return;
     // The records of a form being tested stay open.
     TStructureQueryScope structure;
-    CloseQueries closeAtEnd;
+    TCloseRecordQuery closeAtEnd;
     DM->OpenUserQuery(node, QString(), true, QString());
     for (TField* f : DM->GRQuery->Fields()) {
         const QString name = f->FieldName();
@@ -582,7 +570,7 @@ void TCrtForm::CreateUserForm() {
     {
         JournalScope scope(node);
         TStructureQueryScope structure;
-        CloseQueries closeAtEnd;
+        TCloseRecordQuery closeAtEnd;
         DM->OpenUserQuery(node, QString(), true, QString());
         if (editForm) BuildEditForm(form.get(), choices);
         else BuildGridForm(form.get(), choices);

@@ -75,16 +75,6 @@ int kindOf(const QString& name) {
     return k;
 }
 
-// DM.GRQuery closed however the generator ends.
-struct CloseRecordQuery {
-    ~CloseRecordQuery() {
-        try {
-            if (DM && DM->GRQuery) DM->GRQuery->Close();
-        } catch (...) {
-        }
-    }
-};
-
 TdxEditStyleController* createStyleController(TUForm* F) {
     auto* c = new TdxEditStyleController(F);
     c->SetName(QStringLiteral("aStyleController"));
@@ -117,25 +107,26 @@ TDBText* createReadOnlyText(TUForm* F, TControl* parent, const QString& name, co
 }
 }  // namespace
 
+TCloseRecordQuery::~TCloseRecordQuery() {
+    try {
+        if (DM && DM->GRQuery) DM->GRQuery->Close();
+    } catch (...) {
+    }
+}
+
 int FieldKind(int dataType) {
     if (dataType < 0 || dataType >= int(std::size(kFieldKindTable))) return 0;
     return kFieldKindTable[dataType];
 }
 
 QString GetAutoNumberFields() {
-    TPgQuery* q = DM->Query;
-    q->Close();
-    q->SetSQL(QStringLiteral("select FieldName from NEXTNUMS where FullPath=:FullPath and NextNum>0"));
-    q->ParamByName(QStringLiteral("FullPath")).SetAsString(GetRootPath(CurMagNode));
-    q->Open();
     QString list;
-    for (q->First(); !q->Eof(); q->Next()) list += q->FieldByName(QStringLiteral("FieldName"))->AsString().trimmed() + u',';
-    q->Close();
+    for (const QString& name : DM->AutoNumberFields(GetRootPath(CurMagNode))) list += name + u',';
     return list;
 }
 
 void BuildEditForm(TUForm* F, const TFormChoices& choices) {
-    CloseRecordQuery closeAtEnd;
+    TCloseRecordQuery closeAtEnd;
     const QString autoNums = GetAutoNumberFields();
     CurFormType = 1;
     int y = 5;
@@ -228,7 +219,7 @@ void SetupGridColumn(TdxDBTreeListColumn* column, const QString& name, const QSt
 }
 
 void BuildGridForm(TUForm* F, const TFormChoices& choices) {
-    CloseRecordQuery closeAtEnd;
+    TCloseRecordQuery closeAtEnd;
     createStyleController(F);
     CurFormType = 2;
     auto* grid = new TUGrid(F);

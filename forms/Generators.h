@@ -30,6 +30,13 @@ struct TFormChoices {
 
 // Both expect DM.GRQuery to hold the journal's field list and leave it
 // closed, also when they fail.
+// DM.GRQuery closed however a build (or a read of the fields) ends.
+struct TCloseRecordQuery {
+    TCloseRecordQuery() = default;
+    TCloseRecordQuery(const TCloseRecordQuery&) = delete;
+    TCloseRecordQuery& operator=(const TCloseRecordQuery&) = delete;
+    ~TCloseRecordQuery();
+};
 void BuildEditForm(TUForm* F, const TFormChoices& choices);
 void BuildGridForm(TUForm* F, const TFormChoices& choices);
 

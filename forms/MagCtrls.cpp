@@ -92,18 +92,10 @@ TOKButton::TOKButton(TComponent* owner) : TBitBtn(owner) {
 }
 
 void TOKButton::OKButtonClick(TComponent* sender) {
-    auto* button = dynamic_cast<TOKButton*>(sender);
-    if (!button || !DM) return;
-    // UsrModify has shown why it failed; the window stays open with the values.
-    button->saveFailed_ = !DM->UsrModify(sender->Owner());
-}
-
-void TOKButton::Click() {
-    saveFailed_ = false;
-    if (OnClick) OnClick(this);
-    if (saveFailed_) return;
-    if (ModalResult() != mrNone)
-        if (TForm* f = GetParentForm(this)) f->SetModalResult(ModalResult());
+    if (!dynamic_cast<TOKButton*>(sender) || !DM) return;
+    // A failed save has been shown and ends the click (EAbort) before the
+    // modal result: the window stays open with the values.
+    DM->UsrModify(sender->Owner());
 }
 
 TCancelButton::TCancelButton(TComponent* owner) : TBitBtn(owner) {

@@ -54,11 +54,6 @@ class TOKButton : public TBitBtn {
 public:
     explicit TOKButton(TComponent* owner = nullptr);
     static void OKButtonClick(TComponent* sender);
-    // The handler, then the modal result unless the save failed.
-    void Click() override;
-
-private:
-    bool saveFailed_ = false;
 };
 
 class TCancelButton : public TBitBtn {

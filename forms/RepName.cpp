@@ -8,8 +8,6 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
@@ -81,9 +79,7 @@ void TRepName::BitBtn1Click() {
         return;
     }
     // Any kind and any chunk under that name counts.
-    auto found = DM->Server->Execute(QStringLiteral("SELECT * from  UserForms where FormName=$1 and Fullpath=$2"),
-                                     {{text}, {CurMagPath}});
-    if (found->Rows() > 0 &&
+    if (DM->UserFormExists(CurMagPath, text) &&
         MessageBoxes::Show(QStringLiteral("Отчет с таким именем уже существует. Заменить?"),
                            QStringLiteral("Предупреждение"), MsgIcon::Warning, MsgButtons::OkCancel) != mrOk) {
         done(QDialog::Rejected);

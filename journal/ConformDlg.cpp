@@ -71,7 +71,7 @@ void TConformDlg::SetField(const TShownField& field, const TFieldSettings& store
     setEditorEnabled(NumEdit, integer);
     FieldName->setText(field.Name);
     RusName->setText(stored.Caption);
-    NumEdit->setValue(stored.NextNumber);
+    NumEdit->setValue(stored.NextNumber.value_or(0));
 }
 
 void TConformDlg::showEvent(QShowEvent* event) {
@@ -122,6 +122,8 @@ TFieldSettings TConformDlg::Settings() const {
 }
 
 void TConformDlg::OKBtnClick() {
-    // On failure nothing is stored: the user may correct or cancel.
-    if (DM->StoreFieldSettings(field_.RootPath, field_.Name.trimmed(), Settings())) accept();
+    // On failure nothing is stored and the dialog stays: the user may
+    // correct or cancel.
+    DM->StoreFieldSettings(field_.RootPath, field_.Name.trimmed(), Settings());
+    accept();
 }

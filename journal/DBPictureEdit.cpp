@@ -4,36 +4,25 @@
 #include <QFileDialog>
 
 #include "platform/core/Exception.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/DataSource.h"
 #include "platform/ui/Guard.h"
 
-TDBPictureEdit::TDBPictureEdit(QWidget* parent) : QLabel(parent), link_(std::make_unique<TFieldDataLink>()) {
+TDBPictureEdit::TDBPictureEdit(QWidget* parent) : QLabel(parent) {
     setFrameShape(QFrame::Box);
     setAlignment(Qt::AlignCenter);
     setScaledContents(true);
-    link_->OnDataChange = [this] { showField(); };
-    link_->OnActiveChange = [this] { showField(); };
 }
 
 TDBPictureEdit::~TDBPictureEdit() = default;
 
-void TDBPictureEdit::SetDataSource(TDataSource* source) {
-    link_->SetDataSource(source);
+void TDBPictureEdit::SetPicture(const QByteArray& bytes) {
+    picture_ = bytes;
     modified_ = false;
-    showField();
+    showPicture();
 }
 
-void TDBPictureEdit::SetDataField(const QString& field) {
-    link_->SetFieldName(field);
-    modified_ = false;
-    showField();
-}
-
-void TDBPictureEdit::showField() {
-    TField* f = link_->Field();
+void TDBPictureEdit::showPicture() {
     QPixmap p;
-    if (f && !f->IsNull()) p.loadFromData(f->AsBytes());
+    if (!picture_.isEmpty()) p.loadFromData(picture_);
     setPixmap(p);
 }
 
@@ -43,17 +32,13 @@ void TDBPictureEdit::LoadFromFile(const QString& fileName) {
     const QByteArray bytes = file.readAll();
     QPixmap check;
     if (!check.loadFromData(bytes)) throw Exception(QStringLiteral("Bitmap image is not valid"));
-    TField* f = link_->Field();
-    if (!f) return;
-    if (f->DataSet() && f->DataSet()->State() == dsBrowse) f->DataSet()->Edit();
-    f->SetAsBytes(bytes);
+    picture_ = bytes;
     modified_ = true;
-    showField();
+    showPicture();
 }
 
 void TDBPictureEdit::mouseDoubleClickEvent(QMouseEvent*) {
     RunGuarded([&] {
-        if (!link_->Field()) return;
         const QStringList parts = Filter.split(u'|');
         const QString qtFilter = parts.size() >= 2 ? parts[0] : Filter;
         const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter);

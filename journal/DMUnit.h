@@ -1,12 +1,39 @@
 #pragma once
 // The data module: the one PostgreSQL connection of the tool, the shared
 // datasets, and every journal statement. One instance, the global DM, named
-// "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ".
+// "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ". Windows
+// ask it for what they show (plain values, lists, structs) and never read
+// its shared queries; only the SQL page runs what the user typed in Query1.
+//
+// How its functions fail. What the tool must do fixes some of it:
+//  - quiet: the connection probe and its reconnect only trace; UTExist and
+//    RefExist answer false for a table they cannot read; DeleteConforms lets
+//    a failed statement pass;
+//  - said in their own words: CreateDBTables shows the statement that failed
+//    and returns; AddReference shows "Невозможно добавить справочник" (then
+//    throws EAbort, as below); UTclear and UnbindUT ask before a table is
+//    dropped;
+//  - everything else that fails reaches the caller as an exception with the
+//    server's text, and the handler boundary of the window that called
+//    shows it in the default exception box.
+// The module's own choice, where it does more than that (it undoes a whole
+// command and keeps the caller's window as it was: StoreFieldSettings,
+// StoreFieldRights, UsrModify, AddReference's width check, DeleteReference,
+// RenameReference), is one rule: nothing stays written, the failure is shown
+// once, as the default exception box would show it, and EAbort is thrown,
+// which the boundary passes over in silence; a caller that keeps its window
+// open or its record in edit simply lets it go by, and one that must put
+// something back catches EAbort. None of them answers a failure with false.
+// A refresh after a command has committed is no failure of the command: it
+// is only traced.
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,12 +61,13 @@ struct TNewColumn {
     int Size = 0;               // the length of a ctChar column
 };
 
-// A field's settings under its root journal, as the field-properties dialog
-// shows and answers them.
+// A field's settings under its root journal, as the available-fields grid
+// lists them and the field-properties dialog shows and answers them.
 struct TFieldSettings {
-    QString Caption;     // CONFORMS.RUSNAME
-    QString Reference;   // CONFORMS.REFNAME: the bound reference, "" for none
-    int NextNumber = 0;  // NEXTNUMS.NEXTNUM; 0: the field is not numbered
+    QString Caption;                // CONFORMS.RUSNAME
+    QString Reference;              // CONFORMS.REFNAME: the bound reference, "" for none
+    std::optional<int> NextNumber;  // NEXTNUMS.NEXTNUM; none (or 0) numbers nothing
+    QString FieldName = {};         // CONFORMS.FIELDNAME as stored, in a listed row
 };
 
 // A column of a table as the dataset layer describes it.
@@ -49,11 +77,17 @@ struct TTableColumn {
     int Size = 0;      // bytes, as the dataset layer sizes the field
 };
 
-// A field's stored settings as the available-fields grid lists them:
-// CONFORMS under a root journal joined to NEXTNUMS.
-struct TFieldSettingsRow {
-    QString FieldName, RusName, RefName;
-    QVariant NextNum;  // null without a NEXTNUMS row or number
+// A rights text stored under a journal for one of its fields (or "ALL").
+struct TFieldRights {
+    QString FullPath;   // the journal's, trimmed
+    QString FieldName;  // trimmed
+    QString Rights;     // CONFORMS.PERMISSIONS as stored
+};
+
+// A MAGS row as the journal tree is built from it.
+struct TMagRow {
+    QString FullPath, Description, ExtTable;
+    QByteArray Sign;  // the badge picture, empty without one
 };
 
 // Who holds a record's edit lock: the first lock row's user and time.
@@ -119,8 +153,8 @@ public:
     // the journal (path) and its root (rootPath), in one transaction; the
     // names validated as AddColumn's are.
     void DropColumn(const QString& table, const QString& column, const QString& path, const QString& rootPath);
-    void OpenTable(const QString& name);
-    // The table's columns in the server's order, read on a query of their own.
+    // The table's columns in the server's order, read on a query of their
+    // own: the one way the tool reads a table's columns.
     QList<TTableColumn> TableColumns(const QString& table);
     // Offers to drop a column table that no journal names any more. The
     // journals that used it (their root paths) tell which field settings go
@@ -140,25 +174,37 @@ public:
     void CascadingDelete(const QString& fullPath, const QString& extTable);
     void UpdateFullDescription(TdxTreeList* tree, const QString& table);
     void DeleteConforms(const QString& fieldName);
+    // Every MAGS row, ordered for the tree builder (FULLDESCRIPTION, "C").
+    QList<TMagRow> ListMags();
+    // A journal's badge picture (MAGS.SIGN): empty without one; none when
+    // MAGS has no row of that path.
+    std::optional<QByteArray> MagBadge(const QString& fullPath);
+    // Writes a journal's badge picture into its MAGS row, found by the path.
+    void StoreMagBadge(const QString& fullPath, const QByteArray& picture);
 
     // Field settings, each found by the field's name ignoring case. The two
     // Store… functions write in one transaction, then re-read CONFORMS; a
-    // failure is shown with the server's text and answers false, nothing
-    // written.
+    // failure writes nothing and follows the module's rule (shown, EAbort).
     // A field's caption and reference binding into its CONFORMS row under the
     // root journal's path, and its NEXTNUMS row, kept only while the number
     // is above 0. Empty texts are stored as NULL.
-    bool StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings);
+    void StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings);
     // The rights text of a field (or "ALL") of the journal at the path, as
     // stored; empty without a row.
     QString FieldRights(const QString& fullPath, const QString& fieldName);
     // The rights text as given (empty as NULL) into the field's CONFORMS row
     // under the journal's own path.
-    bool StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
-    // The stored settings of the fields of a root journal.
-    QList<TFieldSettingsRow> ListFieldSettings(const QString& rootPath);
+    void StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights);
+    // The stored settings of the fields of a root journal, each with its
+    // field's name.
+    QList<TFieldSettings> ListFieldSettings(const QString& rootPath);
     // The fields that have access rights set under the journal's own path.
     QStringList FieldsWithRights(const QString& fullPath);
+    // The rights texts stored under the journal at the path and under every
+    // journal below it (exact path prefix), in the table's order.
+    QList<TFieldRights> SubtreeRights(const QString& fullPath);
+    // The fields of a root journal that new records number (NEXTNUM above 0).
+    QStringList AutoNumberFields(const QString& rootPath);
 
     // --- reference books ---------------------------------------------------------------
     void OpenRefQuery();
@@ -202,7 +248,11 @@ public:
                                      const QString& description, const QString& code);
 
     // --- stored forms --------------------------------------------------------------------
-    void OpenUFormQuery(const QString& fullPath, int rType);
+    // The names (FORMNAME) of a journal's stored items of one kind, one per
+    // item, in the server's order.
+    QStringList ListUserForms(const QString& fullPath, int rType);
+    // True when the journal keeps an item of any kind under that name.
+    bool UserFormExists(const QString& fullPath, const QString& formName);
     // Removes every chunk of a stored item; runs in the caller's transaction
     // when one is open.
     void DeleteUserForm(const QString& fullPath, int rType, const QString& formName);
@@ -222,9 +272,9 @@ public:
     // Appends a new record (RECID null) for CurMagPath to GRQuery's cache.
     void BeforeInsert();
     // Stores the current record of GRQuery with its history in one
-    // transaction. On failure nothing is stored, the error is shown and the
-    // record stays in edit; answers false then.
-    bool UsrModify(TComponent* form = nullptr);
+    // transaction. On failure nothing is stored and the record stays in
+    // edit as the user left it (the module's rule: shown, EAbort).
+    void UsrModify(TComponent* form = nullptr);
     // The numbers of a new record (RECID under a table lock held to the end
     // of the save, DATECREATE, automatic numbers) put into GRQuery; run by
     // UsrModify inside its transaction, which then writes the rows whole.
@@ -243,6 +293,18 @@ public:
     std::optional<TEditLockHolder> TakeEditLock(int recID);
     // Removes every edit lock row of the record, whoever wrote it.
     void ReleaseEditLock(int recID);
+    // Gives the query the signature rows (KIND 100) of a record, with the
+    // signer's name and public key, in number order; parameter RecID.
+    static void InitSignaturesQuery(TPgQuery* query);
+    // Opens the query on a record's row as it is stored now: CORETABLE and,
+    // with a column table, that table's row beside it.
+    static void OpenRecordRow(TPgQuery* query, int recID, const QString& table);
+    // The public key texts of the user's PERSONS rows (one per row).
+    QStringList PublicKeys(int uid);
+    // The signature text of a signature row, found by its number.
+    void StoreSignature(int idx, const QString& signature);
+    // Marks the user's own signature row revoked (KIND 101).
+    void RevokeSignature(int idx, int uid);
     void UsrDelete();
     bool RecSigned(int recID);
     bool RecExists(int recID, QString& fullDescription, QString& comment);
@@ -291,9 +353,11 @@ private:
     void StoreFieldSetting(const QString& table, const QString& fullPath, const QString& fieldName,
                            const QStringList& columns, const QVariantList& values);
     // Runs the writes of field settings in one transaction, then re-reads
-    // CONFORMS. A failure is shown with the server's text and answers false,
-    // nothing written.
-    bool CommitFieldSettings(const std::function<void()>& writes);
+    // CONFORMS; a failure writes nothing (shown, EAbort).
+    void CommitFieldSettings(const std::function<void()>& writes);
+    // The module's own failures: shown as the default exception box shows
+    // them, then EAbort.
+    [[noreturn]] static void ShowFailure(const std::exception& e);
 };
 
 extern TDM* DM;

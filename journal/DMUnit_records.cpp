@@ -17,7 +17,6 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
 #include "platform/pg/PgResult.h"
-#include "platform/ui/MessageBox.h"
 
 std::function<QByteArray(TDataSet*, const QString&)> HashFieldsHook;
 
@@ -315,11 +314,11 @@ void postTraced(TDataSet* ds, const QString& name) {
 }
 }  // namespace
 
-bool TDM::UsrModify(TComponent*) {
+void TDM::UsrModify(TComponent*) {
     TPgQuery* g = GRQuery;
-    if (!g->Active()) return true;
+    if (!g->Active()) return;
     bool editing = g->State() == dsEdit || g->State() == dsInsert;
-    if (!(editing && g->Modified()) && g->UpdateStatus() != usModified) return true;
+    if (!(editing && g->Modified()) && g->UpdateStatus() != usModified) return;
     if (!editing) g->Edit();
 
     // What the record held before this save, so a failure gives it back.
@@ -336,7 +335,7 @@ bool TDM::UsrModify(TComponent*) {
     TField* path = g->FindField(QStringLiteral("FULLPATH"));
     if (!path || path->IsNull()) {
         g->Post();
-        return true;
+        return;
     }
     TField* recField = g->FieldByName(QStringLiteral("RECID"));
     // A record is new while it has no number, whatever the flag says.
@@ -402,14 +401,12 @@ bool TDM::UsrModify(TComponent*) {
                 // A field made read-only meanwhile keeps what it holds.
             }
         }
-        MessageBoxes::Error(ExceptionText(e));
-        return false;
+        ShowFailure(e);
     }
     if (isNew) NewRecordFlag = false;
     g->Post();
     // The record is in the database now; the cache holds nothing unsaved.
     g->CommitUpdates();
-    return true;
 }
 
 namespace {
@@ -457,6 +454,51 @@ std::optional<TEditLockHolder> TDM::TakeEditLock(int recID) {
 
 void TDM::ReleaseEditLock(int recID) {
     Server->ExecSQL(QStringLiteral("DELETE FROM HISTORY\nwhere RecID=$1\nand Kind=2"), {{recID}});
+}
+
+void TDM::InitSignaturesQuery(TPgQuery* query) {
+    query->SetSQL(QStringLiteral("select IDX, DATECREATE, PERSONS.UID, PERSONS.FIO, COMMENT, RECCONTEXT,  \r\n"
+                                 "          SIGNATURE,  PERSONS.PUBLICKEY \r\n"
+                                 "from HISTORY, PERSONS\r\n"
+                                 "where \r\n"
+                                 "  (RecID=:RecID) and \r\n"
+                                 "  (KIND=100) and\r\n"
+                                 "  (HISTORY.UID=PERSONS.UID)\r\n"
+                                 "order by IDX"));
+}
+
+void TDM::OpenRecordRow(TPgQuery* query, int recID, const QString& table) {
+    query->Close();
+    QString sql = QStringLiteral("select * from CoreTable\r\n");
+    const QString t = table.trimmed();
+    if (!t.isEmpty()) {
+        TPgConnection::CheckIdentifier(t);
+        sql += QStringLiteral("left join ") + t + QStringLiteral("\r\non CoreTable.RecID=") + t +
+               QStringLiteral(".RecID\r\n");
+    }
+    sql += QStringLiteral("where CoreTable.RecID=:RecID");
+    query->SetSQL(sql);
+    query->ParamByName(QStringLiteral("RecID")).SetAsInteger(recID);
+    query->Open();
+}
+
+QStringList TDM::PublicKeys(int uid) {
+    auto q = NewQuery(QStringLiteral("select PUBLICKEY from PERSONS where UID=:UID"));
+    q->ParamByName(QStringLiteral("UID")).SetAsInteger(uid);
+    q->Open();
+    QStringList keys;
+    for (q->First(); !q->Eof(); q->Next()) keys << q->FieldByName(QStringLiteral("PUBLICKEY"))->AsString();
+    return keys;
+}
+
+void TDM::StoreSignature(int idx, const QString& signature) {
+    Server->ExecSQL(QStringLiteral("UPDATE HISTORY set SIGNATURE=$1 where IDX=$2"), {{signature}, {idx}});
+}
+
+void TDM::RevokeSignature(int idx, int uid) {
+    // Only a signature of the user's own, and only while it stands.
+    Server->ExecSQL(QStringLiteral("UPDATE HISTORY set Kind=101 where IDX=$1 and KIND=100 and UID=$2"),
+                    {{idx}, {uid}});
 }
 
 void TDM::UsrDelete() {

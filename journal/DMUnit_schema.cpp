@@ -168,13 +168,6 @@ void TDM::DropColumn(const QString& table, const QString& column, const QString&
     RefreshAfterCommit(ConformsTable);
 }
 
-void TDM::OpenTable(const QString& name) {
-    TPgConnection::CheckIdentifier(name);
-    Query->Close();
-    Query->SetSQL(QStringLiteral("SELECT * from ") + name + QStringLiteral(" where recid=0"));
-    Query->Open();
-}
-
 QList<TTableColumn> TDM::TableColumns(const QString& table) {
     auto q = NewQuery(QStringLiteral("SELECT * from ") + TPgConnection::CheckIdentifier(table) +
                       QStringLiteral(" where recid=0"));
@@ -224,12 +217,8 @@ void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
     TPgConnection::CheckIdentifier(name);
     {
         TPgTransaction tr(Server);
-        Query->Close();
-        Query->SetSQL(QStringLiteral("Select * from ") + name + QStringLiteral(" where recid=0"));
-        Query->Open();
         QStringList columns;
-        for (TField* f : Query->Fields()) columns << f->FieldName();
-        Query->Close();
+        for (const TTableColumn& c : TableColumns(name)) columns << c.Name;
         // Only the settings of the journals that used this table go (a root
         // and the sub-journals below it, whose rights name its columns too):
         // other journals may have columns of the same names.
@@ -238,6 +227,7 @@ void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
                 Server->ExecSQL(QStringLiteral("DELETE FROM conforms WHERE left(fullpath, length($1)) = $1 AND ") +
                                     kConformsField,
                                 {{root}, {column}});
+        Query->Close();
         Query->SetSQL(QStringLiteral("DROP TABLE ") + name);
         Query->ExecSQL();
         tr.Commit();
@@ -247,18 +237,13 @@ void TDM::DeleteUT(const QString& name, const QStringList& formerRoots) {
 }
 
 void GetTableFields(const QString& table, QString& fields) {
-    TPgConnection::CheckIdentifier(table);
-    TPgQuery* q = DM->Query;
-    q->Close();
-    q->SetSQL(QStringLiteral("Select * from ") + table + QStringLiteral(" where RECID=0"));
-    q->Open();
-    const int n = q->FieldCount();
+    const QList<TTableColumn> columns = DM->TableColumns(table);
+    const int n = int(columns.size());
     for (int i = 0; i < n; ++i) {
-        const QString name = q->Fields()[i]->FieldName().trimmed();
+        const QString name = columns[i].Name.trimmed();
         if (name.toUpper() == QStringLiteral("RECID")) continue;
         fields += name + (i == n - 1 ? QStringLiteral(" ") : QStringLiteral(", "));
     }
-    q->Close();
 }
 
 void LoadSqlTokens() {

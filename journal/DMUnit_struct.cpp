@@ -113,6 +113,46 @@ void TDM::UpdateFullDescription(TdxTreeList* tree, const QString& table) {
                                      : QStringLiteral("MagQuery")));
 }
 
+namespace {
+// A journal's MAGS row, writable, found again by its path when written.
+std::unique_ptr<TPgQuery> magRow(TDM* dm, const QString& fullPath) {
+    auto q = dm->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
+    q->KeyFields = QStringLiteral("FULLPATH");
+    q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(fullPath);
+    q->Open();
+    return q;
+}
+}  // namespace
+
+QList<TMagRow> TDM::ListMags() {
+    // "C" order keeps every subtree contiguous whatever the server's collation.
+    auto q = NewQuery(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
+    q->Open();
+    TField* path = q->FieldByName(QStringLiteral("FULLPATH"));
+    TField* description = q->FieldByName(QStringLiteral("DESCRIPTION"));
+    TField* table = q->FieldByName(QStringLiteral("EXTTABLE"));
+    TField* sign = q->FieldByName(QStringLiteral("SIGN"));
+    QList<TMagRow> rows;
+    for (q->First(); !q->Eof(); q->Next())
+        rows.append({path->AsString(), description->AsString(), table->AsString(), sign->AsBytes()});
+    return rows;
+}
+
+std::optional<QByteArray> TDM::MagBadge(const QString& fullPath) {
+    auto q = magRow(this, fullPath);
+    if (q->IsEmpty()) return std::nullopt;
+    return q->FieldByName(QStringLiteral("SIGN"))->AsBytes();
+}
+
+void TDM::StoreMagBadge(const QString& fullPath, const QByteArray& picture) {
+    auto q = magRow(this, fullPath);
+    // A journal deleted meanwhile gets no row of its own back.
+    if (q->IsEmpty()) return;
+    q->Edit();
+    q->FieldByName(QStringLiteral("SIGN"))->SetAsBytes(picture);
+    q->Post();
+}
+
 void TDM::DeleteConforms(const QString& fieldName) {
     try {
         Server->ExecSQL(QStringLiteral("delete from Conforms  where FULLPATH=$1 and ") + kConformsField,
@@ -142,27 +182,30 @@ void TDM::StoreFieldSetting(const QString& table, const QString& fullPath, const
                     params);
 }
 
-bool TDM::CommitFieldSettings(const std::function<void()>& writes) {
+void TDM::ShowFailure(const std::exception& e) {
+    TApplication::ShowException(e);
+    throw EAbort();
+}
+
+void TDM::CommitFieldSettings(const std::function<void()>& writes) {
     try {
         TPgTransaction tr(Server);
         writes();
         tr.Commit();
     } catch (const std::exception& e) {
-        TApplication::ShowException(e);
-        return false;
+        ShowFailure(e);
     }
-    if (ConformsTable->Active()) ConformsTable->Refresh();
-    return true;
+    RefreshAfterCommit(ConformsTable);
 }
 
-bool TDM::StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings) {
-    return CommitFieldSettings([&] {
+void TDM::StoreFieldSettings(const QString& rootPath, const QString& fieldName, const TFieldSettings& settings) {
+    CommitFieldSettings([&] {
         StoreFieldSetting(QStringLiteral("CONFORMS"), rootPath, fieldName,
                           {QStringLiteral("RUSNAME"), QStringLiteral("REFNAME")},
                           {NullIfEmpty(settings.Caption), NullIfEmpty(settings.Reference)});
-        if (settings.NextNumber > 0)
+        if (settings.NextNumber.value_or(0) > 0)
             StoreFieldSetting(QStringLiteral("NEXTNUMS"), rootPath, fieldName, {QStringLiteral("NEXTNUM")},
-                              {settings.NextNumber});
+                              {*settings.NextNumber});
         else
             Server->ExecSQL(QStringLiteral("delete from NEXTNUMS where FULLPATH = $1 and ") + kConformsField,
                             {{rootPath}, {fieldName}});
@@ -177,24 +220,25 @@ QString TDM::FieldRights(const QString& fullPath, const QString& fieldName) {
     return row->Rows() > 0 ? row->Value(0, 2).toString() : QString();
 }
 
-bool TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights) {
-    return CommitFieldSettings([&] {
+void TDM::StoreFieldRights(const QString& fullPath, const QString& fieldName, const QString& rights) {
+    CommitFieldSettings([&] {
         StoreFieldSetting(QStringLiteral("CONFORMS"), fullPath, fieldName, {QStringLiteral("PERMISSIONS")},
                           {NullIfEmpty(rights)});
     });
 }
 
-QList<TFieldSettingsRow> TDM::ListFieldSettings(const QString& rootPath) {
+QList<TFieldSettings> TDM::ListFieldSettings(const QString& rootPath) {
     auto rows = Server->Execute(
         QStringLiteral("Select CONFORMS.FIELDNAME as FIELDNAME, RUSNAME, REFNAME, PERMISSIONS, NEXTNUM from CONFORMS\r\n"
                        "left JOIN NEXTNUMS on (CONFORMS.FullPath=NEXTNUMS.FullPath and "
                        "CONFORMS.FIELDNAME=NEXTNUMS.FIELDNAME)\r\n"
                        "where CONFORMS.FullPath =$1"),
         {{rootPath}});
-    QList<TFieldSettingsRow> settings;
+    QList<TFieldSettings> settings;
     for (int i = 0; i < rows->Rows(); ++i)
-        settings.append({rows->Value(i, 0).toString(), rows->Value(i, 1).toString(), rows->Value(i, 2).toString(),
-                         rows->IsNull(i, 4) ? QVariant() : rows->Value(i, 4)});
+        settings.append({rows->Value(i, 1).toString(), rows->Value(i, 2).toString(),
+                         rows->IsNull(i, 4) ? std::nullopt : std::optional<int>(rows->Value(i, 4).toInt()),
+                         rows->Value(i, 0).toString()});
     return settings;
 }
 
@@ -204,6 +248,25 @@ QStringList TDM::FieldsWithRights(const QString& fullPath) {
         {{fullPath}});
     QStringList names;
     for (int i = 0; i < rows->Rows(); ++i) names << rows->Value(i, 0).toString();
+    return names;
+}
+
+QList<TFieldRights> TDM::SubtreeRights(const QString& fullPath) {
+    auto rows = Server->Execute(QStringLiteral("select trim(FULLPATH), trim(FIELDNAME), PERMISSIONS from CONFORMS "
+                                               "where left(FULLPATH, length($1)) = $1"),
+                                {{fullPath}});
+    QList<TFieldRights> rights;
+    for (int i = 0; i < rows->Rows(); ++i)
+        rights.append({rows->Value(i, 0).toString(), rows->Value(i, 1).toString(), rows->Value(i, 2).toString()});
+    return rights;
+}
+
+QStringList TDM::AutoNumberFields(const QString& rootPath) {
+    auto q = NewQuery(QStringLiteral("select FieldName from NEXTNUMS where FullPath=:FullPath and NextNum>0"));
+    q->ParamByName(QStringLiteral("FullPath")).SetAsString(rootPath);
+    q->Open();
+    QStringList names;
+    for (q->First(); !q->Eof(); q->Next()) names << q->FieldByName(QStringLiteral("FieldName"))->AsString().trimmed();
     return names;
 }
 
@@ -240,8 +303,7 @@ void TDM::AddReference(const QString& table, const QString& name) {
         // naming the column, so the user knows what to shorten.
         CheckBookWidths(table, name);
     } catch (const std::exception& e) {
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     try {
         TPgConnection::CheckIdentifier(table);
@@ -290,8 +352,7 @@ void TDM::DeleteReference(const QString& table) {
         tr.Commit();
     } catch (const std::exception& e) {
         // Nothing was removed: the book and its dataset stay.
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     RefreshAfterCommit(ConformsTable);
     if (TComponent* c = FindComponent(QStringLiteral("RefDS") + table)) {
@@ -347,8 +408,7 @@ void TDM::RenameReference(const QString& table, const QString& name) {
         UpdateConforms(table, name);
         tr.Commit();
     } catch (const std::exception& e) {
-        MessageBoxes::Error(ExceptionText(e));
-        throw EAbort();
+        ShowFailure(e);
     }
     NameBookDataSet(table, name);
     RefreshAfterCommit(Refs);
@@ -423,12 +483,21 @@ void TDM::DeleteEquipment(const QString& fullPath) {
     Server->ExecSQL(QStringLiteral("DELETE FROM equipment WHERE ") + kSubtree, {{fullPath}});
 }
 
-void TDM::OpenUFormQuery(const QString& fullPath, int rType) {
-    Query->Close();
-    Query->SetSQL(QStringLiteral("Select * from UserForms where Fullpath=:FullPath and SeqID=1 and rType=:RType"));
-    Query->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
-    Query->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
-    Query->Open();
+QStringList TDM::ListUserForms(const QString& fullPath, int rType) {
+    auto q = NewQuery(QStringLiteral("Select * from UserForms where Fullpath=:FullPath and SeqID=1 and rType=:RType"));
+    q->ParamByName(QStringLiteral("FullPath")).SetAsString(fullPath);
+    q->ParamByName(QStringLiteral("RType")).SetAsInteger(rType);
+    q->Open();
+    QStringList names;
+    for (q->First(); !q->Eof(); q->Next()) names << q->FieldByName(QStringLiteral("FORMNAME"))->AsString();
+    return names;
+}
+
+bool TDM::UserFormExists(const QString& fullPath, const QString& formName) {
+    // Any kind and any chunk under that name counts.
+    auto found = Server->Execute(QStringLiteral("SELECT * from  UserForms where FormName=$1 and Fullpath=$2"),
+                                 {{formName}, {fullPath}});
+    return found->Rows() > 0;
 }
 
 void TDM::DeleteUserForm(const QString& fullPath, int rType, const QString& formName) {

@@ -1,11 +1,11 @@
 #include "journal/EQNodeForm.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
@@ -13,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
@@ -112,16 +113,9 @@ TEQRefForm::TEQRefForm(QWidget* parent) : QDialog(parent) {
     TreeView1Column1 = TreeView1->CreateColumn();
     TreeView1Column1->SetCaption(QStringLiteral("Наименование"));
     TreeView1->SetMultiSelect(true);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* top = new QVBoxLayout(this);
     top->addWidget(TreeView1);
-    top->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
     QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     TreeView1->OnDblClick = [this](TdxTreeList*) { TreeView1DblClick(); };

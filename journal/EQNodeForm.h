@@ -26,8 +26,6 @@ public:
     void AppendEquip();
     TdxTreeListNode* AddNode(TdxTreeListNode* parentNode, const QString& fullPath, const QString& fullDescription,
                              const QString& code = QString());
-    void Edit3Change() {}  // no event calls it
-    void FormShow() {}     // no event calls it
     void Edit1Change();
 };
 

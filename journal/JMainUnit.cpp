@@ -32,7 +32,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
-#include "platform/pg/PgQuery.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/Guard.h"
@@ -602,19 +601,14 @@ void TfrmJournalMain::ToolButton2Click() {
     QString ident = info->FullPath;
     if (TdxTreeListNode* parent = node->Parent()) ident.remove(NodeFullPath(parent));
     ident.remove(u'`');
-    std::unique_ptr<TPgQuery> q;
-    if (node->Level() == 0) {
-        q = DM->NewQuery(QStringLiteral("select * from MAGS where FULLPATH=:FULLPATH"));
-        // The rename rewrites this row first: the badge is written by the path.
-        q->KeyFields = QStringLiteral("FULLPATH");
-        q->ParamByName(QStringLiteral("FULLPATH")).SetAsString(info->FullPath);
-        q->Open();
-        DataSource1->SetDataSet(q.get());
-        if (!q->IsEmpty()) q->Edit();
-    }
-    const auto answer = NodeForm->ExecuteRename({node->Values(0).toString(), ident, q ? DataSource1 : nullptr});
-    if (q && answer.Accepted && answer.BadgeChanged && q->State() == dsEdit) q->Post();
+    // Only a root journal has a badge; without a MAGS row its editor shows none.
+    std::optional<QByteArray> badge;
+    if (node->Level() == 0) badge = DM->MagBadge(info->FullPath).value_or(QByteArray());
+    const auto answer = NodeForm->ExecuteRename({node->Values(0).toString(), ident, badge});
+    // The references page shows no book afterwards, as after every rename.
     DataSource1->SetDataSet(nullptr);
+    // The rename has rewritten the row by then: the badge goes by the path.
+    if (answer.Badge) DM->StoreMagBadge(info->FullPath, *answer.Badge);
 }
 
 void TfrmJournalMain::ToolButton4Click() {

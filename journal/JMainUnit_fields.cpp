@@ -14,9 +14,7 @@
 #include "journal/JMainUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/core/Exception.h"
-#include "platform/db/Field.h"
 #include "platform/grid/TreeList.h"
-#include "platform/pg/PgQuery.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
@@ -81,11 +79,10 @@ void appendColumn(TStringGrid* grid, const QString& name, int dataType, int size
     grid->SetRowCount(row + 2);
 }
 
-// One grid row per column of the table open in DM->Query, but the left-out names.
-void appendColumns(TStringGrid* grid, const QStringList& leftOut) {
-    for (TField* f : DM->Query->Fields())
-        if (!leftOut.contains(f->FieldName().toUpper())) appendColumn(grid, f->FieldName(), f->DataType(), f->DataSize());
-    DM->Query->Close();
+// One grid row per column of the table, but the left-out names.
+void appendColumns(TStringGrid* grid, const QString& table, const QStringList& leftOut) {
+    for (const TTableColumn& c : DM->TableColumns(table))
+        if (!leftOut.contains(c.Name.toUpper())) appendColumn(grid, c.Name, c.DataType, c.Size);
 }
 }  // namespace
 
@@ -137,25 +134,20 @@ void TfrmJournalMain::FillGrid(TStringGrid* grid, const QString& tableName, cons
         for (int c = 0; c < (available ? 6 : 3); ++c) grid->SetCells(c, r, QString());
     const int selected = grid->Row();
     grid->SetRowCount(2);
-    if (!coreTableName.isEmpty()) {
-        DM->OpenTable(coreTableName);
-        appendColumns(grid, {QStringLiteral("FULLPATH"), QStringLiteral("RECID")});
-    }
-    if (!tableName.isEmpty()) {
-        DM->OpenTable(tableName);
-        appendColumns(grid, {QStringLiteral("RECID")});
-    }
+    if (!coreTableName.isEmpty())
+        appendColumns(grid, coreTableName, {QStringLiteral("FULLPATH"), QStringLiteral("RECID")});
+    if (!tableName.isEmpty()) appendColumns(grid, tableName, {QStringLiteral("RECID")});
     if (available) {
         // Settings are kept under the root journal, rights under the journal itself.
-        const QList<TFieldSettingsRow> settings = DM->ListFieldSettings(GetRootPath(CurrentMag()));
+        const QList<TFieldSettings> settings = DM->ListFieldSettings(GetRootPath(CurrentMag()));
         const QStringList rights = DM->FieldsWithRights(CurMagPath);
         for (int r = 1; r < grid->RowCount(); ++r) {
             const QString name = grid->Cells(0, r).trimmed();
-            for (const TFieldSettingsRow& s : settings) {
+            for (const TFieldSettings& s : settings) {
                 if (s.FieldName.trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
-                grid->SetCells(3, r, s.RusName);
-                grid->SetCells(4, r, s.RefName);
-                grid->SetCells(5, r, s.NextNum.isNull() ? QString() : s.NextNum.toString());
+                grid->SetCells(3, r, s.Caption);
+                grid->SetCells(4, r, s.Reference);
+                grid->SetCells(5, r, s.NextNumber ? QString::number(*s.NextNumber) : QString());
                 break;
             }
             grid->SetCells(6, r, QString());

@@ -92,11 +92,8 @@ void TfrmJournalMain::FillFormsList(TdxTreeListNode* node) {
     auto* info = node ? node->DataAs<TInfo>() : nullptr;
     if (info) {
         const QString caption = node->Values(0).toString();
-        TPgQuery* q = DM->Query;
         for (int kind = 1; kind <= 3; ++kind) {
-            DM->OpenUFormQuery(info->FullPath, kind);
-            for (q->First(); !q->Eof(); q->Next()) {
-                QString name = q->FieldByName(QStringLiteral("FORMNAME"))->AsString();
+            for (QString name : DM->ListUserForms(info->FullPath, kind)) {
                 QString title = FormTypeNames[kind];
                 if (kind == 3) title += u'"' + name + u'"';
                 else if (name.trimmed().isEmpty()) name = QStringLiteral(" ");
@@ -109,7 +106,6 @@ void TfrmJournalMain::FillFormsList(TdxTreeListNode* node) {
                 StringGrid2->SetColor(palette().color(QPalette::Base));
                 for (QToolButton* b : {EditFormBtn, LookFormBtn, DelFormBtn, btnRenameForm}) b->setEnabled(true);
             }
-            q->Close();
         }
     }
     if (selected < StringGrid2->RowCount()) StringGrid2->SetRow(selected);
@@ -128,9 +124,10 @@ bool settleTestedEdit() {
     const int answer =
         MessageBoxes::Show(QStringLiteral("Запись в проверяемой форме изменена и не сохранена. Сохранить изменения?"),
                            kCaptionConfirm, MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == mrYes) return DM->UsrModify();
-    if (answer != mrNo) return false;
-    records->Cancel();
+    if (answer != mrYes && answer != mrNo) return false;
+    // A failed save has been shown and ends the command (EAbort).
+    if (answer == mrYes) DM->UsrModify();
+    else records->Cancel();
     return true;
 }
 

@@ -15,8 +15,6 @@
 #include "journal/MagCommon.h"
 #include "journal/Permissions.h"
 #include "platform/grid/TreeList.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgResult.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/StringGrid.h"
 
@@ -80,7 +78,8 @@ void TfrmJournalMain::btnFieldPropsClick() {
     StringGrid3->SetCells(3, row, chosen.Caption);
     StringGrid3->SetCells(4, row, chosen.Reference);
     // The grid shows what is stored: no number once the row is gone.
-    StringGrid3->SetCells(5, row, chosen.NextNumber > 0 ? QString::number(chosen.NextNumber) : QString());
+    const int number = chosen.NextNumber.value_or(0);
+    StringGrid3->SetCells(5, row, number > 0 ? QString::number(number) : QString());
 }
 
 void TfrmJournalMain::btnPermissionsFieldClick() {
@@ -110,12 +109,7 @@ void TfrmJournalMain::RefreshMagRights(TdxTreeListNode* node) {
     const QString path = NodeFullPath(node);
     if (path.isEmpty()) return;
     // The journal's own rows and those of its sub-journals, which inherit.
-    auto rows = DM->Server->Execute(
-        QStringLiteral("select trim(FULLPATH), trim(FIELDNAME), PERMISSIONS from CONFORMS "
-                       "where left(FULLPATH, length($1)) = $1"),
-        {{path}});
     FieldRights rights;
-    for (int i = 0; i < rows->Rows(); ++i)
-        rights[rows->Value(i, 0).toString()] << qMakePair(rows->Value(i, 1).toString(), rows->Value(i, 2).toString());
+    for (const TFieldRights& r : DM->SubtreeRights(path)) rights[r.FullPath] << qMakePair(r.FieldName, r.Rights);
     mergeSubtree(node, rights);
 }

@@ -179,17 +179,10 @@ void TfrmJournalMain::DBGrid3CellClick() { OpenRefBook(); }
 
 void TfrmJournalMain::AddRefButtonClick() {
     auto dialog = std::make_unique<TRefProps>(this);
+    // The dialog has checked the table name before it closed.
     if (dialog->exec() != QDialog::Accepted) return;
     const TRefBook book = dialog->Book();
     const QString table = book.Table;
-    if (table.isEmpty()) {
-        MessageBoxes::Warning(QStringLiteral("Не указано имя таблицы"));
-        return;
-    }
-    if (!IsValidNewIdent(table)) {
-        MessageBoxes::Warning(QStringLiteral("Имя таблицы может содержать только буквы латинского алфавита"));
-        return;
-    }
     DM->AddReference(table, book.Description);
     // The new book becomes the current row, then opens as a click would.
     DM->Refs->Locate(QStringLiteral("ReferenceTable"), table);

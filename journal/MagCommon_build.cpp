@@ -97,21 +97,17 @@ void FillMagTree(TdxTreeList* tree) {
     }
 
     TdxTreeListBuilder build(tree);
-    TPgQuery* q = DM->Query;
-    q->Close();
-    // "C" order keeps every subtree contiguous whatever the server's collation.
-    q->SetSQL(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
-    q->Open();
     TdxTreeListNode* last = nullptr;
-    for (q->First(); !q->Eof(); q->Next()) {
+    // Every subtree comes out contiguous: each row's owner is met before it.
+    for (const TMagRow& row : DM->ListMags()) {
         auto p = std::make_shared<TInfo>();
-        p->FullPath = q->FieldByName(QStringLiteral("FULLPATH"))->AsString().trimmed();
-        const QString desc = q->FieldByName(QStringLiteral("DESCRIPTION"))->AsString().trimmed();
+        p->FullPath = row.FullPath.trimmed();
+        const QString desc = row.Description.trimmed();
         TdxTreeListNode* parent = FindPathOwner(last, p->FullPath);
         int badge = -1;
         if (!parent) {
             QImage sign;
-            const QByteArray bytes = q->FieldByName(QStringLiteral("SIGN"))->AsBytes();
+            const QByteArray& bytes = row.Sign;
             if (!bytes.isEmpty() && sign.loadFromData(bytes) && sign.height() != 0) {
                 DM->MagNodes << sign;
                 work.fill(Qt::transparent);
@@ -123,8 +119,7 @@ void FillMagTree(TdxTreeList* tree) {
             }
         }
         auto* parentInfo = parent ? parent->DataAs<TInfo>() : nullptr;
-        p->ExtTable = parentInfo ? parentInfo->ExtTable
-                                 : q->FieldByName(QStringLiteral("EXTTABLE"))->AsString().trimmed();
+        p->ExtTable = parentInfo ? parentInfo->ExtTable : row.ExtTable.trimmed();
         p->FullDescription = (parentInfo ? parentInfo->FullDescription : QString()) + desc + u'`';
         TdxTreeListNode* node = parent ? parent->AddChild() : build.Add();
         if (!parent) node->SetStateIndex(badge);
@@ -144,7 +139,6 @@ void FillMagTree(TdxTreeList* tree) {
     if (conforms->Active()) conforms->Refresh();
     if (tree->AutoSort()) tree->AlphaSort();
     SetMagTreeImages(tree);
-    q->Close();
 }
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "journal/DBPictureEdit.h"
 #include "journal/DMUnit.h"
@@ -14,6 +14,7 @@
 #include "platform/core/Exception.h"
 #include "platform/grid/TreeList.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
@@ -53,11 +54,7 @@ TNodeDialog::TNodeDialog(QWidget* parent, const QString& className, const QStrin
     Edit1 = new QLineEdit(Panel1);
     CheckBox1 = new QCheckBox(QStringLiteral("Автоподстановка идентификатора"), Panel1);
     CheckBox1->setChecked(true);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
     FormStorage1 = new TFormStorage(this, kRegistryKey, className);
-    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TNodeDialog::LayOut(const std::vector<TRow>& rows) {
@@ -70,15 +67,12 @@ void TNodeDialog::LayOut(const std::vector<TRow>& rows) {
         if (previous) setTabOrder(previous, editor);
         previous = editor;
     }
-    if (previous) setTabOrder(previous, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Panel1);
-    top->addLayout(buttons);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
+    if (previous) setTabOrder(previous, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TNodeDialog::Execute(TNodeEditMode mode) {
@@ -145,17 +139,14 @@ TNodeForm::TRenameAnswer TNodeForm::ExecuteRename(const TRenamed& journal) {
     Edit2->setText(journal.Ident);
     Edit2->setReadOnly(true);
     Edit2->setStyleSheet(QStringLiteral("background: palette(midlight)"));
-    const bool badge = journal.Badge != nullptr;
+    const bool badge = journal.Badge.has_value();
     edtSign->setVisible(badge);
     Label4->setVisible(badge);
-    if (badge) {
-        edtSign->SetDataSource(journal.Badge);
-        edtSign->SetDataField(QStringLiteral("SIGN"));
-    }
+    edtSign->SetPicture(journal.Badge.value_or(QByteArray()));
     TRenameAnswer answer;
     answer.Accepted = Execute(TNodeEditMode::Rename) == QDialog::Accepted;
-    answer.BadgeChanged = badge && edtSign->Modified();
-    edtSign->SetDataSource(nullptr);
+    if (answer.Accepted && badge && edtSign->Modified()) answer.Badge = edtSign->Picture();
+    edtSign->SetPicture(QByteArray());
     Edit2->setStyleSheet(QString());
     return answer;
 }
@@ -265,16 +256,16 @@ TProps::TProps(QWidget* parent) : QDialog(parent) {
         // A whole journal name (20 characters) is seen without scrolling.
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(22, u'Ж')));
     }
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    auto* grid = new QGridLayout(this);
+    auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(Edit2, 1, 1);
     grid->addWidget(Label3, 2, 0);
     grid->addWidget(Edit3, 2, 1);
-    grid->addWidget(BitBtn1, 3, 1, Qt::AlignRight);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    BitBtn1 = AddOkRow(this, top);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -2,7 +2,9 @@
 // The journal node dialogs: add or rename a journal (TNodeForm) and show a
 // node's properties (TProps). One instance of each lives for the whole run.
 // TNodeDialog is what the journal and the equipment node dialogs share.
+#include <QByteArray>
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 #include "journal/MagCommon.h"
@@ -12,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class TDataSource;
 class TFormStorage;
 class TDBPictureEdit;
 class TdxTreeList;
@@ -77,18 +78,18 @@ public:
     // identifier editable, no badge. True when OK was pressed.
     bool ExecuteAppend();
     // The journal a rename shows: its name, its own identifier (read-only)
-    // and, for a root journal, the data source whose SIGN field holds its
-    // badge (none hides the badge).
+    // and, for a root journal, its badge picture (empty without one; none
+    // hides the badge).
     struct TRenamed {
         QString Name;
         QString Ident;
-        TDataSource* Badge = nullptr;
+        std::optional<QByteArray> Badge;
     };
-    // What a rename answers: OK was pressed, and the badge was changed (in
-    // the badge's dataset, which the caller posts).
+    // What a rename answers: OK was pressed, and the new badge picture when
+    // the user changed it (the caller stores it).
     struct TRenameAnswer {
         bool Accepted = false;
-        bool BadgeChanged = false;
+        std::optional<QByteArray> Badge;
     };
     // Renames the journal tree's selected journal.
     TRenameAnswer ExecuteRename(const TRenamed& journal);

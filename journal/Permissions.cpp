@@ -75,6 +75,8 @@ std::optional<QString> TfrmPermissions::Execute(const QString& path, const QStri
 }
 
 void TfrmPermissions::BitBtn1Click() {
-    // On failure nothing is stored; the typed text stays for another try.
-    if (DM->StoreFieldRights(path_, fieldName_, rightsText())) accept();
+    // On failure nothing is stored and the dialog stays: the typed text is
+    // there for another try.
+    DM->StoreFieldRights(path_, fieldName_, rightsText());
+    accept();
 }

@@ -1,11 +1,16 @@
 #include "journal/RefProps.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
+
+#include "journal/MagCommon.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageBox.h"
 
 TRefProps* RefProps = nullptr;
 
@@ -17,22 +22,15 @@ TRefProps::TRefProps(QWidget* parent) : QDialog(parent) {
     Edit1->setMaxLength(50);  // REFS.NAME
     Edit3 = new QLineEdit(this);
     Edit3->setMaxLength(9);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Описание"), this), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Таблица"), this), 1, 0);
     grid->addWidget(Edit3, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
-    top->addLayout(buttons);
-    QObject::connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    std::tie(BitBtn1, BitBtn2) = AddOkCancelRow(this, top, QStringLiteral("Отмена"));
+    QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     QObject::connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -47,3 +45,19 @@ void TRefProps::SetBook(const TRefBook& book) {
 }
 
 TRefBook TRefProps::Book() const { return {Edit3->text(), Edit1->text()}; }
+
+void TRefProps::BitBtn1Click() {
+    // A book being renamed keeps its table; a new one needs a usable name.
+    if (!Edit3->isReadOnly()) {
+        const QString table = Edit3->text();
+        if (table.isEmpty()) {
+            MessageBoxes::Warning(QStringLiteral("Не указано имя таблицы"));
+            return;
+        }
+        if (!IsValidNewIdent(table)) {
+            MessageBoxes::Warning(QStringLiteral("Имя таблицы может содержать только буквы латинского алфавита"));
+            return;
+        }
+    }
+    accept();
+}

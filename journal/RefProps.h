@@ -24,6 +24,9 @@ public:
     void SetBook(const TRefBook& book);
     // The book as the user typed it.
     TRefBook Book() const;
+    // OK: a new book's table name is checked before the dialog closes; a
+    // refused one is said and the dialog stays for a correction.
+    void BitBtn1Click();
 };
 
 // The dialog while it exists.

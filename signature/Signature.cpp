@@ -31,15 +31,6 @@
 
 namespace {
 const QString kDigestFields = QStringLiteral("DATECREATE,UID,FIO,COMMENT,RECCONTEXT");
-const QString kQuery1 = QStringLiteral(
-    "select IDX, DATECREATE, PERSONS.UID, PERSONS.FIO, COMMENT, RECCONTEXT,  \r\n"
-    "          SIGNATURE,  PERSONS.PUBLICKEY \r\n"
-    "from HISTORY, PERSONS\r\n"
-    "where \r\n"
-    "  (RecID=:RecID) and \r\n"
-    "  (KIND=100) and\r\n"
-    "  (HISTORY.UID=PERSONS.UID)\r\n"
-    "order by IDX");
 
 void error(const QString& text) { MessageBoxes::Show(text, kCaptionError, MsgIcon::Error, MsgButtons::Ok); }
 
@@ -70,7 +61,7 @@ TfrmSignature::TfrmSignature(TComponent* owner) : TForm(owner) {
 
     ServerQuery1 = new TPgQuery(this);
     ServerQuery1->SetName(QStringLiteral("ServerQuery1"));
-    ServerQuery1->SetSQL(kQuery1);
+    TDM::InitSignaturesQuery(ServerQuery1);
     ServerQuery1->OnCalcFields = [this](TDataSet* ds) { ServerQuery1CalcFields(ds); };
     ServerQuery2 = new TPgQuery(this);
     ServerQuery2->SetName(QStringLiteral("ServerQuery2"));
@@ -203,18 +194,7 @@ QByteArray TfrmSignature::HashFields(TDataSet* DataSet, const QString& FieldName
 
 QString TfrmSignature::BuildRecordContext() {
     TPgQuery* q = ServerQuery2;
-    q->Close();
-    QString sql = QStringLiteral("select * from CoreTable\r\n");
-    const QString table = CurMagTable.trimmed();
-    if (!table.isEmpty()) {
-        const QString t = TPgConnection::CheckIdentifier(table);
-        sql += QStringLiteral("left join ") + t + QStringLiteral("\r\non CoreTable.RecID=") + t +
-               QStringLiteral(".RecID\r\n");
-    }
-    sql += QStringLiteral("where CoreTable.RecID=:RecID");
-    q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("RecID")).SetAsInteger(recID_);
-    q->Open();
+    TDM::OpenRecordRow(q, recID_, CurMagTable);
 
     // A plain copy of the record: fields a shown signed copy left behind go.
     MemoryDataSet1->Close();
@@ -338,14 +318,8 @@ void TfrmSignature::btnSignAddClick() {
 
 bool TfrmSignature::checkSecretKey(const QString& secret) {
     try {
-        ServerQuery2->Close();
-        ServerQuery2->SetSQL(QStringLiteral("select PUBLICKEY from PERSONS where UID=:UID"));
-        ServerQuery2->ParamByName(QStringLiteral("UID")).SetAsInteger(userID_);
-        ServerQuery2->Open();
         QStringList keys;
-        for (ServerQuery2->First(); !ServerQuery2->Eof(); ServerQuery2->Next())
-            keys << firstLine(ServerQuery2->FieldByName(QStringLiteral("PUBLICKEY"))->AsString());
-        ServerQuery2->Close();
+        for (const QString& key : DM->PublicKeys(userID_)) keys << firstLine(key);
         // Without a user row the signature could never be listed or checked,
         // so signing is refused like a missing public key.
         if (keys.isEmpty()) {
@@ -370,7 +344,6 @@ bool TfrmSignature::checkSecretKey(const QString& secret) {
         }
     } catch (const std::exception&) {
         EllipticCurve1->ClearKeys();
-        ServerQuery2->Close();
         error(QStringLiteral("Во время проверки секретного ключа произошла ошибка, подпись невозможна"));
         return false;
     }
@@ -395,7 +368,7 @@ bool TfrmSignature::writeSignature(const QString& comment, QString& secret) {
         const QString signature = EllipticCurve1->Signature();
         EllipticCurve1->ClearKeys();
         if (!signature.isEmpty()) {
-            server->ExecSQL(QStringLiteral("UPDATE HISTORY set SIGNATURE=$1 where IDX=$2"), {{signature}, {newIdx}});
+            DM->StoreSignature(newIdx, signature);
             signedOk = true;
         }
     }
@@ -419,9 +392,8 @@ void TfrmSignature::btnSignDeleteClick() {
         return;
     }
     if (MessageBoxes::Confirm(QStringLiteral("Вы на самом деле хотите отозвать свою подпись?"))) {
-        const QVariant idx = q->FieldByName(QStringLiteral("IDX"))->Value();
-        ServerQuery2->Connection()->ExecSQL(
-            QStringLiteral("UPDATE HISTORY set Kind=101 where IDX=$1 and KIND=100 and UID=$2"), {{idx}, {userID_}});
+        TField* idx = q->FieldByName(QStringLiteral("IDX"));
+        if (!idx->IsNull()) DM->RevokeSignature(idx->AsInteger(), userID_);
     }
     reopenSignatures();
 }

@@ -1,31 +1,47 @@
 #include "platform/ui/DialogButtons.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 namespace {
-std::pair<QPushButton*, QPushButton*> makeOkCancel(QWidget* dialog, const QString& cancelCaption, bool okIsDefault) {
+QPushButton* makeOk(QWidget* dialog, bool isDefault) {
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    if (isDefault) ok->setDefault(true);
+    else ok->setAutoDefault(false);
+    return ok;
+}
+
+std::pair<QPushButton*, QPushButton*> makeOkCancel(QWidget* dialog, const QString& cancelCaption, bool okIsDefault) {
+    auto* ok = makeOk(dialog, okIsDefault);
     auto* cancel = new QPushButton(cancelCaption, dialog);
-    if (okIsDefault) {
-        ok->setDefault(true);
-    } else {
-        ok->setAutoDefault(false);
-        cancel->setAutoDefault(false);
-    }
+    if (!okIsDefault) cancel->setAutoDefault(false);
     return {ok, cancel};
+}
+
+QDialogButtonBox* addBox(QWidget* dialog, QBoxLayout* layout) {
+    auto* box = new QDialogButtonBox(dialog);
+    layout->addWidget(box);
+    return box;
 }
 }  // namespace
 
 std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, const QString& cancelCaption,
                                                      bool okIsDefault) {
     const auto buttons = makeOkCancel(dialog, cancelCaption, okIsDefault);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(buttons.first);
-    row->addWidget(buttons.second);
-    layout->addLayout(row);
+    QDialogButtonBox* box = addBox(dialog, layout);
+    // A box shown without a default button makes its first accept button
+    // the default: "OK" that must not take Enter stands in the action role,
+    // which keeps its place before the cancel button.
+    box->addButton(buttons.first, okIsDefault ? QDialogButtonBox::AcceptRole : QDialogButtonBox::ActionRole);
+    box->addButton(buttons.second, QDialogButtonBox::RejectRole);
     return buttons;
+}
+
+QPushButton* AddOkRow(QWidget* dialog, QBoxLayout* layout) {
+    QPushButton* ok = makeOk(dialog, true);
+    addBox(dialog, layout)->addButton(ok, QDialogButtonBox::AcceptRole);
+    return ok;
 }
 
 std::pair<QPushButton*, QPushButton*> AddOkCancelColumn(QWidget* dialog, QBoxLayout* column,

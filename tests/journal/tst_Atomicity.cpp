@@ -212,7 +212,7 @@ TEST_F(Atomicity, RecordCommands) {
              dm->GRQuery->Edit();
              dm->GRQuery->FieldByName("comment")->SetAsString("новая");
              dm->GRQuery->FieldByName("f2")->SetAsString("y");
-             if (!dm->UsrModify()) throw EAbort();
+             dm->UsrModify();
          }},
         {"save a stored record",
          [&] { openRecords(); },
@@ -221,7 +221,7 @@ TEST_F(Atomicity, RecordCommands) {
              dm->GRQuery->Edit();
              dm->GRQuery->FieldByName("comment")->SetAsString("стало");
              dm->GRQuery->FieldByName("f2")->SetAsString("z");
-             if (!dm->UsrModify()) throw EAbort();
+             dm->UsrModify();
          }},
         {"delete a record",
          [&] { openRecords(); },
@@ -295,7 +295,7 @@ TEST_F(Atomicity, HostileValuesAreStoredAsTyped) {
         dm->GRQuery->Locate("RECID", 1);
         dm->GRQuery->Edit();
         dm->GRQuery->FieldByName("comment")->SetAsString(v);
-        ASSERT_TRUE(dm->UsrModify());
+        ASSERT_NO_THROW(dm->UsrModify());
         EXPECT_EQ(db().scalar("select comment from coretable where recid = 1"), v);
     }
     EXPECT_EQ(db().scalar("select count(*) from pg_tables where schemaname = 'public'"), "12");

@@ -130,8 +130,7 @@ TEST_F(Schema, ColumnTablesAndTheirFields) {
     EXPECT_EQ(fields, "");
     GetTableFields("CORETABLE", fields);
     EXPECT_EQ(fields, "fullpath, datecreate, date1, date2, object, comment, num, state ");
-    dm->OpenTable("T1");
-    EXPECT_EQ(dm->Query->FieldCount(), 1);
+    EXPECT_EQ(dm->TableColumns("T1").size(), 1);
     EXPECT_THROW(dm->CreateUT("bad name"), std::exception);
 }
 

@@ -144,7 +144,7 @@ TEST_F(Structure, FieldSettingsGoToTheFieldsRowsAndNumberingOnlyAboveZero) {
     ScopedMessageBoxes boxes;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        EXPECT_TRUE(dm->StoreFieldSettings(s.path, s.field, s.settings));
+        EXPECT_NO_THROW(dm->StoreFieldSettings(s.path, s.field, s.settings));
         EXPECT_EQ(conformsRows(db()), s.conforms);
         EXPECT_EQ(nextnumsRows(db()), s.nextnums);
     }
@@ -154,7 +154,7 @@ TEST_F(Structure, FieldSettingsGoToTheFieldsRowsAndNumberingOnlyAboveZero) {
 
     // A refused number leaves the caption written before it undone too.
     db().exec("ALTER TABLE nextnums ADD CONSTRAINT small CHECK (nextnum < 1000)");
-    EXPECT_FALSE(dm->StoreFieldSettings("B`", "y", {"Другое", "", 5000}));
+    EXPECT_THROW(dm->StoreFieldSettings("B`", "y", {"Другое", "", 5000}), EAbort);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_TRUE(boxes->shown[0].text.contains("small")) << qPrintable(boxes->shown[0].text);
@@ -188,7 +188,7 @@ TEST_F(Structure, FieldRightsAreReadAndStoredAsGiven) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        EXPECT_TRUE(dm->StoreFieldRights(s.path, s.field, s.rights));
+        EXPECT_NO_THROW(dm->StoreFieldRights(s.path, s.field, s.rights));
         EXPECT_EQ(conformsRows(db()), s.conforms);
         EXPECT_EQ(dm->FieldRights(s.path, s.field), s.rights);
     }
@@ -196,7 +196,7 @@ TEST_F(Structure, FieldRightsAreReadAndStoredAsGiven) {
     EXPECT_TRUE(boxes->shown.isEmpty());
 
     db().exec("ALTER TABLE conforms ADD CONSTRAINT short CHECK (length(permissions) < 30)");
-    EXPECT_FALSE(dm->StoreFieldRights("A`", "y", "G0=r,w,and,a,very,long,list,of,rights"));
+    EXPECT_THROW(dm->StoreFieldRights("A`", "y", "G0=r,w,and,a,very,long,list,of,rights"), EAbort);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
     EXPECT_EQ(conformsRows(db()), steps.last().conforms);
@@ -230,9 +230,7 @@ TEST_F(Structure, EquipmentOperationsKeepTheDatasetInStep) {
 TEST_F(Structure, StoredFormsOfAJournal) {
     db().exec("INSERT INTO userforms VALUES ('A`', 3, 1, 'r1', 'x'), ('A`', 3, 2, 'r1', 'y'), "
               "('A`', 1, 1, ' ', 'z'), ('B`', 3, 1, 'r2', 'w')");
-    dm->OpenUFormQuery("A`", 3);
-    EXPECT_EQ(dm->Query->RecordCount(), 1);
-    EXPECT_EQ(dm->Query->FieldByName("FORMNAME")->AsString(), "r1");
+    EXPECT_EQ(dm->ListUserForms("A`", 3), QStringList{"r1"});
 }
 
 TEST_F(Structure, FieldCaptionsComeFromTheRootJournalsSettings) {
@@ -253,9 +251,9 @@ TEST_F(Structure, ListedSettingsOfARootAndTheFieldsWithRightsOfAJournal) {
     // The number joins on the name as stored, case and all.
     db().exec("INSERT INTO nextnums VALUES ('A`', 'F1', 5), ('A`', 'f2', 7), ('B`', 'F1', 9)");
     QStringList settings;
-    for (const TFieldSettingsRow& s : dm->ListFieldSettings("A`"))
-        settings << s.FieldName + '|' + s.RusName + '|' + s.RefName + '|' +
-                        (s.NextNum.isNull() ? QString("null") : s.NextNum.toString());
+    for (const TFieldSettings& s : dm->ListFieldSettings("A`"))
+        settings << s.FieldName + '|' + s.Caption + '|' + s.Reference + '|' +
+                        (s.NextNumber ? QString::number(*s.NextNumber) : QString("null"));
     settings.sort();
     EXPECT_EQ(settings, (QStringList{"F1|Поле|R1 (Книга)|5", "F2|||null"}));
     EXPECT_TRUE(dm->ListFieldSettings("A`S`x").isEmpty());
@@ -290,4 +288,62 @@ TEST_F(Structure, StoredItemsAreDeletedAndReportsRenamedWithEveryChunk) {
     dm->DeleteUserForm("A`", 3, "r1");
     dm->DeleteUserForm("A`", 1, " ");
     EXPECT_EQ(items(), (QStringList{"A`2:1", "A`3:r21", "B`3:r11"}));
+}
+
+TEST_F(Structure, RightsOfAJournalAndItsSubtreeComeWithTheirPaths) {
+    db().exec("INSERT INTO conforms VALUES ('A`', 'F1 ', NULL, NULL, 'ALL=r'), ('A`S`', 'F2', NULL, NULL, 'U1=w'), "
+              "('A`S`T`', 'ALL', NULL, NULL, NULL), ('AB`', 'F1', NULL, NULL, 'x'), ('B`', 'F1', NULL, NULL, 'y')");
+    QStringList rows;
+    for (const TFieldRights& r : dm->SubtreeRights("A`")) rows << r.FullPath + '|' + r.FieldName + '|' + r.Rights;
+    rows.sort();
+    // AB` only begins with the same letter: it is no journal below A`.
+    EXPECT_EQ(rows, (QStringList{"A`S`T`|ALL|", "A`S`|F2|U1=w", "A`|F1|ALL=r"}));
+    EXPECT_TRUE(dm->SubtreeRights("C`").isEmpty());
+}
+
+TEST_F(Structure, JournalsAreListedInTheOrderTheTreeIsBuiltIn) {
+    db().exec("INSERT INTO mags (fullpath, fulldescription, description, exttable, sign) VALUES "
+              "('B`', 'b`', 'b', NULL, NULL), ('A`S`', 'a`Ж`', 'Ж', 'T1', NULL), "
+              "('A`', 'a`', 'a', 'T1', '\\x424d01'), ('C`', 'B`', 'B', NULL, NULL)");
+    QStringList rows;
+    for (const TMagRow& m : dm->ListMags())
+        rows << m.FullPath + '|' + m.Description + '|' + m.ExtTable + '|' + QString::fromLatin1(m.Sign.toHex());
+    // By the bytes of the full description: capitals first, a subtree after its root.
+    EXPECT_EQ(rows, (QStringList{"C`|B||", "A`|a|T1|424d01", "A`S`|Ж|T1|", "B`|b||"}));
+}
+
+TEST_F(Structure, AJournalsBadgeIsReadAndWrittenByItsPath) {
+    db().exec("INSERT INTO mags (fullpath, fulldescription, description, exttable, sign) VALUES "
+              "('A`', 'Цех`', 'Цех', 'T1', '\\x0102'), ('A`B`', 'Цех`Смена`', 'Смена', 'T1', NULL), "
+              "('AB`', 'Другой`', 'Другой', NULL, '\\x0909')");
+    EXPECT_EQ(dm->MagBadge("A`"), QByteArray::fromHex("0102"));
+    EXPECT_EQ(dm->MagBadge("A`B`"), QByteArray());
+    EXPECT_FALSE(dm->MagBadge("X`").has_value());
+    dm->StoreMagBadge("A`", QByteArray::fromHex("424d0a0b"));
+    dm->StoreMagBadge("A`B`", QByteArray::fromHex("ff"));
+    dm->StoreMagBadge("X`", QByteArray::fromHex("ff"));
+    // Only the badge of the named row changes.
+    QStringList rows = db().column("SELECT trim(fullpath) || '|' || trim(description) || '|' || "
+                                   "coalesce(trim(exttable), '') || '|' || coalesce(encode(sign, 'hex'), 'NULL') "
+                                   "FROM mags");
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"AB`|Другой||0909", "A`B`|Смена|T1|ff", "A`|Цех|T1|424d0a0b"}));
+}
+
+TEST_F(Structure, AutomaticallyNumberedFieldsOfARootJournal) {
+    db().exec("INSERT INTO nextnums VALUES ('A`', 'F1', 5), ('A`', 'F2', 0), ('A`', 'F3', -1), ('A`', 'f4', 1), "
+              "('A`S`', 'F5', 2), ('B`', 'F6', 3)");
+    QStringList fields = dm->AutoNumberFields("A`");
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList{"F1", "f4"}));
+    EXPECT_TRUE(dm->AutoNumberFields("C`").isEmpty());
+}
+
+TEST_F(Structure, AStoredItemsNameIsKnownWhateverItsKindAndChunk) {
+    db().exec("INSERT INTO userforms VALUES ('A`', 3, 2, 'r1', 'x'), ('A`', 1, 1, ' ', 'z'), ('B`', 3, 1, 'r2', 'w')");
+    EXPECT_TRUE(dm->UserFormExists("A`", "r1"));
+    EXPECT_TRUE(dm->UserFormExists("A`", " "));
+    EXPECT_FALSE(dm->UserFormExists("A`", "r2"));  // another journal's
+    EXPECT_FALSE(dm->UserFormExists("A`", "R1"));
+    EXPECT_FALSE(dm->UserFormExists("A`S`", "r1"));
 }

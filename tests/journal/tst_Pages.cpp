@@ -181,7 +181,9 @@ TEST_F(Pages, ABookValueOutsideTheCodePageIsNamedWithItsBook) {
     EXPECT_EQ(PageGridRowCount(main->DBGrid2), 2);
 }
 
-TEST_F(Pages, RefusedBookNamesAreReportedAfterTheDialogCloses) {
+// A refused name is said while the dialog is still open, so the user
+// corrects it there; cancelled then, nothing is created.
+TEST_F(Pages, RefusedBookNamesAreReportedBeforeTheDialogCloses) {
     struct Case { const char* typed; const char* message; };
     const Case cases[] = {
         {"", "Не указано имя таблицы"},
@@ -192,7 +194,17 @@ TEST_F(Pages, RefusedBookNamesAreReportedAfterTheDialogCloses) {
     };
     for (const Case& c : cases) {
         ScopedMessageBoxes boxes;
-        addBook("x", c.typed);
+        bool openAfterRefusal = false;
+        QTimer::singleShot(0, [&] {
+            RefProps->Edit1->setText("x");
+            RefProps->Edit3->setText(c.typed);
+            RefProps->BitBtn1->click();
+            openAfterRefusal = RefProps->isVisible();
+            RefProps->BitBtn2->click();
+        });
+        main->AddRefButtonClick();
+        EXPECT_TRUE(openAfterRefusal) << c.typed;
+        ASSERT_EQ(boxes->shown.size(), 1) << c.typed;
         EXPECT_EQ(boxes->lastText(), c.message) << c.typed;
         EXPECT_EQ(boxes->shown.last().caption, "Внимание");
         EXPECT_EQ(db().scalar("SELECT count(*) FROM refs").toInt(), 0);

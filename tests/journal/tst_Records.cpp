@@ -284,7 +284,7 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     dm->GRQuery->Edit();
     field("comment")->SetAsString("текст");
     field("f2")->SetAsString("x");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_FALSE(NewRecordFlag);
     EXPECT_EQ(field("RECID")->AsInteger(), 8);
     EXPECT_EQ(field("num")->AsInteger(), 5);
@@ -302,10 +302,10 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     // Changing STATE logs its text; another change logs an empty comment.
     dm->GRQuery->Edit();
     field("state")->SetAsInteger(2);
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     dm->GRQuery->Edit();
     field("f1")->SetAsInteger(1);
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(db().column("SELECT idx || ':' || kind || ':' || coalesce(comment, 'NULL') FROM history ORDER BY idx"),
               (QStringList{"1:0:NULL", "2:1:Закрыта", "3:1:NULL"}));
     EXPECT_EQ(db().scalar("SELECT state || '|' || f1 FROM coretable JOIN jt USING (recid)"), "2|1");
@@ -313,9 +313,9 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
 
     // Saving without a change writes nothing, also for a new record.
     dm->GRQuery->Edit();
-    EXPECT_TRUE(dm->UsrModify());
+    EXPECT_NO_THROW(dm->UsrModify());
     dm->BeforeInsert();
-    EXPECT_TRUE(dm->UsrModify());
+    EXPECT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(count("history"), "3");
     EXPECT_EQ(count("coretable"), "2");
 
@@ -323,7 +323,7 @@ TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     dm->GRQuery->Locate("RECID", 8);
     dm->GRQuery->Edit();
     field("comment")->SetAsString("снова");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(count("coretable"), "2");
     EXPECT_EQ(db().scalar("SELECT comment FROM coretable WHERE recid = 8"), "снова");
 }
@@ -334,7 +334,7 @@ TEST_F(Records, ARecordWithoutAColumnTableRowGetsOne) {
     ASSERT_EQ(dm->GRQuery->RecordCount(), 1);
     dm->GRQuery->Edit();
     field("f2")->SetAsString("new");
-    ASSERT_TRUE(dm->UsrModify());
+    ASSERT_NO_THROW(dm->UsrModify());
     EXPECT_EQ(db().column("SELECT recid || '|' || trim(f2) FROM jt"), QStringList{"3|new"});
     EXPECT_EQ(db().scalar("SELECT kind || '|' || coalesce(comment, 'NULL') FROM history WHERE recid = 3"), "1|NULL");
     EXPECT_EQ(count("coretable"), "1");
@@ -389,7 +389,7 @@ TEST_F(Records, AFailedSaveStoresNothingAndKeepsTheRecordInEdit) {
         field("f2")->SetAsString("x");
         db().exec(f.breakIt);
         ScopedMessageBoxes boxes;
-        EXPECT_FALSE(dm->UsrModify());
+        EXPECT_THROW(dm->UsrModify(), EAbort);
         ASSERT_EQ(boxes->shown.size(), 1);
         EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
         EXPECT_EQ(count("coretable"), "1");
@@ -404,7 +404,7 @@ TEST_F(Records, AFailedSaveStoresNothingAndKeepsTheRecordInEdit) {
         EXPECT_TRUE(field("num")->IsNull());
         EXPECT_TRUE(NewRecordFlag);
         db().exec(f.repair);
-        EXPECT_TRUE(dm->UsrModify());
+        EXPECT_NO_THROW(dm->UsrModify());
         EXPECT_EQ(field("RECID")->AsInteger(), 4);
         EXPECT_EQ(field("num")->AsInteger(), 5);
         EXPECT_EQ(db().scalar("SELECT comment || '|' || num FROM coretable WHERE recid = 4"), "введено|5");
@@ -570,4 +570,56 @@ TEST_F(Records, AnEditLockIsTakenOnceAndReleasedWithEveryLockRowOfTheRecord) {
     EXPECT_EQ(db().column("SELECT idx || ':' || recid || ':' || kind FROM history ORDER BY idx"),
               (QStringList{"8:1:1", "9:2:2"}));
     EXPECT_FALSE(dm->TakeEditLock(1).has_value());
+}
+
+TEST_F(Records, SignatureRowsOfARecordAreListedStoredAndRevoked) {
+    db().exec("INSERT INTO persons (uid, fio, publickey) VALUES (5, 'Иванов', 'K5\r\nrest'), (6, 'Петров', 'K6')");
+    db().exec("INSERT INTO history (idx, recid, kind, uid, comment) VALUES (3, 1, 100, 6, 'b'), (1, 1, 100, 5, 'a'), "
+              "(2, 1, 101, 5, 'revoked'), (4, 2, 100, 5, 'other record'), (5, 1, 100, 9, 'no such user')");
+    auto q = dm->NewQuery();
+    TDM::InitSignaturesQuery(q.get());
+    auto listed = [&] {
+        q->Close();
+        q->ParamByName("RecID").SetAsInteger(1);
+        q->Open();
+        QStringList rows;
+        for (q->First(); !q->Eof(); q->Next())
+            rows << q->FieldByName("IDX")->AsString() + '|' + q->FieldByName("FIO")->AsString() + '|' +
+                        q->FieldByName("COMMENT")->AsString() + '|' + q->FieldByName("PUBLICKEY")->AsString() + '|' +
+                        q->FieldByName("SIGNATURE")->AsString();
+        return rows;
+    };
+    // Signed rows of the record only, of known users, in number order.
+    EXPECT_EQ(listed(), (QStringList{"1|Иванов|a|K5\r\nrest|", "3|Петров|b|K6|"}));
+
+    dm->StoreSignature(3, "SIG");
+    EXPECT_EQ(listed(), (QStringList{"1|Иванов|a|K5\r\nrest|", "3|Петров|b|K6|SIG"}));
+    // Only the signer revokes, and only a signature that stands.
+    dm->RevokeSignature(3, 5);
+    dm->RevokeSignature(2, 5);
+    dm->RevokeSignature(1, 5);
+    EXPECT_EQ(listed(), QStringList{"3|Петров|b|K6|SIG"});
+    EXPECT_EQ(db().column("SELECT idx || ':' || kind FROM history ORDER BY idx"),
+              (QStringList{"1:101", "2:101", "3:100", "4:100", "5:100"}));
+
+    EXPECT_EQ(dm->PublicKeys(5), QStringList{"K5\r\nrest"});
+    EXPECT_TRUE(dm->PublicKeys(7).isEmpty());
+}
+
+TEST_F(Records, ARecordsRowIsReadWithItsColumnTableRow) {
+    db().exec("INSERT INTO coretable (recid, fullpath, comment) VALUES (1, 'J`', 'к'), (2, 'J`', 'другая')");
+    db().exec("INSERT INTO jt (recid, f1, f2) VALUES (1, 7, 'x'), (2, 8, 'y')");
+    auto q = dm->NewQuery();
+    TDM::OpenRecordRow(q.get(), 1, "JT");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("comment")->AsString(), "к");
+    EXPECT_EQ(q->FieldByName("f1")->AsInteger(), 7);
+    EXPECT_EQ(q->FieldByName("f2")->AsString(), "x");
+    // Without a column table the core row alone.
+    TDM::OpenRecordRow(q.get(), 2, " ");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("comment")->AsString(), "другая");
+    EXPECT_EQ(q->FindField("f1"), nullptr);
+    EXPECT_THROW(TDM::OpenRecordRow(q.get(), 1, "jt; drop table jt"), std::exception);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM jt"), "2");
 }

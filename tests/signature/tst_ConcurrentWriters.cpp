@@ -65,7 +65,11 @@ int saveRecords(const QString& path, const QString& table, const QString& tag, i
         dm.GRQuery->Edit();
         dm.GRQuery->FieldByName("comment")->SetAsString(QString("%1-%2").arg(tag).arg(i));
         dm.GRQuery->FieldByName("v")->SetAsString(QString("%1-%2").arg(tag).arg(i));
-        if (!dm.UsrModify()) ++failed;
+        try {
+            dm.UsrModify();
+        } catch (const EAbort&) {
+            ++failed;
+        }
     }
     CurMagNode = nullptr;
     return failed;
