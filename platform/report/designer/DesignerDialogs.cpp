@@ -514,12 +514,11 @@ TfrPageSetupForm::TfrPageSetupForm(TfrPage* page, QWidget* parent) : QDialog(par
     Paper = new QComboBox(this);
     for (const PaperSize& p : kPapers) Paper->addItem(QString::fromUtf8(p.name));
     Paper->addItem(QStringLiteral("Другой размер"));
-    PaperWidth = spin(this, 50, 2000, page->PaperWidth);
-    PaperHeight = spin(this, 50, 2000, page->PaperHeight);
-    int paper = std::size(kPapers);
-    for (int i = 0; i < int(std::size(kPapers)); ++i)
-        if (kPapers[i].width == page->PaperWidth && kPapers[i].height == page->PaperHeight) paper = i;
-    Paper->setCurrentIndex(paper);
+    // The boxes show the page as it is laid out: in landscape "Ширина" is
+    // the paper's longer side.
+    const bool landscape = page->Orientation == poLandscape;
+    PaperWidth = spin(this, 50, 2000, landscape ? page->PaperHeight : page->PaperWidth);
+    PaperHeight = spin(this, 50, 2000, landscape ? page->PaperWidth : page->PaperHeight);
     Orientation = new QComboBox(this);
     Orientation->addItems({QStringLiteral("Книжная"), QStringLiteral("Альбомная")});
     Orientation->setCurrentIndex(page->Orientation);
@@ -555,26 +554,71 @@ TfrPageSetupForm::TfrPageSetupForm(TfrPage* page, QWidget* parent) : QDialog(par
     lay->addLayout(row);
     lay->addWidget(colBox);
     lay->addWidget(okCancel(this));
+    matchPaper();
     connect(Paper, &QComboBox::currentIndexChanged, this, Guarded([this](int i) {
         if (i < 0 || i >= int(std::size(kPapers))) return;
-        PaperWidth->setValue(kPapers[i].width);
-        PaperHeight->setValue(kPapers[i].height);
+        const bool landscape = Orientation->currentIndex() == poLandscape;
+        PaperWidth->setValue(landscape ? kPapers[i].height : kPapers[i].width);
+        PaperHeight->setValue(landscape ? kPapers[i].width : kPapers[i].height);
     }));
-    auto custom = [this] {
-        int match = std::size(kPapers);
-        for (int i = 0; i < int(std::size(kPapers)); ++i)
-            if (kPapers[i].width == PaperWidth->value() && kPapers[i].height == PaperHeight->value()) match = i;
-        QSignalBlocker block(Paper);
-        Paper->setCurrentIndex(match);
-    };
-    connect(PaperWidth, &QSpinBox::valueChanged, this, Guarded(custom));
-    connect(PaperHeight, &QSpinBox::valueChanged, this, Guarded(custom));
+    connect(Orientation, &QComboBox::currentIndexChanged, this, Guarded([this] {
+        const int width = PaperWidth->value();
+        QSignalBlocker blockWidth(PaperWidth), blockHeight(PaperHeight);
+        PaperWidth->setValue(PaperHeight->value());
+        PaperHeight->setValue(width);
+    }));
+    connect(PaperWidth, &QSpinBox::valueChanged, this, Guarded([this] { matchPaper(); }));
+    connect(PaperHeight, &QSpinBox::valueChanged, this, Guarded([this] { matchPaper(); }));
+}
+
+void TfrPageSetupForm::matchPaper() {
+    const bool landscape = Orientation->currentIndex() == poLandscape;
+    const int shorter = landscape ? PaperHeight->value() : PaperWidth->value();
+    const int longer = landscape ? PaperWidth->value() : PaperHeight->value();
+    int match = std::size(kPapers);
+    for (int i = 0; i < int(std::size(kPapers)); ++i)
+        if (kPapers[i].width == shorter && kPapers[i].height == longer) match = i;
+    QSignalBlocker block(Paper);
+    Paper->setCurrentIndex(match);
+}
+
+QString TfrPageSetupForm::Problem() const {
+    const int width = PaperWidth->value() - LeftMargin->value() - RightMargin->value();
+    if (width < 1)
+        return QStringLiteral("Поля не оставляют места по ширине: ширина страницы %1 мм, левое и правое поле "
+                              "вместе %2 мм.")
+            .arg(PaperWidth->value())
+            .arg(LeftMargin->value() + RightMargin->value());
+    const int height = PaperHeight->value() - TopMargin->value() - BottomMargin->value();
+    if (height < 1)
+        return QStringLiteral("Поля не оставляют места по высоте: высота страницы %1 мм, верхнее и нижнее поле "
+                              "вместе %2 мм.")
+            .arg(PaperHeight->value())
+            .arg(TopMargin->value() + BottomMargin->value());
+    const int columns = Columns->value(), gaps = (columns - 1) * ColumnGap->value();
+    if (width - gaps < columns)
+        return QStringLiteral("Колонки получаются уже 1 мм: число колонок %1, промежуток %2 мм, между полями "
+                              "%3 мм, а нужно не меньше %4 мм.")
+            .arg(columns)
+            .arg(ColumnGap->value())
+            .arg(width)
+            .arg(columns + gaps);
+    return QString();
+}
+
+void TfrPageSetupForm::accept() {
+    RunGuarded([&] {
+        const QString problem = Problem();
+        if (!problem.isEmpty()) return MessageBoxes::Error(problem);
+        QDialog::accept();
+    });
 }
 
 bool TfrPageSetupForm::Apply() {
+    const bool landscape = Orientation->currentIndex() == poLandscape;
     bool changed = false;
-    changed |= assign(page_->PaperWidth, PaperWidth->value());
-    changed |= assign(page_->PaperHeight, PaperHeight->value());
+    changed |= assign(page_->PaperWidth, landscape ? PaperHeight->value() : PaperWidth->value());
+    changed |= assign(page_->PaperHeight, landscape ? PaperWidth->value() : PaperHeight->value());
     changed |= assign(page_->Orientation, TfrOrientation(Orientation->currentIndex()));
     changed |= assign(page_->LeftMargin, LeftMargin->value());
     changed |= assign(page_->TopMargin, TopMargin->value());

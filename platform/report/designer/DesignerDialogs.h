@@ -125,6 +125,9 @@ private:
 };
 
 // Paper, orientation, margins and columns of a report page (millimetres).
+// Width and height are the page's as laid out (the orientation applied).
+// OK refuses, with a message, margins that leave no room across or down
+// and columns narrower than 1 mm; the dialog then stays open.
 class TfrPageSetupForm : public QDialog {
 public:
     TfrPageSetupForm(TfrPage* page, QWidget* parent = nullptr);
@@ -133,9 +136,14 @@ public:
     QComboBox* Orientation;
     QSpinBox *LeftMargin, *TopMargin, *RightMargin, *BottomMargin;
     QSpinBox *Columns, *ColumnGap;
+    // Why the page cannot be laid out as the boxes say; empty when it can.
+    QString Problem() const;
     bool Apply();
+    void accept() override;
 
 private:
+    // Shows the standard paper the size boxes hold, or "Другой размер".
+    void matchPaper();
     TfrPage* page_;
 };
 

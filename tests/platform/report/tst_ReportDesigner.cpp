@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -448,6 +449,94 @@ TEST_F(ReportDesigner, BandPageAndDictionaryEditsAreUndoSteps) {
     EXPECT_EQ(dialog->Caption, "Период");
     EXPECT_EQ(dialog->Width, 400);
     EXPECT_EQ(surface()->PageRect().width(), 400);
+}
+
+// Page setup refuses a page that cannot be laid out: margins that leave no
+// room across or down, columns narrower than 1 mm. Width and height are
+// the page's as laid out, so they follow the orientation.
+TEST_F(ReportDesigner, PageSetupRefusesWhatCannotBeLaidOut) {
+    const struct {
+        int orientation, width, height, left, top, right, bottom, columns, gap;
+        QString problem;
+    } cases[] = {
+        {1, 297, 210, 150, 10, 150, 10, 2, 0,
+         "Поля не оставляют места по ширине: ширина страницы 297 мм, левое и правое поле вместе 300 мм."},
+        {0, 210, 297, 100, 10, 110, 10, 1, 0,
+         "Поля не оставляют места по ширине: ширина страницы 210 мм, левое и правое поле вместе 210 мм."},
+        {0, 210, 297, 100, 10, 109, 10, 1, 0, ""},
+        {0, 210, 297, 10, 150, 10, 147, 1, 0,
+         "Поля не оставляют места по высоте: высота страницы 297 мм, верхнее и нижнее поле вместе 297 мм."},
+        {1, 297, 210, 10, 100, 10, 100, 1, 0, ""},
+        {1, 297, 210, 10, 110, 10, 100, 1, 0,
+         "Поля не оставляют места по высоте: высота страницы 210 мм, верхнее и нижнее поле вместе 210 мм."},
+        {0, 210, 297, 10, 10, 10, 10, 10, 20, ""},
+        {0, 210, 297, 10, 10, 10, 10, 10, 21,
+         "Колонки получаются уже 1 мм: число колонок 10, промежуток 21 мм, между полями 190 мм, а нужно не "
+         "меньше 199 мм."},
+        {0, 210, 297, 54, 10, 55, 10, 2, 100,
+         "Колонки получаются уже 1 мм: число колонок 2, промежуток 100 мм, между полями 101 мм, а нужно не "
+         "меньше 102 мм."},
+        {0, 210, 297, 54, 10, 54, 10, 2, 100, ""},
+    };
+    TfrPage* page = report.Pages()[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem.isEmpty() ? std::string("accepted") : c.problem.toStdString());
+        TfrPageSetupForm setup(page);
+        setup.Orientation->setCurrentIndex(c.orientation);
+        setup.PaperWidth->setValue(c.width);
+        setup.PaperHeight->setValue(c.height);
+        setup.LeftMargin->setValue(c.left);
+        setup.TopMargin->setValue(c.top);
+        setup.RightMargin->setValue(c.right);
+        setup.BottomMargin->setValue(c.bottom);
+        setup.Columns->setValue(c.columns);
+        setup.ColumnGap->setValue(c.gap);
+        EXPECT_EQ(setup.Problem(), c.problem);
+    }
+
+    // The boxes show the page as laid out: A4 in landscape is 297 wide.
+    {
+        TfrPageSetupForm setup(page);
+        setup.Paper->setCurrentIndex(0);
+        EXPECT_EQ(QList<int>({setup.PaperWidth->value(), setup.PaperHeight->value()}), QList<int>({210, 297}));
+        setup.Orientation->setCurrentIndex(1);
+        EXPECT_EQ(QList<int>({setup.PaperWidth->value(), setup.PaperHeight->value()}), QList<int>({297, 210}));
+        EXPECT_EQ(setup.Paper->currentIndex(), 0);
+        setup.Paper->setCurrentIndex(1);   // A3, still landscape
+        EXPECT_EQ(QList<int>({setup.PaperWidth->value(), setup.PaperHeight->value()}), QList<int>({420, 297}));
+        ASSERT_TRUE(setup.Apply());
+    }
+    EXPECT_EQ(QList<int>({page->PaperWidth, page->PaperHeight, page->Orientation}), QList<int>({297, 420, 1}));
+    TfrPageSetupForm again(page);
+    EXPECT_EQ(QList<int>({again.PaperWidth->value(), again.PaperHeight->value()}), QList<int>({420, 297}));
+    EXPECT_EQ(again.Paper->currentIndex(), 1);
+}
+
+// OK on a page that cannot be laid out says why and keeps the dialog open
+// with what was typed; the page changes only once it can be.
+TEST_F(ReportDesigner, PageSetupStaysOpenOnARefusedPage) {
+    ScopedMessageBoxes boxes;
+    bool stayedOpen = false;
+    WhenModal<TfrPageSetupForm>([&](TfrPageSetupForm* d) {
+        d->Orientation->setCurrentIndex(1);
+        d->Columns->setValue(2);
+        d->LeftMargin->setValue(150);
+        d->RightMargin->setValue(150);
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        stayedOpen = d->isVisible() && d->LeftMargin->value() == 150;
+        d->RightMargin->setValue(10);
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    form->PageSetup();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, kCaptionError);
+    EXPECT_EQ(boxes->lastText(),
+              "Поля не оставляют места по ширине: ширина страницы 297 мм, левое и правое поле вместе 300 мм.");
+    const TfrPage* page = report.Pages()[0];
+    EXPECT_EQ(QList<int>({page->Orientation, page->Columns, page->LeftMargin, page->RightMargin}),
+              QList<int>({1, 2, 150, 10}));
+    EXPECT_TRUE(form->CanUndo());
 }
 
 // What the function dialog inserts into a text runs in a report, for every
