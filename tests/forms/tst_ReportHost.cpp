@@ -365,6 +365,56 @@ TEST_F(ReportHost, FormsPageDesignsAStoredReportUnderItsNameAndTheWizardANewOne)
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 
+// A stored report in the designer: "Открыть..." imports a file into it and
+// "Новый отчет" starts it again, so the title keeps naming the stored
+// report, with "*" while the report on screen is not what is stored.
+TEST_F(ReportHost, TheDesignerTitleNamesTheStoredReportWhateverIsOpenedOrStartedNew) {
+    ScopedMessageBoxes boxes;
+    QTemporaryDir dir;
+    {
+        TReps reps;
+        TfrDesignerForm form(reps.Report, reps.Designer);
+        form.InsertBand(btReportTitle);
+        storeReport("J`S`", "rep2", reps.Report->SaveToStream());
+    }
+    const QString file = dir.filePath("file1.frf");
+    TfrReport fromFile;
+    rpt::band(rpt::page(fromFile), "FromFile", btPageHeader, 0, 40);
+    fromFile.SaveToFile(file);
+    const auto ask = TfrDesignerForm::AskFileName;
+    TfrDesignerForm::AskFileName = [&](QWidget*, const QString&, const QString&, bool) { return file; };
+    w->FillFormsList(sub);
+    const int row = formsRow("Смена - Отчет \"rep2\"");
+    ASSERT_GE(row, 0) << formsRows().join('|').toStdString();
+    w->StringGrid2->SetRow(row);
+
+    QStringList titles;
+    WhenModal([&](QDialog* d) {
+        auto* form = dynamic_cast<TfrDesignerForm*>(d);
+        ASSERT_NE(form, nullptr);
+        titles << form->windowTitle();
+        form->actOpen->trigger();
+        EXPECT_NE(form->Report->FindObject("FromFile"), nullptr);
+        titles << form->windowTitle();
+        form->actSave->trigger();
+        titles << form->windowTitle();
+        form->actNew->trigger();
+        titles << form->windowTitle();
+        boxes->answers << mrNo;
+        form->close();
+    });
+    w->EditFormBtnClick();
+    TfrDesignerForm::AskFileName = ask;
+    EXPECT_EQ(titles, (QStringList{"Дизайнер отчетов - rep2", "Дизайнер отчетов - rep2 *", "Дизайнер отчетов - rep2",
+                                   "Дизайнер отчетов - rep2 *"}));
+    // "Сохранить" stored the file's report as rep2; closing without saving kept it.
+    TfrReport kept;
+    kept.LoadFromStream(stored("rep2"));
+    EXPECT_NE(kept.FindObject("FromFile"), nullptr);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].text, "Сохранить изменения в отчете?");
+}
+
 TEST_F(ReportHost, ReportNameIsRefusedWhenBlankQuotedOrTooLong) {
     ScopedMessageBoxes boxes;
     CurMagPath = "J`S`";

@@ -147,6 +147,8 @@ TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesigner* designer, QWidg
         updateActions();
     }));
     if (Report->Pages().isEmpty() && Report->DialogPages().isEmpty()) AddPage(), undo_.clear(), Modified = false;
+    if (Designer && Designer->OnSaveReport) storedName_ = Report->FileName;
+    kept_ = Snapshot();
     rebuildTabs(0);
     updateCaption();
     if (Designer && Designer->OnShow) Designer->OnShow();
@@ -343,7 +345,9 @@ void TfrDesignerForm::updateActions() {
 }
 
 void TfrDesignerForm::updateCaption() {
-    const QString name = Report->FileName.isEmpty() ? QStringLiteral("без имени") : QFileInfo(Report->FileName).fileName();
+    const QString name = !storedName_.isEmpty()       ? storedName_
+                         : Report->FileName.isEmpty() ? QStringLiteral("без имени")
+                                                      : QFileInfo(Report->FileName).fileName();
     setWindowTitle(QStringLiteral("Дизайнер отчетов - ") + name + (Modified ? QStringLiteral(" *") : QString()));
 }
 
@@ -767,16 +771,19 @@ bool TfrDesignerForm::OpenReport(const QString& fileName) {
     selection_.clear();
     if (Report->Pages().isEmpty() && Report->DialogPages().isEmpty()) (new TfrPage(Report))->SetName(QStringLiteral("Page1"));
     rebuildTabs(0);
-    setModified(false);
+    // Under a save event's name the file is imported, not yet kept there.
+    const QByteArray opened = Snapshot();
+    setModified(!storedName_.isEmpty() && opened != kept_);
+    if (!Modified) kept_ = opened;
     return true;
 }
 
 bool TfrDesignerForm::raiseSave(bool saveAs) {
     bool saved = false;
-    QString name = Report->FileName;
+    QString name = storedName_.isEmpty() ? Report->FileName : storedName_;
     Designer->OnSaveReport(Report, name, saveAs, saved);
     // The event gives back the name it kept the report under; the title shows it.
-    if (saved) Report->FileName = name;
+    if (saved) Report->FileName = storedName_ = name;
     return saved;
 }
 
@@ -795,7 +802,7 @@ bool TfrDesignerForm::SaveReport() {
     const bool handled = Designer && Designer->OnSaveReport;
     if (!handled && Report->FileName.isEmpty()) return SaveReportAs();
     const bool saved = handled ? raiseSave(false) : writeReportFile(Report->FileName);
-    if (saved) setModified(false);
+    if (saved) kept_ = Snapshot(), setModified(false);
     return saved;
 }
 
@@ -809,7 +816,7 @@ bool TfrDesignerForm::SaveReportAs() {
         if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".frf");
         saved = writeReportFile(name);
     }
-    if (saved) setModified(false);
+    if (saved) kept_ = Snapshot(), setModified(false);
     updateCaption();
     return saved;
 }

@@ -131,6 +131,13 @@ private:
     bool writeReportFile(const QString& fileName);
 
     std::vector<QByteArray> undo_, redo_;
+    // The name the save event keeps the report under (the host's, then
+    // what each save gives back): the title shows it whatever file is
+    // opened, since "Сохранить" stores there. Empty without a save event.
+    QString storedName_;
+    // The report as last kept (stored, saved or opened): "*" once the one
+    // on screen differs after a file is opened.
+    QByteArray kept_;
     QStringList selection_;
     const TClassInfo* insertClass_ = nullptr;
     bool rebuilding_ = false;

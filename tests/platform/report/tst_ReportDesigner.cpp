@@ -720,13 +720,16 @@ TEST_F(ReportDesigner, OpeningAFileOverUnsavedWorkAsksToSaveItFirst) {
         EXPECT_EQ(saveEvents, c.answer == mrYes ? 1 : 0);
         EXPECT_EQ(asked, c.opened ? 1 : 0);
         EXPECT_EQ(report.FindObject("Opened1") != nullptr, c.opened);
-        EXPECT_EQ(form->Modified, !c.opened);
+        // Once the save event has kept the report, "Сохранить" stores there:
+        // an opened file is imported into it, a change not kept yet.
+        EXPECT_EQ(form->Modified, !c.opened || c.answer == mrYes);
         if (!c.opened) {
             EXPECT_EQ(report.SaveToStream(), before);
             EXPECT_TRUE(form->actUndo->isEnabled());
         }
     }
     // Nothing unsaved: nothing to ask.
+    ASSERT_TRUE(form->SaveReport());
     boxes->clear();
     form->actOpen->trigger();
     EXPECT_TRUE(boxes->shown.isEmpty());
