@@ -9,7 +9,8 @@
 #include <cstring>
 
 namespace {
-constexpr qint64 kMaxReportFile = qint64(256) << 20;
+// A prepared report of the whole-report text bound (512 MiB of text) fits.
+constexpr qint64 kMaxReportFile = qint64(1) << 30;
 }
 
 QString ReportReadFailureText(const EReportError& e, const QString& damaged, const QString& unchanged) {

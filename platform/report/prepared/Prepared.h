@@ -80,9 +80,10 @@ public:
     // under a second. Expressions refuse a longer text before they build it.
     static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
     // The text of all objects of a report together: long texts repeated on
-    // every record would otherwise fill the machine's memory, and a report
-    // file this size still reads back.
-    static constexpr qsizetype MaxReportText = qsizetype(1) << 26;
+    // every record would otherwise fill the machine's memory. A listing of
+    // 200,000 records with a 1,000-character comment fits (512 MiB at
+    // most), and a prepared file this size still reads back.
+    static constexpr qsizetype MaxReportText = qsizetype(1) << 28;
     // Corners within +-MaxPagePx; width and height too, either sign (a
     // line drawn up or left).
     static bool ValidRect(const QRect& rect);

@@ -714,33 +714,72 @@ TEST_F(ReportBuilder, DoublingTextsStopAtTheBoundNamingTheVariable) {
 }
 
 // Long texts repeated on every record stop the build once the report's
-// texts together would pass their own bound, instead of filling memory.
+// texts together would pass their own bound, instead of filling memory: a
+// text doubled through the dictionary up to the longest an object takes,
+// shown by many objects on every record, builds up to the bound exactly
+// and is refused one record past it.
 TEST_F(ReportBuilder, TheTextsOfAWholeReportStopAtTheirBound) {
-    const int records = 65;
-    fillRows(1, records);
-    const qsizetype fits = TfrPreparedReport::MaxReportText / records;   // characters per record
-    for (const qsizetype length : {fits, fits + 1}) {
-        SCOPED_TRACE(length);
+    constexpr int memos = 64;
+    constexpr qsizetype perRecord = memos * TfrPreparedReport::MaxTextLength;
+    static_assert(TfrPreparedReport::MaxReportText % perRecord == 0);
+    const int fits = int(TfrPreparedReport::MaxReportText / perRecord);
+    for (const int records : {fits, fits + 1}) {
+        SCOPED_TRACE(records);
+        MemoryTestDataSet data{{{"N", ftInteger, 0}}};
+        for (int i = 0; i < records; ++i) data.AddRow({i});
+        data.Open();
+        rpt::ScopedDataSets sets{{QStringLiteral("T.Long"), &data}};
         TfrReport r;
-        fanOutVariables(r, 21, 2, QStringLiteral("'x'"));
-        rpt::memo(rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Rows")),
-                  QStringLiteral("MM"), QStringLiteral("[COPY(v1, 1, %1)]").arg(length));
+        fanOutVariables(r, 21, 2, QStringLiteral("'x'"));   // v1: MaxTextLength characters
+        TfrBand* band = rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Long"));
+        for (int i = 1; i <= memos; ++i) rpt::memo(band, QStringLiteral("MM%1").arg(i), QStringLiteral("[v1]"));
         r.ShowDialogs = false;
-        if (length * records <= TfrPreparedReport::MaxReportText) {
+        if (records == fits) {
             ASSERT_TRUE(r.PrepareReport());
             qsizetype total = 0;
             for (const QString& t : allTexts(r.PreparedReport())) total += t.size();
-            EXPECT_EQ(total, length * records);
+            EXPECT_EQ(total, TfrPreparedReport::MaxReportText);
             continue;
         }
         try {
             r.PrepareReport();
             ADD_FAILURE() << "built past the bound";
         } catch (const EReportError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Объект \"MM\": в отчете больше %1 знаков текста")
+            EXPECT_EQ(e.message(), QStringLiteral("Объект \"MM1\": в отчете больше %1 знаков текста")
                                        .arg(TfrPreparedReport::MaxReportText));
         }
     }
+}
+
+// A listing of a real journal's size builds: 200,000 records with a
+// 1,000-character comment, three times what the whole report once held.
+TEST_F(ReportBuilder, AListingOfTwoHundredThousandLongCommentsBuilds) {
+    constexpr int records = 200000, length = 1000, kinds = 1000;
+    // A thousand different comments, each shared by the records that show it.
+    std::vector<QString> comments;
+    for (int i = 0; i < kinds; ++i)
+        comments.push_back(QStringLiteral("%1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(length - 5, QChar(u'а' + i % 32)));
+    MemoryTestDataSet data{{{"N", ftInteger, 0}, {"COMMENT", ftMemo, 0}}};
+    for (int i = 0; i < records; ++i) data.AddRow({i + 1, comments[size_t(i % kinds)]});
+    data.Open();
+    rpt::ScopedDataSets sets{{QStringLiteral("T.Listing"), &data}};
+    TfrReport r;
+    TfrBand* band = rpt::band(rpt::page(r), QStringLiteral("M"), btMasterData, 0, 20, QStringLiteral("T.Listing"));
+    rpt::memo(band, QStringLiteral("Comment"), QStringLiteral("[COMMENT]"), 0, 700);
+    r.ShowDialogs = false;
+    ASSERT_TRUE(r.PrepareReport());
+    const TfrPreparedReport& out = r.PreparedReport();
+    qsizetype total = 0, objects = 0;
+    bool inOrder = true;
+    for (const TfrPreparedPage& p : out.Pages)
+        for (const TfrPreparedObject& o : p.Objects) {
+            inOrder = inOrder && o.Text == comments[size_t(objects % kinds)];
+            total += o.Text.size(), ++objects;
+        }
+    EXPECT_EQ(objects, records);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(total, qsizetype(records) * length);
+    EXPECT_GT(total, qsizetype(1) << 26);
 }
 
 }  // namespace
