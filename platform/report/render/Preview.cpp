@@ -278,8 +278,9 @@ void TfrPreviewForm::addHelpAndClose() {
     QStyle* st = style();
     actHelp = ToolBar->addAction(st->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Справка"));
     actHelp->setToolTip(QStringLiteral("Справка (F1)"));
-    // Icons only, so "Закрыть" still fits the toolbar of the window's width.
-    for (QAction* a : {actFind, actHelp})
+    // Icons only, so "Закрыть" still fits the toolbar of the window's width
+    // (the page buttons have no text, but would keep room for one).
+    for (QAction* a : {actFirst, actPrior, actNext, actLast, actFind, actHelp})
         if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(a)))
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     actClose = ToolBar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"));
@@ -402,6 +403,9 @@ void TfrPreviewForm::RefreshPages() {
     PageEdit->blockSignals(true);
     PageEdit->setMaximum(std::max(1, report_->PageCount()));
     PageEdit->blockSignals(false);
+    // The page box widens with the count: the window keeps the whole
+    // toolbar in view rather than let commands fall into its overflow.
+    ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
     Preview->SetReport(report_);
     findPage_ = 0, findObject_ = -1;
     updateStatus();
