@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <cstdio>
-#include <ctime>
 #include <sys/resource.h>
 
 #include "bench/BenchApp.h"
+#include "bench/BenchCpuTimer.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/designer/RTDesigner.h"
 #include "platform/ui/DxEditors.h"
@@ -18,17 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-// CPU time of the thread: the machine may be busy with other work, and
-// both runs happen on this one thread.
-struct CpuTimer {
-    double start = now();
-    static double now() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-    }
-    double elapsed() const { return now() - start; }
-};
+using bench::CpuTimer;
 
 constexpr int kControls = 1000;
 constexpr int kUndo = 255;

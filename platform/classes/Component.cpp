@@ -6,6 +6,13 @@ JA_DEFINE_CLASS(TComponent, TPersistent, [](TClassBuilder<TComponent>& b) {
     b.Integer("Tag", &TComponent::Tag, 0);
 })
 
+namespace {
+// A partner is listed once; the latest are the likeliest to go first.
+void dropPartner(QList<TComponent*>& partners, TComponent* c) {
+    if (const qsizetype at = partners.lastIndexOf(c); at >= 0) partners.removeAt(at);
+}
+}  // namespace
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
@@ -16,7 +23,7 @@ TComponent::~TComponent() {
     // Partners first, so none of them keeps a dangling pointer to us.
     while (!freeNotifies_.isEmpty()) {
         TComponent* other = freeNotifies_.takeLast();
-        other->freeNotifies_.removeAll(this);
+        dropPartner(other->freeNotifies_, this);
         other->Notification(this, TOperation::opRemove);
     }
     while (!components_.isEmpty()) {
@@ -81,7 +88,8 @@ void TComponent::InsertComponent(TComponent* component) {
 void TComponent::RemoveComponent(TComponent* component) {
     if (!component || component->owner_ != this) return;
     Notification(component, TOperation::opRemove);
-    components_.removeOne(component);
+    // Owners free their components last first: the search starts there.
+    if (const qsizetype at = components_.lastIndexOf(component); at >= 0) components_.removeAt(at);
     if (!component->name_.isEmpty() && names_.value(component->name_.toLower()) == component)
         names_.remove(component->name_.toLower());
     component->owner_ = nullptr;
@@ -95,8 +103,8 @@ void TComponent::FreeNotification(TComponent* other) {
 
 void TComponent::RemoveFreeNotification(TComponent* other) {
     if (!other) return;
-    freeNotifies_.removeAll(other);
-    other->freeNotifies_.removeAll(this);
+    dropPartner(freeNotifies_, other);
+    dropPartner(other->freeNotifies_, this);
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}

@@ -164,7 +164,8 @@ void TRTDesignerPrivate::updateOverlay() {
 }
 
 void TRTDesignerPrivate::deselect(TControl* c) {
-    if (!selection.removeAll(c)) return;
+    if (!selected.remove(c)) return;
+    selection.removeAll(c);
     q->RemoveFreeNotification(c);
     updateOverlay();
 }
@@ -173,7 +174,7 @@ std::vector<TControl*> TRTDesignerPrivate::topSelection() const {
     std::vector<TControl*> out;
     for (TControl* c : selection) {
         bool nested = false;
-        for (TControl* p = c->Parent(); p && !nested; p = p->Parent()) nested = selection.contains(p);
+        for (TControl* p = c->Parent(); p && !nested; p = p->Parent()) nested = selected.contains(p);
         if (!nested) out.push_back(c);
     }
     return out;
@@ -215,6 +216,7 @@ void TRTDesigner::Notification(TComponent* component, TOperation operation) {
     if (component == base_) {
         // Its widgets are gone already; only forget them.
         d_->selection.clear();
+        d_->selected.clear();
         base_ = nullptr;
         d_->baseWidget = nullptr;
         d_->overlay = nullptr;
@@ -224,8 +226,10 @@ void TRTDesigner::Notification(TComponent* component, TOperation operation) {
         d_->clearSteps();
         return;
     }
-    if (d_->selection.removeIf([component](TControl* c) { return static_cast<TComponent*>(c) == component; }))
+    if (d_->selected.remove(component)) {
+        d_->selection.removeIf([component](TControl* c) { return static_cast<TComponent*>(c) == component; });
         d_->updateOverlay();
+    }
     if (component == static_cast<TComponent*>(d_->dragControl) ||
         component == static_cast<TComponent*>(d_->targetContainer)) d_->mode = TRTDesignerPrivate::None;
     d_->mapDirty = true;
@@ -239,7 +243,7 @@ int TRTDesigner::SelectedCount() const { return int(d_->selection.size()); }
 TControl* TRTDesigner::Selected(int index) const { return d_->selection.at(index); }
 QList<TControl*> TRTDesigner::Selection() const { return d_->selection; }
 bool TRTDesigner::IsSelected(const TControl* control) const {
-    return d_->selection.contains(const_cast<TControl*>(control));
+    return control && d_->selected.contains(control);
 }
 
 bool TRTDesigner::SelectControl(TControl* control) {
@@ -249,14 +253,17 @@ bool TRTDesigner::SelectControl(TControl* control) {
     if (BeforeSelectControl) BeforeSelectControl(this, control, allow);
     if (!allow || !d_->isDesigned(control)) return false;
     d_->selection.append(control);
+    d_->selected.insert(control);
     FreeNotification(control);
     d_->updateOverlay();
     return true;
 }
 
 void TRTDesigner::ClearSelection() {
-    for (TControl* c : d_->selection) RemoveFreeNotification(c);
+    // Last chosen first: each is then at the end of the partner list.
+    for (auto it = d_->selection.crbegin(); it != d_->selection.crend(); ++it) RemoveFreeNotification(*it);
     d_->selection.clear();
+    d_->selected.clear();
     d_->updateOverlay();
 }
 
@@ -571,13 +578,15 @@ bool TRTDesigner::DeleteSelection() {
     TComponent* r = d_->root();
     TDesignUndoStep step;
     step.kind = TDesignUndoStep::Delete;
-    for (TControl* c : d_->topSelection()) {
-        if (!d_->isDesigned(c)) continue;  // freed by the handler
+    // Left before they go, so no freed control is looked for in the selection.
+    const std::vector<TControl*> top = d_->topSelection();
+    ClearSelection();
+    for (TControl* c : top) {
+        if (!d_->isDesigned(c)) continue;
         TControl* parent = c->Parent();
         step.deleted.push_back({ComponentToObject(c, r), d_->parentRef(parent), parent->IndexOfControl(c)});
         delete c;
     }
-    ClearSelection();
     d_->mapDirty = true;
     if (!step.deleted.empty()) d_->pushStep(std::move(step));
     return true;

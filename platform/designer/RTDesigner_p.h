@@ -64,7 +64,10 @@ public:
     explicit TRTDesignerPrivate(TRTDesigner* q) : q(q) {}
 
     TRTDesigner* q;
+    // In the order chosen; the set answers "is it selected" in one look-up
+    // (keyed as components: a control being freed is no longer a TControl).
     QList<TControl*> selection;
+    QSet<const TComponent*> selected;
     QPointer<QWidget> baseWidget;
     QPointer<TDesignOverlay> overlay;
     std::deque<TDesignUndoStep> steps;

@@ -143,7 +143,7 @@ TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesigner* designer, QWidg
     layout->addWidget(StatusLabel);
     connect(Pages, &QTabWidget::currentChanged, this, Guarded([this] {
         if (rebuilding_) return;
-        selection_.clear();
+        clearSelection();
         updateActions();
     }));
     if (Report->Pages().isEmpty() && Report->DialogPages().isEmpty()) AddPage(), undo_.clear(), Modified = false;
@@ -316,13 +316,14 @@ void TfrDesignerForm::Refresh() {
 }
 
 void TfrDesignerForm::updateActions() {
-    const bool any = !Selection().isEmpty();
+    const QList<TfrComponent*> sel = Selection();
+    const bool any = !sel.isEmpty();
     actUndo->setEnabled(CanUndo());
     actRedo->setEnabled(CanRedo());
     actCut->setEnabled(any);
     actCopy->setEnabled(any);
     actDelete->setEnabled(any);
-    actEdit->setEnabled(Selection().size() == 1);
+    actEdit->setEnabled(sel.size() == 1);
     TfrComponent* page = CurrentPage();
     const bool dialog = dynamic_cast<TfrDialogPage*>(page) != nullptr;
     actPageSetup->setEnabled(page != nullptr);
@@ -331,7 +332,6 @@ void TfrDesignerForm::updateActions() {
     for (QAction* a : Tools->actions())
         if (a != actSelectTool) a->setEnabled(a->property("dialogTool").toBool() == dialog);
     if (insertClass_ && Tools->checkedAction() && !Tools->checkedAction()->isEnabled()) SetInsertClass(nullptr);
-    const QList<TfrComponent*> sel = Selection();
     if (sel.size() == 1) {
         if (auto* b = dynamic_cast<TfrBand*>(sel[0]))
             ShowStatus(QStringLiteral("%1: %2, высота %3").arg(b->Name(), frBandTypeCaption(b->BandType)).arg(b->Height));
@@ -360,30 +360,57 @@ void TfrDesignerForm::ShowStatus(const QString& text) { StatusLabel->setText(tex
 
 // --- selection -----------------------------------------------------------------------------
 
+namespace {
+// Names compare ignoring case; the selection keeps them in this form.
+QString selectionKey(const QString& name) { return name.toLower(); }
+
+// Only parts of the page on screen count as selected ones.
+bool onPage(const TfrComponent* c, const TfrComponent* page) {
+    const TfrComponent* top = c;
+    while (top->Parent()) top = top->Parent();
+    return top == page || c->Parent() == page;
+}
+}  // namespace
+
 QList<TfrComponent*> TfrDesignerForm::Selection() const {
+    ++SelectionCost.ListsBuilt;
     QList<TfrComponent*> out;
+    out.reserve(selection_.size());
     TfrComponent* page = CurrentPage();
-    for (const QString& name : selection_) {
-        TfrComponent* c = Report->FindObject(name);
-        if (!c) continue;
-        // Only parts of the page on screen.
-        TfrComponent* top = c;
-        while (top->Parent()) top = top->Parent();
-        if (top == page || c->Parent() == page) out.append(c);
-    }
+    for (const QString& name : selection_)
+        if (TfrComponent* c = Report->FindObject(name); c && onPage(c, page)) out.append(c);
     return out;
 }
 
-void TfrDesignerForm::SetSelection(const QList<TfrComponent*>& parts) {
+TfrComponent* TfrDesignerForm::SingleSelected() const {
+    if (selection_.size() != 1) return nullptr;
+    TfrComponent* c = Report->FindObject(selection_[0]);
+    return c && onPage(c, CurrentPage()) ? c : nullptr;
+}
+
+void TfrDesignerForm::clearSelection() {
     selection_.clear();
-    for (TfrComponent* c : parts)
-        if (c && !c->Name().isEmpty()) selection_.append(c->Name());
+    selectedKeys_.clear();
+}
+
+void TfrDesignerForm::SetSelection(const QList<TfrComponent*>& parts) {
+    clearSelection();
+    selection_.reserve(parts.size());
+    selectedKeys_.reserve(parts.size());
+    for (TfrComponent* c : parts) {
+        if (!c || c->Name().isEmpty()) continue;
+        const QString key = selectionKey(c->Name());
+        if (selectedKeys_.contains(key)) continue;
+        selectedKeys_.insert(key);
+        selection_.append(c->Name());
+    }
     if (TfrPageSurface* s = CurrentSurface()) s->update();
     updateActions();
 }
 
 bool TfrDesignerForm::IsSelected(const TfrComponent* c) const {
-    return c && selection_.contains(c->Name(), Qt::CaseInsensitive);
+    ++SelectionCost.Lookups;
+    return c && !selectedKeys_.isEmpty() && selectedKeys_.contains(selectionKey(c->Name()));
 }
 
 const TClassInfo* TfrDesignerForm::InsertClass() const { return insertClass_; }
@@ -431,6 +458,16 @@ void TfrDesignerForm::Change(const std::function<void()>& change) {
 
 void TfrDesignerForm::restore(const QByteArray& bytes) {
     Report->LoadFromStream(bytes);
+    // Names of parts the older report does not have leave the selection, so
+    // its size stays the count of selected parts.
+    QList<TfrComponent*> kept;
+    kept.reserve(selection_.size());
+    for (const QString& name : std::as_const(selection_))
+        if (TfrComponent* c = Report->FindObject(name)) kept.append(c);
+    if (kept.size() != selection_.size()) {
+        clearSelection();
+        for (TfrComponent* c : kept) selection_.append(c->Name()), selectedKeys_.insert(selectionKey(c->Name()));
+    }
     rebuildTabs();
 }
 
@@ -487,7 +524,7 @@ void TfrDesignerForm::DeletePage() {
             delete c;
         }
         delete page;
-        selection_.clear();
+        clearSelection();
         rebuildTabs(std::max(0, index - 1));
     });
 }
@@ -560,7 +597,7 @@ void TfrDesignerForm::DeleteSelection() {
             delete c;
         }
     });
-    selection_.clear();
+    clearSelection();
     Refresh();
 }
 
@@ -580,9 +617,10 @@ void TfrDesignerForm::SelectAll() {
 void TfrDesignerForm::CopySelection() {
     std::vector<TStreamObject> objects;
     const QList<TfrComponent*> sel = Selection();
+    const QSet<TfrComponent*> selected(sel.cbegin(), sel.cend());
     for (TfrComponent* c : sel) {
         // A band brings its objects; an object of a selected band is not copied twice.
-        if (c->Parent() && sel.contains(c->Parent())) continue;
+        if (c->Parent() && selected.contains(c->Parent())) continue;
         objects.push_back(ComponentToObject(c, Report));
     }
     if (objects.empty()) return;
@@ -746,7 +784,7 @@ void TfrDesignerForm::NewReport() {
         for (const QString& d : disabled) Report->Dictionary()->DisabledDataSets.Add(d);
         auto* page = new TfrPage(Report);
         page->SetName(QStringLiteral("Page1"));
-        selection_.clear();
+        clearSelection();
         rebuildTabs(0);
     });
 }
@@ -768,7 +806,7 @@ bool TfrDesignerForm::OpenReport(const QString& fileName) {
         if (now.IndexOf(d) < 0) now.Add(d);
     undo_.clear();
     redo_.clear();
-    selection_.clear();
+    clearSelection();
     if (Report->Pages().isEmpty() && Report->DialogPages().isEmpty()) (new TfrPage(Report))->SetName(QStringLiteral("Page1"));
     rebuildTabs(0);
     // Under a save event's name the file is imported, not yet kept there.

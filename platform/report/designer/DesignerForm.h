@@ -10,6 +10,7 @@
 // the change is kept and read back on undo, and the selection is kept by
 // object names, so nothing holds a pointer across a step.
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -85,9 +86,21 @@ public:
     void ShowDictionary();
 
     // --- selection (names, weak) --------------------------------------------------------
+    // The selected parts of the page on screen, in the order they were chosen.
     QList<TfrComponent*> Selection() const;
     void SetSelection(const QList<TfrComponent*>& parts);
+    // One look-up in a set of names (compared as names are, ignoring case):
+    // every painted part asks it.
     bool IsSelected(const TfrComponent* c) const;
+    // The part when exactly one is selected (on the page on screen), else null.
+    TfrComponent* SingleSelected() const;
+    // What selection queries cost (tests read it): IsSelected calls, and the
+    // times the selected names were resolved into a list of parts.
+    struct SelectionCounts {
+        qint64 Lookups = 0;
+        qint64 ListsBuilt = 0;
+    };
+    mutable SelectionCounts SelectionCost;
     // The page (report or dialog) of the current tab.
     TfrComponent* CurrentPage() const;
     TfrPageSurface* CurrentSurface() const;
@@ -130,6 +143,8 @@ private:
     bool raiseSave(bool saveAs);
     bool writeReportFile(const QString& fileName);
 
+    void clearSelection();
+
     std::vector<QByteArray> undo_, redo_;
     // The name the save event keeps the report under (the host's, then
     // what each save gives back): the title shows it whatever file is
@@ -138,7 +153,9 @@ private:
     // The report as last kept (stored, saved or opened): "*" once the one
     // on screen differs after a file is opened.
     QByteArray kept_;
+    // Names in the order chosen, and the same names in lower case for look-ups.
     QStringList selection_;
+    QSet<QString> selectedKeys_;
     const TClassInfo* insertClass_ = nullptr;
     bool rebuilding_ = false;
 };

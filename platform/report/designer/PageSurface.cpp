@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
 
 #include "platform/designer/DesignGrid.h"
@@ -135,11 +136,11 @@ TfrBand* TfrPageSurface::BandAt(QPoint pos) const {
 }
 
 int TfrPageSurface::HandleAt(QPoint pos) const {
-    const QList<TfrComponent*> sel = form_->Selection();
-    if (sel.size() != 1 || isBand(sel[0]) || sel[0]->Parent() == nullptr) return -1;
+    TfrComponent* one = form_->SingleSelected();
+    if (!one || isBand(one) || one->Parent() == nullptr) return -1;
     QRect r;
-    if (!frPartBounds(sel[0], r)) return -1;
-    return GrabHandleAt(ObjectRect(sel[0]), pos);
+    if (!frPartBounds(one, r)) return -1;
+    return GrabHandleAt(ObjectRect(one), pos);
 }
 
 TfrBand* TfrPageSurface::BandEdgeAt(QPoint pos) const {
@@ -156,8 +157,11 @@ int TfrPageSurface::grid() const { return std::max(1, form_->GridSize); }
 
 // --- painting -------------------------------------------------------------------------
 
-void TfrPageSurface::paintEvent(QPaintEvent*) {
+void TfrPageSurface::paintEvent(QPaintEvent* e) {
     QPainter p(this);
+    // Only parts in the area to paint are drawn (the handles reach past a part).
+    const QRect area = e->rect().adjusted(-4, -4, 4, 4);
+    const bool single = form_->SingleSelected() != nullptr;
     const QRect page = PageRect();
     const bool dialog = dynamic_cast<TfrDialogPage*>(page_) != nullptr;
     p.fillRect(page.translated(3, 3), QColor(0x70, 0x70, 0x70));
@@ -191,17 +195,17 @@ void TfrPageSurface::paintEvent(QPaintEvent*) {
                 p.setPen(QPen(kSelection, 2));
                 p.drawRect(r.adjusted(1, 1, -1, -1));
             }
-            for (TfrComponent* c : b->Children()) paintPart(p, c);
+            for (TfrComponent* c : b->Children()) paintPart(p, c, area, single);
         }
     } else {
-        for (TfrComponent* c : page_->Children()) paintPart(p, c);
+        for (TfrComponent* c : page_->Children()) paintPart(p, c, area, single);
     }
     rubber_.Paint(p);
 }
 
-void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
+void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c, const QRect& area, bool single) {
     const QRect r = ObjectRect(c);
-    if (r.isEmpty()) return;
+    if (r.isEmpty() || !r.intersects(area)) return;
     p.save();
     p.setClipRect(r.adjusted(-1, -1, 2, 2));
     if (auto* m = dynamic_cast<TfrMemoView*>(c)) {
@@ -280,7 +284,7 @@ void TfrPageSurface::paintPart(QPainter& p, TfrComponent* c) {
                    controlText(k));
     }
     p.restore();
-    if (form_->IsSelected(c)) PaintGrabHandles(p, r, ghkPlain, form_->Selection().size() == 1, palette());
+    if (form_->IsSelected(c)) PaintGrabHandles(p, r, ghkPlain, single, palette());
 }
 
 // --- mouse ------------------------------------------------------------------------------
@@ -306,7 +310,7 @@ void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
         handle_ = HandleAt(press_);
         if (handle_ >= 0) {
             mode_ = Sizing;
-            frPartBounds(form_->Selection()[0], sizeStart_);
+            frPartBounds(form_->SingleSelected(), sizeStart_);
             before_ = form_->Snapshot();
             return;
         }
@@ -318,15 +322,15 @@ void TfrPageSurface::mousePressEvent(QMouseEvent* e) {
             rubber_.Start(press_);
             return;
         }
-        QList<TfrComponent*> sel = form_->Selection();
         if (shift) {
+            QList<TfrComponent*> sel = form_->Selection();
             if (sel.contains(part)) sel.removeOne(part);
             else sel.append(part);
             form_->SetSelection(sel);
             mode_ = None;
             return;
         }
-        if (!sel.contains(part)) form_->SetSelection({part});
+        if (!form_->IsSelected(part)) form_->SetSelection({part});
         // The pressed part's corner snaps to the grid; the rest keep their distance.
         QRect bounds;
         if (auto* band = dynamic_cast<TfrBand*>(part)) bounds = QRect(0, band->Top, 0, 0);
@@ -359,7 +363,7 @@ void TfrPageSurface::mouseMoveEvent(QMouseEvent* e) {
             if (!step.isNull()) moveSelection(step.x(), step.y());
         } else if (mode_ == Sizing) {
             const QRect r = DragGrabHandle(sizeStart_, handle_, delta, QSize(grid(), grid()));
-            TfrComponent* c = form_->Selection().value(0);
+            TfrComponent* c = form_->SingleSelected();
             if (c) {
                 frSetPartBounds(c, r);
                 form_->ShowStatus(frPartStatus(c));
@@ -396,10 +400,11 @@ void TfrPageSurface::mouseReleaseEvent(QMouseEvent* e) {
             const QRect area = band.Area();
             QList<TfrComponent*> sel = (e->modifiers() & Qt::ShiftModifier) ? form_->Selection() : QList<TfrComponent*>();
             if (band.Dragged()) {
+                QSet<TfrComponent*> in(sel.cbegin(), sel.cend());
                 for (TfrComponent* c : page_->Children()) {
                     const QList<TfrComponent*> inner = isBand(c) ? c->Children() : QList<TfrComponent*>{c};
                     for (TfrComponent* o : inner)
-                        if (ObjectRect(o).intersects(area) && !sel.contains(o)) sel.append(o);
+                        if (ObjectRect(o).intersects(area) && !in.contains(o)) sel.append(o), in.insert(o);
                 }
             }
             form_->SetSelection(sel);
@@ -449,7 +454,8 @@ void TfrPageSurface::contextMenuEvent(QContextMenuEvent* e) {
 // --- moving and sizing ----------------------------------------------------------------------
 
 void TfrPageSurface::moveSelection(int dx, int dy) {
-    for (TfrComponent* c : form_->Selection()) {
+    const QList<TfrComponent*> sel = form_->Selection();
+    for (TfrComponent* c : sel) {
         if (auto* b = dynamic_cast<TfrBand*>(c)) {
             b->Top = std::max(0, b->Top + dy);
             continue;
@@ -459,7 +465,6 @@ void TfrPageSurface::moveSelection(int dx, int dy) {
     }
     UpdateSize();
     update();
-    const QList<TfrComponent*> sel = form_->Selection();
     if (sel.size() == 1 && !isBand(sel[0])) form_->ShowStatus(frPartStatus(sel[0]));
 }
 
@@ -468,7 +473,8 @@ void TfrPageSurface::moveSelection(int dx, int dy) {
 void TfrPageSurface::stepSelection(int dx, int dy, bool size, bool fine) {
     const int g = grid();
     auto step = [&](int v, int d) { return d == 0 ? v : fine ? v + d : NextGridLine(v, g, d); };
-    for (TfrComponent* c : form_->Selection()) {
+    const QList<TfrComponent*> sel = form_->Selection();
+    for (TfrComponent* c : sel) {
         if (auto* b = dynamic_cast<TfrBand*>(c)) {
             if (!size) b->Top = std::max(0, step(b->Top, dy));
             else if (const int h = step(b->Top + b->Height, dy) - b->Top; h >= 1) b->Height = h;
@@ -487,7 +493,6 @@ void TfrPageSurface::stepSelection(int dx, int dy, bool size, bool fine) {
     }
     UpdateSize();
     update();
-    const QList<TfrComponent*> sel = form_->Selection();
     if (sel.size() == 1 && !isBand(sel[0])) form_->ShowStatus(frPartStatus(sel[0]));
 }
 

@@ -61,7 +61,8 @@ private:
     void moveSelection(int dx, int dy);
     void stepSelection(int dx, int dy, bool size, bool fine);
     void dropIntoBands();
-    void paintPart(class QPainter& p, TfrComponent* c);
+    // single: one part is selected, so its handles size it.
+    void paintPart(class QPainter& p, TfrComponent* c, const QRect& area, bool single);
 
     TfrDesignerForm* form_;
     TfrComponent* page_;

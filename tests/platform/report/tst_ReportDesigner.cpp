@@ -37,6 +37,7 @@
 #include "platform/report/expr/Functions.h"
 #include "platform/report/prepared/Prepared.h"
 #include "platform/ui/Application.h"
+#include "tests/platform/report/SurfaceInput.h"
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -63,16 +64,9 @@ protected:
     }
     TfrPageSurface* surface() { return form->CurrentSurface(); }
     void mouse(QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QMouseEvent e(type, pos, surface()->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-        QApplication::sendEvent(surface(), &e);
+        surfaceMouse(surface(), type, pos, mods);
     }
-    void drag(QPoint from, QPoint to) {
-        mouse(QEvent::MouseButtonPress, from);
-        mouse(QEvent::MouseMove, (from + to) / 2);
-        mouse(QEvent::MouseMove, to);
-        mouse(QEvent::MouseButtonRelease, to);
-    }
+    void drag(QPoint from, QPoint to) { surfaceDrag(surface(), from, to); }
     static QRect bounds(TfrComponent* c) {
         QRect r;
         frPartBounds(c, r);
@@ -167,6 +161,24 @@ TEST_F(ReportDesigner, ObjectDraggedOverAnotherBandMovesIntoIt) {
     EXPECT_TRUE(form->IsSelected(data));
     form->Undo();
     EXPECT_EQ(static_cast<TfrBand*>(report.FindObject("MasterData1"))->Height, 40);
+}
+
+// An object an undo takes away leaves the selection: the one left is the
+// single selected object again, with handles that size it.
+TEST_F(ReportDesigner, AnObjectTakenAwayByUndoLeavesTheSelection) {
+    TfrBand* band = form->InsertBand(btMasterData);
+    form->InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 8, 80, 20));
+    form->InsertObject(TfrMemoView::StaticClass(), band, QRect(8, 40, 80, 20));
+    form->SetSelection({report.FindObject("Memo1"), report.FindObject("Memo2")});
+    EXPECT_EQ(form->SingleSelected(), nullptr);
+    form->Undo();
+    TfrComponent* memo = report.FindObject("Memo1");
+    ASSERT_EQ(report.FindObject("Memo2"), nullptr);
+    EXPECT_EQ(form->Selection(), QList<TfrComponent*>{memo});
+    EXPECT_EQ(form->SingleSelected(), memo);
+    EXPECT_EQ(surface()->HandleAt(surface()->ObjectRect(memo).bottomRight() + QPoint(1, 1)), 4);
+    form->Redo();
+    EXPECT_FALSE(form->IsSelected(report.FindObject("Memo2")));
 }
 
 TEST_F(ReportDesigner, ClipboardCopiesCutsAndPastesUnderFreeNames) {
