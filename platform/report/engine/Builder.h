@@ -73,9 +73,12 @@ public:
     struct Object;
     struct Segment;
     struct Aggregate;
+    struct Total;
     struct Deferred;
     struct Moment;
     struct Variable;
+    struct VariableRun;
+    struct BandRun;
     struct Reach;
 
 private:
@@ -91,7 +94,7 @@ private:
     [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
     TDataSet* mainDataSet();
     void layoutReport();
-    void startAgain(int totalPages);
+    Band* newBand();
     void layoutPage(TfrPage* page);
     void runMaster();
     void runDetail();
@@ -117,5 +120,8 @@ private:
     Band* bandOf(TfrBand* band);
 
     struct State;
-    std::unique_ptr<State> s_;
+    struct Pass;
+    std::unique_ptr<State> s_;   // compiled once
+    std::unique_ptr<Pass> p_;    // the pass being laid out
+
 };

@@ -64,10 +64,10 @@ struct TfrReportBuilder::Band {
     Band* dataBand = nullptr;   // headers and footers: the data band they go with
     Band* child = nullptr;
     std::shared_ptr<frx::Node> condition;
-    QString groupValue;
-    int lineNo = 0;
+    size_t id = 0;              // where a pass keeps what it knows of the band
 };
 
+// An aggregate as compiled: what it adds up and where it stands.
 struct TfrReportBuilder::Aggregate {
     frx::AggKind kind = frx::AggKind::Sum;
     const frx::Node* arg = nullptr;
@@ -75,6 +75,10 @@ struct TfrReportBuilder::Aggregate {
     Band* owner = nullptr;
     QString object, expression;   // where it stands, for errors
     bool pageScoped = false;      // counts records where they are printed
+};
+
+// An aggregate's running value in a pass.
+struct TfrReportBuilder::Total {
     double sum = 0;
     qint64 isum = 0;              // the exact sum while every value is whole
     bool integral = true;
@@ -121,19 +125,29 @@ struct TfrReportBuilder::Reach {
     }
 };
 
-// A dictionary variable during a build: its value, kept for the moment it
-// was computed at, and whether it is being computed (met again then, it
-// uses itself). Its text is read once for what it reaches.
+// A dictionary variable as the report holds it: its text is read once for
+// what it reaches.
 struct TfrReportBuilder::Variable {
-    bool known = false;
-    Moment at;
-    QVariant value;
-    bool evaluating = false;
-    int evaluations = 0;
     bool scanned = false;
     Reach own;                 // its text alone
     std::vector<int> names;    // the variables its text names
     std::optional<Reach> reach;   // with every variable below it
+};
+
+// A dictionary variable during a pass: its value, kept for the moment it
+// was computed at, and whether it is being computed (met again then, it
+// uses itself).
+struct TfrReportBuilder::VariableRun {
+    bool known = false;
+    Moment at;
+    QVariant value;
+    bool evaluating = false;
+};
+
+// A band during a pass.
+struct TfrReportBuilder::BandRun {
+    QString groupValue;
+    int lineNo = 0;
 };
 
 struct PageBands {
@@ -147,29 +161,46 @@ struct PageBands {
     std::vector<Band*> groupHeaders, groupFooters;
 };
 
+// What is compiled once for a build: the bands and their objects, the
+// aggregates' and variables' definitions, the styles.
 struct TfrReportBuilder::State {
     TfrReport* report = nullptr;
-    TfrPreparedReport out;
+    TfrPreparedReport proto;    // title and styles; every pass starts from it
     std::vector<PageBands> pages;
-    PageBands* page = nullptr;
-    Band* current = nullptr;
+    size_t bandCount = 0;       // every Band made, charts' included
     Band* compiling = nullptr;
     QString compilingObject, compilingText;
     bool inCompile = false;
     std::vector<Aggregate> aggs;
-    std::vector<Deferred> deferred;
-    std::vector<Deferred> pendingDeferred;   // of the band being evaluated
     QList<TfrComponent*> dialogControls;
     std::vector<Variable> variables;   // by index in the dictionary
-    int variableDepth = 0;
+    std::vector<int> evaluations;      // of each variable, over the whole build
     QDate date;
     QTime time;
-    // Layout of the page being built.
+    bool needsCount = false;    // some text or condition must be built with the count
+    QHash<int, QFont> fonts;
+};
+
+// One layout of the whole report: its pages, running values and cursor.
+// Every pass starts from a fresh one.
+struct TfrReportBuilder::Pass {
+    Pass(const State& s, int totalPages, bool countKnown)
+        : out(s.proto), totals(s.aggs.size()), variables(s.variables.size()), bands(s.bandCount),
+          totalPages(totalPages), countKnown(countKnown) {}
+    TfrPreparedReport out;
+    std::vector<Deferred> deferred;
+    std::vector<Deferred> pendingDeferred;   // of the band being evaluated
+    std::vector<Total> totals;          // by aggregate
+    std::vector<VariableRun> variables;  // by index in the dictionary
+    std::vector<BandRun> bands;          // by Band::id
+    PageBands* page = nullptr;
+    Band* current = nullptr;
+    int variableDepth = 0;
     int pageNo = 0;
     int totalPages = 0;
     bool countKnown = false;    // totalPages holds the count of a build before
-    bool needsCount = false;    // some text or condition must be built with it
     qsizetype textTotal = 0;    // characters of the texts on the pages so far
+    // Layout of the page being built.
     int left = 0, top = 0, right = 0, bottom = 0;
     int y = 0;
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;
@@ -179,6 +210,5 @@ struct TfrReportBuilder::State {
     bool furniture = true;      // page header and footer are printed
     bool anyData = false;
     bool hasMasterData = false;
-    QHash<int, QFont> fonts;
     std::vector<int> grow;      // per object of the band being evaluated
 };
