@@ -99,8 +99,6 @@ void checkView(const TfrView* v) {
 
 // Which data band a band's short field references and aggregates belong to.
 bool belongsToDetail(TfrBandType t) { return t == btDetailHeader || t == btDetailData || t == btDetailFooter; }
-
-bool isDataBand(const TfrBand* b) { return b->BandType == btMasterData || b->BandType == btDetailData; }
 }  // namespace
 
 TfrReportBuilder::TfrReportBuilder(TfrReport* report) : s_(std::make_unique<State>()) { s_->report = report; }
@@ -258,15 +256,17 @@ TfrReportBuilder::Reach TfrReportBuilder::variableReach(int index) {
     return r;
 }
 
-void TfrReportBuilder::noteCount(const frx::Node* n) {
-    if (reachOf(n).totalPages) s_->needsCount = true;
+bool TfrReportBuilder::noteCount(const frx::Node* n) {
+    const bool reaches = reachOf(n).totalPages;
+    if (reaches) s_->needsCount = true;
+    return reaches;
 }
 
 int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
     Band* owner = s_->compiling;
     if (!s_->inCompile || !owner) return TfrExprContext::RegisterAggregate(node);
-    Band* data = owner->dataBand ? owner->dataBand : nullptr;
-    if (owner->band && (owner->band->BandType == btMasterData || owner->band->BandType == btDetailData)) data = owner;
+    Band* data = owner->dataBand;
+    if (!owner->root && owner->band && isDataBand(owner->band)) data = owner;
     if (!data)
         throw EExprError(QStringLiteral("Агрегатная функция %1 вне бэнда, связанного с данными").arg(node->name),
                          node->pos);
@@ -275,10 +275,10 @@ int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
     a.arg = node->args.empty() ? nullptr : node->args.front().get();
     a.dataBand = data;
     a.owner = owner;
+    a.root = owner->root ? owner->root : owner;
     a.object = s_->compilingObject;
     a.expression = s_->compilingText;
-    const TfrBandType t = owner->band ? owner->band->BandType : btChild;
-    a.pageScoped = t == btPageFooter || t == btColumnFooter;
+    a.countReach = a.arg && reachOf(a.arg).totalPages;
     s_->aggs.push_back(a);
     return int(s_->aggs.size() - 1);
 }
@@ -299,11 +299,10 @@ QVariant TfrReportBuilder::AggregateValue(int slot) {
     return QVariant();
 }
 
-void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
-    for (size_t slot = 0; slot < s_->aggs.size(); ++slot) {
+void TfrReportBuilder::accumulate(Band* dataBand) {
+    for (size_t slot : dataBand->rowTotals) {
         const Aggregate& def = s_->aggs[slot];
         Total& a = p_->totals[slot];
-        if (def.dataBand != dataBand || def.pageScoped != pageScoped) continue;
         if (!def.arg) {
             ++a.count;
             continue;
@@ -311,14 +310,17 @@ void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
         Band* keep = p_->current;
         p_->current = def.owner;
         QVariant v;
-        try {
-            v = frx::Eval(def.arg, *this);
-        } catch (const EReportError& e) {
-            p_->current = keep;
-            objectError(def.object.isEmpty() ? def.owner->band->Name() : def.object, def.expression, e.message());
-        }
+        const bool given = judged(def.countReach, [&] {
+            try {
+                v = frx::Eval(def.arg, *this);
+            } catch (const EReportError& e) {
+                p_->current = keep;
+                objectError(def.object.isEmpty() ? def.owner->band->Name() : def.object, def.expression,
+                            e.message());
+            }
+        });
         p_->current = keep;
-        if (v.isNull()) continue;
+        if (!given || v.isNull()) continue;
         ++a.count;
         if (def.kind == frx::AggKind::Sum || def.kind == frx::AggKind::Avg) {
             a.sum += frx::ToNumber(v);
@@ -339,9 +341,9 @@ void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
     }
 }
 
-void TfrReportBuilder::resetAggregates(Band* owner) {
+void TfrReportBuilder::resetAggregates(Band* root) {
     for (size_t slot = 0; slot < s_->aggs.size(); ++slot)
-        if (!owner || s_->aggs[slot].owner == owner) p_->totals[slot] = Total();
+        if (!root || s_->aggs[slot].root == root) p_->totals[slot] = Total();
 }
 
 [[noreturn]] void TfrReportBuilder::objectError(const QString& objectName, const QString& expression,
@@ -392,8 +394,6 @@ void TfrReportBuilder::compile() {
             case btChild: break;
             }
         }
-        // Group footers pair with the headers from the inside out.
-        std::reverse(pb.groupFooters.begin(), pb.groupFooters.end());
         s_->pages.push_back(std::move(pb));
     }
     size_t bandCount = 0;
@@ -423,18 +423,6 @@ void TfrReportBuilder::compile() {
                 throw EReportError(QStringLiteral("Бэнд \"%1\": нет дочернего бэнда %2")
                                        .arg(b->band->Name(), b->band->ChildBand));
         }
-        // Child bands print with their parent: they read its record and
-        // its LINE#, down a chain of children (a cycle is refused below).
-        for (auto& b : pb.bands) {
-            if (b->band->BandType == btChild) continue;
-            Band* data = isDataBand(b->band) ? b.get() : b->dataBand;
-            size_t steps = 0;
-            for (Band* c = b->child; c && c->band->BandType == btChild && ++steps <= bandCount; c = c->child) {
-                c->dataBand = data;
-                c->ds = data ? data->ds : nullptr;
-            }
-        }
-        for (auto& b : pb.bands) compileBand(*b);
     }
     // A band printed as its own child (directly or down a chain) would
     // print for ever.
@@ -446,6 +434,34 @@ void TfrReportBuilder::compile() {
                     throw EReportError(QStringLiteral("Бэнд \"%1\": дочерние бэнды образуют цикл (%2)")
                                            .arg(b->band->Name(), b->band->ChildBand));
         }
+    for (PageBands& pb : s_->pages) {
+        p_->page = &pb;
+        // Each band gets its own copies of its children, compiled for it:
+        // they read its record and LINE# and add up its rows, so a child
+        // named by two bands reads the one it follows.
+        std::vector<const Band*> chained;
+        for (auto& root : pb.bands) {
+            if (root->band->BandType == btChild) continue;
+            Band* data = isDataBand(root->band) ? root.get() : root->dataBand;
+            Band* last = root.get();
+            for (const Band* t = root->child; t; t = t->child) {
+                Band* c = newBand();
+                c->band = t->band;
+                c->root = root.get();
+                c->dataBand = data;
+                c->ds = data ? data->ds : nullptr;
+                pb.children.emplace_back(c);
+                last->next = c;
+                last = c;
+                chained.push_back(t);
+            }
+        }
+        for (auto& b : pb.bands)
+            if (b->band->BandType != btChild || std::find(chained.begin(), chained.end(), b.get()) == chained.end())
+                compileBand(*b);
+        for (auto& c : pb.children) compileBand(*c);
+    }
+    for (size_t slot = 0; slot < s_->aggs.size(); ++slot) s_->aggs[slot].dataBand->rowTotals.push_back(slot);
     s_->inCompile = false;
     s_->compiling = nullptr;
 }
@@ -462,7 +478,7 @@ void TfrReportBuilder::compileBand(Band& b) {
             s_->compilingObject = b.band->Name();
             s_->compilingText = cond;
             b.condition = frx::Compile(text, *this);
-            noteCount(b.condition.get());
+            b.conditionCount = noteCount(b.condition.get());
         } catch (const EReportError& e) {
             objectError(b.band->Name(), cond, e.message());
         }
@@ -528,7 +544,8 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
             QString text = p->DataField.trimmed();
             if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
             o.pictureExpr = compileText(text);
-            noteCount(o.pictureExpr.get());
+            o.pictureText = text;
+            o.pictureCount = noteCount(o.pictureExpr.get());
         }
     } else if (auto* l = dynamic_cast<TfrLineView*>(view)) {
         (void)l;
@@ -552,8 +569,8 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
         if (ch->ValueExpression.trimmed().isEmpty())
             objectError(view->Name(), QString(), QStringLiteral("не задано выражение значений"));
         o.chartValue = compileText(ch->ValueExpression.trimmed());
-        noteCount(o.chartLabel.get());
-        noteCount(o.chartValue.get());
+        o.chartCount = noteCount(o.chartLabel.get());
+        o.chartCount = noteCount(o.chartValue.get()) || o.chartCount;
         p_->current = keep;
         o.chart.Kind = ch->ChartType;
         o.chart.Title = ch->ChartTitle;
@@ -590,6 +607,8 @@ void TfrReportBuilder::Build(TfrPreparedReport& out) {
             p_ = std::make_unique<Pass>(*s_, p_->out.PageCount(), true);
             layoutReport();
         } while (p_->out.PageCount() != p_->totalPages);
+        // The pass whose count holds is judged.
+        if (p_->failure) throw EReportError(*p_->failure);
     }
     fillTotals();
     out = std::move(p_->out);

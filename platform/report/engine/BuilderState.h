@@ -11,6 +11,8 @@
 
 class TfrComponent;
 
+inline bool isDataBand(const TfrBand* b) { return b->BandType == btMasterData || b->BandType == btDetailData; }
+
 // Footers start their totals again after they print.
 inline bool resetsTotals(TfrBandType t) {
     return t == btGroupFooter || t == btMasterFooter || t == btDetailFooter || t == btPageFooter ||
@@ -51,9 +53,12 @@ struct TfrReportBuilder::Object {
     // Picture
     QByteArray picture;
     std::shared_ptr<frx::Node> pictureExpr;
+    QString pictureText;          // its expression, for errors
+    bool pictureCount = false;    // reaches the page count
     // Chart
     std::unique_ptr<Band> chartBand;
     std::shared_ptr<frx::Node> chartLabel, chartValue;
+    bool chartCount = false;
     TfrChartData chart;
 };
 
@@ -61,9 +66,15 @@ struct TfrReportBuilder::Band {
     TfrBand* band = nullptr;
     std::vector<Object> objects;
     TDataSet* ds = nullptr;
-    Band* dataBand = nullptr;   // headers and footers: the data band they go with
-    Band* child = nullptr;
+    Band* dataBand = nullptr;   // headers, footers, children: the data band they go with
+    Band* child = nullptr;      // as the report names it
+    // A band's children are its own copies, compiled for it: the first
+    // hangs on the band, each on the one before; they know the band.
+    Band* next = nullptr;
+    Band* root = nullptr;
     std::shared_ptr<frx::Node> condition;
+    bool conditionCount = false;     // the condition reaches the page count
+    std::vector<size_t> rowTotals;   // data bands: the aggregates their rows add to
     size_t id = 0;              // where a pass keeps what it knows of the band
 };
 
@@ -72,9 +83,10 @@ struct TfrReportBuilder::Aggregate {
     frx::AggKind kind = frx::AggKind::Sum;
     const frx::Node* arg = nullptr;
     Band* dataBand = nullptr;
-    Band* owner = nullptr;
+    Band* owner = nullptr;        // its argument is evaluated there
+    Band* root = nullptr;         // starts again with this band
     QString object, expression;   // where it stands, for errors
-    bool pageScoped = false;      // counts records where they are printed
+    bool countReach = false;      // its argument reaches the page count
 };
 
 // An aggregate's running value in a pass.
@@ -158,7 +170,8 @@ struct PageBands {
     Band *columnHeader = nullptr, *columnFooter = nullptr;
     Band *masterHeader = nullptr, *masterData = nullptr, *masterFooter = nullptr;
     Band *detailHeader = nullptr, *detailData = nullptr, *detailFooter = nullptr;
-    std::vector<Band*> groupHeaders, groupFooters;
+    std::vector<Band*> groupHeaders, groupFooters;   // in top order
+    std::vector<std::unique_ptr<Band>> children;     // every band's own children
 };
 
 // What is compiled once for a build: the bands and their objects, the
@@ -203,6 +216,7 @@ struct TfrReportBuilder::Pass {
     // Layout of the page being built.
     int left = 0, top = 0, right = 0, bottom = 0;
     int y = 0;
+    int lowest = 0;             // the bottom of the lowest band on the page
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;
     bool pageHasBody = false;
     bool dataRunning = false;
@@ -211,4 +225,27 @@ struct TfrReportBuilder::Pass {
     bool anyData = false;
     bool hasMasterData = false;
     std::vector<int> grow;      // per object of the band being evaluated
+    // The first failure of an expression reaching the page count: raised
+    // only if this pass's count holds.
+    std::optional<QString> failure;
 };
+
+// Evaluates what may reach the page count. While the count is provisional
+// such an expression gives nothing: in the first pass it is not evaluated;
+// in a later one its failure is kept, and raised only once the pass's
+// count holds. Returns whether it gave its value.
+template <class F>
+bool TfrReportBuilder::judged(bool reachesCount, F&& eval) {
+    if (!reachesCount) {
+        eval();
+        return true;
+    }
+    if (!p_->countKnown) return false;
+    try {
+        eval();
+        return true;
+    } catch (const EReportError& e) {
+        if (!p_->failure) p_->failure = e.message();
+        return false;
+    }
+}

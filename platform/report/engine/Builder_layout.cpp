@@ -48,13 +48,46 @@ void TfrReportBuilder::layoutPage(TfrPage* page) {
     endPage();
 }
 
+namespace {
+// Where a band is drawn (the rules are in BANDS.md).
+enum class Place {
+    Flow,    // the data flow: in the current column
+    Span,    // across the page, at the left margin, checked against its bottom
+    Fixed,   // page header, page footer, column footer: never break
+};
+
+Place placeOf(TfrBandType t) {
+    switch (t) {
+    case btMasterHeader:
+    case btMasterData:
+    case btMasterFooter:
+    case btDetailHeader:
+    case btDetailData:
+    case btDetailFooter:
+    case btGroupHeader:
+    case btGroupFooter: return Place::Flow;
+    case btPageHeader:
+    case btPageFooter:
+    case btColumnFooter: return Place::Fixed;
+    default: return Place::Span;
+    }
+}
+
+// What a band and its children take, as designed (kept free on every page).
+int chainHeight(const TfrReportBuilder::Band* b) {
+    int h = 0;
+    for (; b; b = b->next) h += b->band->Height;
+    return h;
+}
+}  // namespace
+
 void TfrReportBuilder::newPage(Band* title) {
     TfrPreparedPage p;
     p.Width = p_->page->page->PageWidthPx();
     p.Height = p_->page->page->PageHeightPx();
     p_->out.Pages.push_back(std::move(p));
     ++p_->pageNo;
-    p_->y = p_->top;
+    p_->y = p_->lowest = p_->top;
     p_->column = 0;
     p_->pageHasBody = false;
     p_->columnHeaderDone = false;
@@ -69,20 +102,25 @@ void TfrReportBuilder::newPage(Band* title) {
 }
 
 void TfrReportBuilder::endPage() {
-    if (p_->dataRunning && p_->page->columnFooter) {
-        std::vector<TfrPreparedObject> objects;
-        evaluateBand(p_->page->columnFooter, objects);
-        emitBand(p_->page->columnFooter, p_->y, p_->left, objects);
-        resetAggregates(p_->page->columnFooter);
-    }
+    if (p_->dataRunning) printColumnFooter();
     if (p_->furniture && p_->page->pageFooter) {
         Band* f = p_->page->pageFooter;
-        std::vector<TfrPreparedObject> objects;
-        evaluateBand(f, objects);
-        emitBand(f, p_->bottom - f->band->Height, p_->left, objects);
+        int y = p_->bottom - chainHeight(f);
+        for (Band* c = f; c; c = c->next) {
+            std::vector<TfrPreparedObject> objects;
+            evaluateBand(c, objects);
+            emitBand(c, y, p_->left, objects);
+            y += c->band->Height;
+        }
         resetAggregates(f);
     }
     if (OnProgress) OnProgress(int(p_->out.Pages.size()));
+}
+
+// Below the lowest band of the page, in whichever column.
+void TfrReportBuilder::printColumnFooter() {
+    p_->y = p_->lowest;
+    if (Band* f = p_->page->columnFooter) printBand(f);
 }
 
 void TfrReportBuilder::runMaster() {
@@ -90,14 +128,19 @@ void TfrReportBuilder::runMaster() {
     Band* md = pb.masterData;
     TDataSet* ds = md->ds;
     const size_t groups = pb.groupHeaders.size();
-    p_->dataRunning = true;
     if (pb.columnHeader && !p_->columnHeaderDone) {
         printBand(pb.columnHeader);
         p_->columnHeaderDone = true;
         p_->columnTop = p_->y;
     }
+    p_->dataRunning = true;
     if (pb.masterHeader) printBand(pb.masterHeader);
-    auto footer = [&](size_t i) { return i < pb.groupFooters.size() ? pb.groupFooters[i] : nullptr; };
+    // Footers pair with headers from the inside out: the footer nearest
+    // the data closes the innermost group.
+    auto footer = [&](size_t i) {
+        const size_t k = groups - 1 - i;
+        return k < pb.groupFooters.size() ? pb.groupFooters[k] : nullptr;
+    };
     std::vector<QString> values(groups);
     bool first = true;
     int& line = p_->bands[md->id].lineNo;
@@ -108,11 +151,14 @@ void TfrReportBuilder::runMaster() {
         for (size_t i = 0; i < groups; ++i) {
             Band* gh = pb.groupHeaders[i];
             p_->current = gh;
-            try {
-                values[i] = frx::ToText(frx::Eval(gh->condition.get(), *this));
-            } catch (const EReportError& e) {
-                objectError(gh->band->Name(), gh->band->Condition, e.message());
-            }
+            values[i].clear();
+            judged(gh->conditionCount, [&] {
+                try {
+                    values[i] = frx::ToText(frx::Eval(gh->condition.get(), *this));
+                } catch (const EReportError& e) {
+                    objectError(gh->band->Name(), gh->band->Condition, e.message());
+                }
+            });
             if (changed == groups && (first || values[i] != p_->bands[gh->id].groupValue)) changed = i;
         }
         if (!first && changed < groups) {
@@ -128,13 +174,15 @@ void TfrReportBuilder::runMaster() {
         }
         first = false;
         ++line;
-        accumulate(md, false);
         printBand(md);
         if (pb.detailData) runDetail();
     }
     for (size_t j = groups; j-- > 0;)
         if (Band* f = footer(j)) printBand(f);
     if (pb.masterFooter) printBand(pb.masterFooter);
+    // The page on which the data ends has its column footer too; what
+    // follows spans the page below every column.
+    printColumnFooter();
     p_->dataRunning = false;
 }
 
@@ -152,29 +200,44 @@ void TfrReportBuilder::runDetail() {
     for (; !ds->Eof(); ds->Next()) {
         if (OnProgress) OnProgress(int(p_->out.Pages.size()) - 1);
         ++line;
-        accumulate(dd, false);
         printBand(dd);
     }
     if (pb.detailFooter) printBand(pb.detailFooter);
 }
 
-void TfrReportBuilder::printBand(Band* b, bool inColumn) {
-    const TfrBandType t = b->band->BandType;
-    const bool furniture = t == btPageHeader || t == btPageFooter;
-    // Data and group bands (and their child bands) flow in the page's columns.
-    const bool columnar = p_->columns > 1 && (inColumn || t == btMasterData || t == btDetailData ||
-                                              t == btGroupHeader || t == btGroupFooter);
+// A band and its children, each placed on its own; the band's totals start
+// again once the whole chain has printed.
+void TfrReportBuilder::printBand(Band* b) {
+    for (Band* c = b; c; c = c->next) placeBand(c, b);
+    if (resetsTotals(b->band->BandType)) resetAggregates(b);
+}
+
+void TfrReportBuilder::placeBand(Band* b, Band* root) {
+    const Place place = placeOf(root->band->BandType);
+    const bool columnar = place == Place::Flow && p_->columns > 1;
+    // A data band's row adds to the totals where it is finally placed: its
+    // totals as they were before it are kept until it has its place.
+    const bool row = b == root && isDataBand(b->band);
+    std::vector<Total> before;
+    auto addRow = [&] {
+        if (!row) return;
+        before.clear();
+        for (size_t slot : b->rowTotals) before.push_back(p_->totals[slot]);
+        accumulate(b);
+    };
     std::vector<TfrPreparedObject> objects;
-    if (!furniture && b->band->StartNewPage && p_->pageHasBody) {
+    if (place != Place::Fixed && b->band->StartNewPage && p_->pageHasBody) {
         endPage();
         newPage();
     }
+    addRow();
     int h = evaluateBand(b, objects);
-    if (!furniture) {
+    if (place != Place::Fixed) {
         int limit = p_->bottom;
-        if (p_->furniture && p_->page->pageFooter) limit -= p_->page->pageFooter->band->Height;
-        if (p_->dataRunning && p_->page->columnFooter) limit -= p_->page->columnFooter->band->Height;
+        if (p_->furniture) limit -= chainHeight(p_->page->pageFooter);
+        if (p_->dataRunning) limit -= chainHeight(p_->page->columnFooter);
         if (p_->y + h > limit && p_->pageHasBody) {
+            for (size_t i = 0; i < before.size(); ++i) p_->totals[b->rowTotals[i]] = before[i];
             if (columnar && p_->column + 1 < p_->columns) {
                 ++p_->column;
                 p_->y = p_->columnTop;
@@ -182,18 +245,18 @@ void TfrReportBuilder::printBand(Band* b, bool inColumn) {
                 endPage();
                 newPage();
             }
-            // Page numbers may appear in the band: evaluate on the new page.
+            // Page numbers and totals may appear in the band: evaluate it
+            // where it lands.
             objects.clear();
+            addRow();
             h = evaluateBand(b, objects);
         }
     }
-    if (t == btMasterData || t == btDetailData) accumulate(b, true);
     const int x = p_->left + (columnar ? p_->column * (p_->columnWidth + p_->columnGap) : 0);
     emitBand(b, p_->y, x, objects);
     p_->y += h;
-    if (!furniture) p_->pageHasBody = true;
-    if (resetsTotals(b->band->BandType)) resetAggregates(b);
-    if (b->child) printBand(b->child, columnar);
+    p_->lowest = std::max(p_->lowest, p_->y);
+    if (place != Place::Fixed) p_->pageHasBody = true;
 }
 
 void TfrReportBuilder::emitBand(Band* b, int y, int x, std::vector<TfrPreparedObject>& objects) {
@@ -264,7 +327,7 @@ void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject
         for (const Segment& seg : line) {
             QString part;
             if (!seg.node) part = seg.text;
-            else if (!seg.total || p_->countKnown) part = segmentText(o, seg, p);
+            else judged(seg.total, [&] { part = segmentText(o, seg, p); });
             if (d) d->parts.append(part);
             AppendObjectText(o.view->Name(), text, part);
         }
@@ -308,11 +371,15 @@ int TfrReportBuilder::textGrowth(const Object& o, const QString& text) {
 
 QByteArray TfrReportBuilder::pictureData(const Object& o) {
     if (!o.pictureExpr) return o.picture;
-    try {
-        return frx::Eval(o.pictureExpr.get(), *this).toByteArray();
-    } catch (const EReportError& e) {
-        objectError(o.view->Name(), o.view->Name(), e.message());
-    }
+    QByteArray data;
+    judged(o.pictureCount, [&] {
+        try {
+            data = frx::Eval(o.pictureExpr.get(), *this).toByteArray();
+        } catch (const EReportError& e) {
+            objectError(o.view->Name(), o.pictureText, e.message());
+        }
+    });
+    return data;
 }
 
 QByteArray TfrReportBuilder::chartData(const Object& o) {
@@ -320,18 +387,21 @@ QByteArray TfrReportBuilder::chartData(const Object& o) {
     TDataSet* ds = o.chartBand->ds;
     const TBookmark keep = ds->GetBookmark();
     Band* outer = p_->current;
-    p_->current = o.chartBand.get();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            c.Labels.append(o.chartLabel ? frx::ToText(frx::Eval(o.chartLabel.get(), *this))
-                                         : QString::number(c.Labels.size() + 1));
-            c.Values.append(frx::ToNumber(frx::Eval(o.chartValue.get(), *this)));
+    const bool given = judged(o.chartCount, [&] {
+        p_->current = o.chartBand.get();
+        try {
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                c.Labels.append(o.chartLabel ? frx::ToText(frx::Eval(o.chartLabel.get(), *this))
+                                             : QString::number(c.Labels.size() + 1));
+                c.Values.append(frx::ToNumber(frx::Eval(o.chartValue.get(), *this)));
+            }
+        } catch (const EReportError& e) {
+            p_->current = outer;
+            objectError(o.view->Name(), o.view->Name(), e.message());
         }
-    } catch (const EReportError& e) {
         p_->current = outer;
-        objectError(o.view->Name(), o.view->Name(), e.message());
-    }
-    p_->current = outer;
+    });
+    if (!given) c.Labels.clear(), c.Values.clear();
     if (!keep.isNull() && ds->BookmarkValidFor(keep)) ds->GotoBookmark(keep);
     return c.Save();
 }
