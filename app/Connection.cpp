@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "journal/DMUnit.h"
 #include "journal/EQNodeForm.h"
@@ -214,30 +215,37 @@ void TConnect::LoadDatabase() {
 }
 
 QString TConnect::loadDatabase() {
-    LoadSqlTokens();
-    QString unreadable;
-    if (!RefListCreated) {
+    // A list holding a character that code page 1251 lacks cannot be read
+    // over this connection. That locks nobody out: it stays closed (shown
+    // empty) while everything else is read, and all such lists are named
+    // together once at the end. Any other failure (a table missing) still
+    // stops connecting.
+    QStringList unreadable;
+    auto bear = [&unreadable](const QString& what, const std::function<void()>& read) {
         try {
-            CreateRefList();
+            NamingNotInCodePage(what, read);
         } catch (const ENotInCodePage& e) {
-            // Every other list has been read; a book that cannot be stays
-            // listed and says so again when it is opened, and the SQL page
-            // can put its value right.
-            unreadable = e.message();
+            unreadable << e.What();
         }
+    };
+    bear({}, LoadSqlTokens);
+    if (!RefListCreated) {
+        // A book that cannot be read stays listed and says so again when it
+        // is opened.
+        CreateRefList(unreadable);
         RefListCreated = true;
     }
     // Re-read: a previous connection may have left them open.
     DM->ConformsTable->Close();
-    DM->ConformsTable->Open();
+    bear(DM->ConformsTable->Contents, [] { DM->ConformsTable->Open(); });
     DM->UsersTable->Close();
-    DM->UsersTable->Open();
+    bear(DM->UsersTable->Contents, [] { DM->UsersTable->Open(); });
     // The trees may already hold the nodes of a load before (the database
     // creation runs this again on a connected database).
     CurMagNode = nullptr;
     MagTreeCtl = frmJournalMain->MagTree;
     MagTreeCtl->ClearNodes();
-    FillMagTree(MagTreeCtl);
+    bear(DM->MagQuery->Contents, [] { FillMagTree(MagTreeCtl); });
     MagTreeCtl->FullExpand();
     EquipTreeCtl = frmJournalMain->EquipTree;
     EquipTreeCtl->ClearNodes();
@@ -246,7 +254,10 @@ QString TConnect::loadDatabase() {
     // fill, without reading and converting every row again.
     CopyEquipTreeToPicker();
     EnabledButtons(true);
-    return unreadable;
+    if (unreadable.isEmpty()) return {};
+    return ENotInCodePage::Together(unreadable).message() +
+           QStringLiteral("\nДо исправления они не показываются. Исправить их можно и на странице \"SQL Редактор\", "
+                          "затем установите соединение заново.");
 }
 
 void TConnect::btnCloseClick() {

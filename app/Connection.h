@@ -35,8 +35,9 @@ public:
     // What a connection to a complete database loads: the type map, the
     // reference datasets, CONFORMS and PERSONS, the trees; then enables the
     // commands. Also run after the database creation made the tables. Lists
-    // that cannot be read for a character outside code page 1251 are named
-    // in one warning at the end.
+    // that cannot be read for a character outside code page 1251 (the type
+    // map, the books, the equipment, the field settings, the users, the
+    // journals) stay closed and are named in one warning at the end.
     void LoadDatabase();
     void btnCloseClick();
     void EnabledButtons(bool enable);

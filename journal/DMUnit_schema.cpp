@@ -48,7 +48,13 @@ const QList<TSQLWords>& creationTokens() {
 }
 // The type words of a new column, spaced as the statement takes them. Only
 // they go through the type map: a column named BLOBDATA keeps its name.
+// What the type map is, for naming it; set while it could not be read, so
+// that no column is made with a type word the map would have changed.
+const QString kSqlTokensContents = QStringLiteral("таблицу соответствия типов данных (SQLTOKENS)");
+bool sqlTokensUnread = false;
+
 QString columnTypeWords(TNewColumn::TType type, int size) {
+    if (sqlTokensUnread) throw ENotInCodePage(kSqlTokensContents);
     QString words;
     switch (type) {
     case TNewColumn::ctChar: words = QStringLiteral(" CHAR (") + QString::number(size) + QStringLiteral(") "); break;
@@ -248,15 +254,28 @@ void GetTableFields(const QString& table, QString& fields) {
 
 void LoadSqlTokens() {
     SqlTokens.clear();
+    sqlTokensUnread = false;
     if (DM->TableExist(QStringLiteral("SQLTOKENS"))) {
         TPgQuery* q = DM->Query;
         q->Close();
         q->SetSQL(QStringLiteral("Select * from SQLTOKENS"));
-        q->Open();
-        for (q->First(); !q->Eof(); q->Next())
-            SqlTokens << TSQLWords{q->FieldByName(QStringLiteral("SQL92"))->AsString(),
-                                   q->FieldByName(QStringLiteral("Currentv"))->AsString()};
+        // All or nothing: a map read half way would give some types and not
+        // others. The shared query names nothing of its own, so the table
+        // is named here.
+        QList<TSQLWords> read;
+        try {
+            NamingNotInCodePage(kSqlTokensContents, [&] {
+                q->Open();
+                for (q->First(); !q->Eof(); q->Next())
+                    read << TSQLWords{q->FieldByName(QStringLiteral("SQL92"))->AsString(),
+                                      q->FieldByName(QStringLiteral("Currentv"))->AsString()};
+            });
+        } catch (const ENotInCodePage&) {
+            sqlTokensUnread = true;
+            throw;
+        }
         q->Close();
+        SqlTokens = read;
     } else {
         for (const char* w : {"TEXT", "DATETIME", "BLOB", "BIT"})
             SqlTokens << TSQLWords{QString::fromLatin1(w), QString::fromLatin1(w)};

@@ -127,6 +127,7 @@ std::unique_ptr<TPgQuery> magRow(TDM* dm, const QString& fullPath) {
 QList<TMagRow> TDM::ListMags() {
     // "C" order keeps every subtree contiguous whatever the server's collation.
     auto q = NewQuery(QStringLiteral("SELECT * from mags order by FULLDESCRIPTION COLLATE \"C\""));
+    q->Contents = MagQuery->Contents;
     q->Open();
     TField* path = q->FieldByName(QStringLiteral("FULLPATH"));
     TField* description = q->FieldByName(QStringLiteral("DESCRIPTION"));

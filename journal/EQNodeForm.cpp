@@ -45,7 +45,23 @@ TEQNodeForm::TEQNodeForm(QWidget* parent)
 
 void TEQNodeForm::Edit1Change() { FillIdent(Edit3); }
 
+namespace {
+const QString kCannotAdd = QStringLiteral("Невозможно добавить объект");
+
+// Why nothing was added when the list itself could not be read.
+void cannotAddUnread(const ENotInCodePage& e) { MessageBoxes::Error(kCannotAdd + QStringLiteral(".\n") + e.message()); }
+}  // namespace
+
 bool TEQNodeForm::ExecuteAppend() {
+    // A new object's identifier must differ from the others', so nothing is
+    // added while the list cannot be read; put right meanwhile, it is read
+    // now and shown.
+    try {
+        ReadEquipListAgain();
+    } catch (const ENotInCodePage& e) {
+        cannotAddUnread(e);
+        return false;
+    }
     setWindowTitle(QStringLiteral("Добавить"));
     Edit1->clear();
     Edit2->clear();
@@ -93,8 +109,11 @@ void TEQNodeForm::AppendEquip() {
         accept();
     } catch (const EAbort&) {
         throw;
+    } catch (const ENotInCodePage& e) {
+        cannotAddUnread(e);
+        reject();
     } catch (const std::exception& e) {
-        MessageBoxes::Error(QStringLiteral("Невозможно добавить объект") + ConnectionFailureText(e));
+        MessageBoxes::Error(kCannotAdd + ConnectionFailureText(e));
         reject();
     }
 }

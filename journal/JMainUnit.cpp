@@ -589,6 +589,19 @@ void TfrmJournalMain::ShowNodeForms() {
 
 void TfrmJournalMain::ToolButton3Click() {
     if (!RequireDatabase()) return;
+    // An empty tree may be a journal list that connecting could not read. A
+    // new journal's identifier must differ from the others', so the list is
+    // read again first: put right meanwhile, it shows; still unreadable,
+    // nothing is added and the user learns which list and why.
+    if (MagTree->Count() == 0) {
+        try {
+            FillMagTree(MagTree);
+            MagTree->FullExpand();
+        } catch (const ENotInCodePage& e) {
+            MessageBoxes::Error(QStringLiteral("Невозможно добавить журнал.\n") + e.message());
+            return;
+        }
+    }
     NodeForm->ExecuteAppend();
     if (MagTree->AutoSort()) MagTree->AlphaSort();
 }

@@ -45,6 +45,21 @@ void TfrmJournalMain::buildPagesControls() {
     QObject::connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { btnExecClick(); }));
     QObject::connect(SpeedButton17, &QToolButton::clicked, this, Guarded([this] { SpeedButton17Click(); }));
     QObject::connect(SpeedButton18, &QToolButton::clicked, this, Guarded([this] { SpeedButton18Click(); }));
+    // The users list comes into view. Left closed by connecting because a
+    // text in it could not be read, it is read again: put right meanwhile
+    // (on the SQL page), it shows; still unreadable, it says so and its page
+    // stays in front.
+    QObject::connect(panels, &QStackedWidget::currentChanged, this, Guarded([this] {
+        if (panels->currentWidget() != pnlUsers || !DM || DM->UsersTable->Active() || !DM->Server->Connected() ||
+            !RefListCreated)
+            return;
+        try {
+            DM->UsersTable->Open();
+        } catch (const ENotInCodePage& e) {
+            MessageBoxes::Error(e.message());
+            keepPanelOnReturn_ = !isActiveWindow();
+        }
+    }));
     SHA1 = new TSHA(pagesComponents_.get());
     storePagesLayouts();
     SaveDialog1Execute = [this] {
@@ -71,17 +86,12 @@ void TfrmJournalMain::buildEquipmentControls() {
     QWidget* equipmentTab = PageControl3->widget(PageControl3->count() - 1);  // the last tab
     auto equipmentShown = [this, equipmentTab] {
         if (panels->currentWidget() != pnlReferences || PageControl3->currentWidget() != equipmentTab) return;
-        auto* ds = DM ? dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDSEQRef"))) : nullptr;
-        if (!ds || ds->Active() || !DM->Server->Connected() || !EquipTreeCtl) return;
         try {
-            ds->Open();
+            ReadEquipListAgain();
         } catch (const ENotInCodePage& e) {
             MessageBoxes::Error(e.message());
             keepPanelOnReturn_ = !isActiveWindow();
-            return;
         }
-        FillEquipTree(EquipTreeCtl);
-        CopyEquipTreeToPicker();
     };
     QObject::connect(panels, &QStackedWidget::currentChanged, this, Guarded(equipmentShown));
     QObject::connect(PageControl3, &QTabWidget::currentChanged, this, Guarded(equipmentShown));

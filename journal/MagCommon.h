@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "platform/grid/TreeList.h"
 
@@ -113,6 +114,9 @@ QString CheckPermission(TdxTreeListNode* root, const QString& fullPath, const QS
 // others are read; one ENotInCodePage names all such lists at the end. Any
 // other failure (a book's table missing) stops at once.
 void CreateRefList();
+// The same, adding what could not be read to `unreadable` instead of
+// raising for it.
+void CreateRefList(QStringList& unreadable);
 void FreeRefList();
 
 // Value of the line "name=value" among CR/LF separated lines, name matched

@@ -61,13 +61,18 @@ QString ms(QElapsedTimer& t) {
 }  // namespace
 
 void CreateRefList() {
+    QStringList unreadable;
+    CreateRefList(unreadable);
+    if (!unreadable.isEmpty()) throw ENotInCodePage::Together(unreadable);
+}
+
+void CreateRefList(QStringList& unreadable) {
     QElapsedTimer t;
     t.start();
     // A list holding a character that code page 1251 lacks cannot be read
     // over this connection. That is no reason to leave the others unread:
     // its dataset is made all the same and stays closed, and all such lists
-    // are named together once everything else has been read.
-    QStringList unreadable;
+    // are named once everything else has been read.
     auto open = [&](TDataSet* ds) {
         try {
             ds->Open();
@@ -128,7 +133,6 @@ void CreateRefList() {
                               "order by FULLPATH COLLATE \"C\""));
     open(eq);
     Trace(QStringLiteral("CreateRefList: open Equipment ") + ms(t) + QStringLiteral("ms"));
-    if (!unreadable.isEmpty()) throw ENotInCodePage::Together(unreadable);
 }
 
 void FreeRefList() {

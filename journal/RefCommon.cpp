@@ -124,6 +124,14 @@ void RebuildEquipTree() {
     CopyEquipTreeToPicker();
 }
 
+void ReadEquipListAgain() {
+    auto* ds = DM ? dynamic_cast<TDataSet*>(DM->FindComponent(QStringLiteral("RefDSEQRef"))) : nullptr;
+    if (!ds || ds->Active() || !DM->Server->Connected() || !EquipTreeCtl) return;
+    ds->Open();
+    FillEquipTree(EquipTreeCtl);
+    CopyEquipTreeToPicker();
+}
+
 void RenameEquipChildren(TdxTreeListNode* node, const QString& oldPath, const QString& newPath,
                          const QString& oldDesc, const QString& newDesc) {
     if (!node) return;

@@ -52,3 +52,8 @@ bool EquipSubtreeFits(TdxTreeListNode* node, const QString& newPath, const QStri
 void CopyEquipTreeToPicker();
 // Re-reads the equipment rows and rebuilds both trees from them.
 void RebuildEquipTree();
+// The equipment list left closed by connecting (a text in it could not be
+// read) is read again and, put right meanwhile, fills both trees. Raises
+// ENotInCodePage while it still cannot be read; a list already read, or no
+// connection, leaves everything as it is.
+void ReadEquipListAgain();

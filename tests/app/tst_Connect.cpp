@@ -2,6 +2,8 @@
 // user would (offscreen).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -29,6 +31,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuery.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/HistoryEdit.h"
 #include "platform/ui/SqlMemo.h"
 #include "platform/ui/StringGrid.h"
@@ -81,6 +84,10 @@ TEST(CommandLine, PortIsTheSecondPieceOr5432) {
 }
 
 class ConnectWindow : public DbSuite {};
+
+// What the warning at connecting adds to the names of what it could not read.
+const QString kMendAndReconnect = "\nДо исправления они не показываются. Исправить их можно и на странице "
+                                  "\"SQL Редактор\", затем установите соединение заново.";
 
 TEST_F(ConnectWindow, PasswordOnTheCommandLineConnectsAndFillsTheTrees) {
     ToolWindows w;
@@ -299,7 +306,8 @@ TEST_F(ConnectWindow, ListsOutsideTheCodePageAreNamedOnceAndConnectingFinishes) 
     EXPECT_EQ(boxes->shown[0].text,
               "Не удалось прочитать справочник \"Книга1\" (таблица bk1), справочник \"Книга3\" (таблица bk3) и "
               "список оборудования: в данных есть знаки, которых нет в кодовой странице 1251, и программа не может "
-              "их показать.\nИсправьте эти данные в программе, которой они были внесены.");
+              "их показать.\nИсправьте эти данные в программе, которой они были внесены." +
+                  kMendAndReconnect);
     EXPECT_EQ(w.main->StatusBar1->text(), "Соединение установлено");
     EXPECT_FALSE(Connect->isVisible());
     EXPECT_FALSE(Connect->btnOpen->isEnabled());
@@ -356,6 +364,140 @@ TEST_F(ConnectWindow, ListsOutsideTheCodePageAreNamedOnceAndConnectingFinishes) 
     ASSERT_EQ(book, DM->FindComponent("RefDSbk1"));
     ASSERT_TRUE(book->Active());
     EXPECT_EQ(book->FieldByName("avalue")->AsString(), "знак");
+}
+
+// The journals' names, their field settings, the users and the type map are
+// borne as the books are: connecting finishes with the commands enabled, one
+// warning names the list, what could not be read stays closed (and the users
+// page says so when it is shown), the SQL page corrects the value, and the
+// next connection (or the page shown again) shows it.
+TEST_F(ConnectWindow, AnUnreadableJournalSettingUserOrTypeIsNamedAndCanBeCorrected) {
+    const QString rest = ": в данных есть знак, которого нет в кодовой странице 1251, и программа не может его "
+                         "показать.\nИсправьте эти данные в программе, которой они были внесены." +
+                         kMendAndReconnect;
+    const struct {
+        const char* list;
+        const char* spoil;
+        const char* named;
+        const char* mend;
+        std::function<bool()> read;  // what the list shows is there
+        std::function<void()> use;   // where it is shown or needed, or nothing
+        const char* says;            // what that says while it cannot be read
+        bool useAgain;               // and, put right, shows it
+    } cases[] = {
+        {"MAGS", "UPDATE mags SET description = 'Смена ' || chr(20013) WHERE fullpath = 'A`B`'", "список журналов",
+         "update mags set description = 'Смена 2' where fullpath = 'A`B`'",
+         [] {
+             TdxTreeListNode* n = FindNodeByPath(frmJournalMain->MagTree->FirstNode(), "A`B`");
+             return frmJournalMain->MagTree->AbsoluteCount() == 2 && n && n->Values(0).toString() == "Смена 2";
+         },
+         [] { frmJournalMain->ToolButton3Click(); },
+         "Невозможно добавить журнал.\nНе удалось прочитать список журналов: ", false},
+        {"CONFORMS", "INSERT INTO conforms (fullpath, fieldname, rusname) VALUES ('A`', 'F1', 'Поле ' || chr(20013))",
+         "настройки полей журналов", "update conforms set rusname = 'Поле' where fieldname = 'F1'",
+         [] { return DM->ConformsTable->Active() && DM->ConformsTable->RecordCount() == 1; }, nullptr, nullptr, false},
+        {"PERSONS", "INSERT INTO persons (uid, gid, fio) VALUES (7, 1, 'Иван ' || chr(20013))", "список пользователей",
+         "update persons set fio = 'Иван' where uid = 7",
+         [] {
+             return DM->UsersTable->Active() && DM->UsersTable->FieldByName("FIO")->AsString().trimmed() == "Иван";
+         },
+         [] {
+             frmJournalMain->SpeedButton5Click();
+             frmJournalMain->SpeedButton11Click();
+         },
+         "Не удалось прочитать список пользователей: ", true},
+        {"SQLTOKENS", "INSERT INTO sqltokens VALUES ('X', chr(20013))", "таблицу соответствия типов данных (SQLTOKENS)",
+         "delete from sqltokens where sql92 = 'X'", [] { return SqlTokens.size() == 4; },
+         // No column is made with a type word the map would have changed.
+         [] { RunGuarded([] { DM->AddColumn("coretable", {"DT", TNewColumn::ctDateTime, 0}); }); },
+         "Не удалось прочитать таблицу соответствия типов данных (SQLTOKENS): ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ToolWindows::createSystemTables(db());
+        db().exec("INSERT INTO mags (fullpath, description) VALUES ('A`', 'Цех'), ('A`B`', 'Смена')");
+        db().exec(c.spoil);
+        ToolWindows w;
+        ScopedMessageBoxes boxes;
+        ToolWindows::connectTo(db());
+        ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+        EXPECT_EQ(boxes->shown[0].text, "Не удалось прочитать " + QString(c.named) + rest);
+        EXPECT_EQ(boxes->shown[0].caption, "Внимание");
+        EXPECT_FALSE(Connect->isVisible());
+        EXPECT_TRUE(Connect->btnClose->isEnabled());
+        EXPECT_TRUE(w.main->N4->isEnabled());
+        EXPECT_TRUE(w.main->SpeedButton3->isEnabled());
+        EXPECT_FALSE(c.read());
+        // Everything else was read.
+        if (QString(c.list) != "MAGS") {
+            EXPECT_EQ(w.main->MagTree->AbsoluteCount(), 2);
+        }
+        if (c.use) {
+            boxes->clear();
+            c.use();
+            ASSERT_EQ(boxes->shown.size(), 1);
+            EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+            EXPECT_TRUE(boxes->shown[0].text.startsWith(c.says)) << boxes->shown[0].text.toStdString();
+            EXPECT_FALSE(c.read());
+        }
+
+        boxes->clear();
+        w.main->MemoSQL->setPlainText(c.mend);
+        w.main->SpeedButton3->click();
+        EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+        if (c.useAgain) {
+            c.use();
+            EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+            EXPECT_TRUE(c.read());
+        }
+        Connect->btnCloseClick();
+        Connect->btnOpenClick();
+        EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+        EXPECT_TRUE(c.read());
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM information_schema.columns "
+                              "WHERE table_name = 'coretable' AND column_name = 'dt'"),
+                  "0");
+    }
+}
+
+// Adding equipment while its list cannot be read says which list and why,
+// before anything is typed; corrected, the list is read and the node added.
+TEST_F(ConnectWindow, AddingEquipmentWhileItsListCannotBeReadNamesTheList) {
+    ToolWindows::createSystemTables(db());
+    ToolWindows::fillWithUnreadableLists(db());
+    ToolWindows w;
+    ScopedMessageBoxes boxes;
+    ToolWindows::connectTo(db());
+    boxes->clear();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        dialogShown = EQNodeForm->isVisible();
+        EQNodeForm->reject();
+    });
+    w.main->SpeedButton4Click();
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->shown[0].caption, "Ошибка");
+    EXPECT_EQ(boxes->shown[0].text,
+              "Невозможно добавить объект.\nНе удалось прочитать список оборудования: в данных есть знак, которого нет "
+              "в кодовой странице 1251, и программа не может его показать.\nИсправьте эти данные в программе, "
+              "которой они были внесены.");
+    QApplication::processEvents();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment"), "2");
+
+    boxes->clear();
+    db().exec("UPDATE equipment SET code = 'Q' WHERE code <> ' '");
+    QTimer::singleShot(0, [] {
+        EQNodeForm->CheckBox1->setChecked(false);
+        EQNodeForm->Edit1->setText("Шкаф");
+        EQNodeForm->Edit3->setText("K");
+        EQNodeForm->BitBtn1->click();
+    });
+    w.main->SpeedButton4Click();
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM equipment"), "3");
+    EXPECT_EQ(w.main->EquipTree->AbsoluteCount(), 3);
+    EXPECT_EQ(EQRefForm->TreeView1->AbsoluteCount(), 3);
 }
 
 // Only a value outside the code page is borne: a missing system table still
