@@ -57,7 +57,7 @@ const std::vector<QString>& partsFor(Flow f) {
     static const std::vector<QString> master{
         "[AMOUNT]",      "[NAME]",        "[G1]",         "[LINE#]",        "[PAGE#]",
         "[TOTALPAGES]",  "[SUM(AMOUNT)]", "[COUNT()]",    "[MIN(AMOUNT)]",  "[MAX(AMOUNT)]",
-        "[AVG(AMOUNT)]", "[SUM(vA)]",     "[vB]",         "[SUM(LINE#)]"};
+        "[AVG(AMOUNT)]", "[SUM(vA)]",     "[vB]",         "[SUM(LINE#)]",   "[SUM(AMOUNT*60 div TOTALPAGES)]"};
     static const std::vector<QString> detail{"[QTY]",      "[NOTE]",      "[LINE#]",    "[PAGE#]",
                                              "[SUM(QTY)]", "[COUNT()]",   "[MAX(QTY)]", "[MIN(QTY)]",
                                              "[vB]",       "[TOTALPAGES]"};
@@ -151,6 +151,8 @@ ReportSpec RandomSpec(uint32_t seed) {
         if (t == btGroupHeader) {
             b.name += QString::number(++groupNo);
             b.condition = QStringLiteral("G%1").arg(groupNo);
+            // Now and then one that needs the page count (unknown at first).
+            if (rng.chance(10)) b.condition = QStringLiteral("IF(600 div TOTALPAGES > 0, %1, '')").arg(b.condition);
         }
         if (t == btGroupFooter) b.name += QString::number(++footerNo);
         b.height = rng.range(10, 40);

@@ -275,7 +275,7 @@ ReferenceResult Reference::Run() {
     // takes the count of the one before, and only the pass whose count
     // holds is judged.
     countKnown_ = false;
-    for (int passes = 0; passes < 6; ++passes) {
+    for (int passes = 0; passes < 5; ++passes) {
         readCount_ = false;
         passError_.clear();
         try {
