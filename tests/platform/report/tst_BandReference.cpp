@@ -57,7 +57,7 @@ std::vector<FixedCase> fixedCases() {
         s.paperHeightMm = 200;
         s.bands = {band(btGroupHeader, "GH", 20, "GH [G1]", {}, "G1"), band(btMasterData, "MD", 20, "MD [AMOUNT]"),
                    band(btGroupFooter, "GF", 20, "Итого [SUM(AMOUNT)]", "GFC"),
-                   band(btChild, "GFC", 20, "[SUM(AMOUNT)] [COUNT()]")};
+                   band(btChild, "GFC", 20, "GFC [SUM(AMOUNT)] [COUNT()]")};
         cases.push_back({"child of a footer restarts its totals", s});
     }
     {
@@ -146,16 +146,37 @@ TEST(BandReference, FixedCasesPrintWhatTheRulesSay) {
     }
 }
 
-// The reference itself against totals counted by hand: a footer's child
-// shows the footer's totals, which start again per group.
-TEST(BandReference, ReferenceCountsChildTotalsPerGroup) {
-    GeneratedReport g(fixedCases().front().spec);
-    const bandref::ReferenceResult r = bandref::ReferenceTexts(g.Report());
-    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-    QStringList child;
-    for (const bandref::PrintedText& t : r.texts)
-        if (!t.text.startsWith(u"GH") && !t.text.startsWith(u"MD") && !t.text.startsWith(u"Итого")) child << t.text;
-    EXPECT_EQ(child, QStringList({"3 2", "3 1", "15 3"}));
+// The reference itself against values counted by hand from the rows and
+// the page geometry: the texts of one band (by its name), each with the x
+// it is drawn at.
+TEST(BandReference, ReferenceAgreesWithHandCountedCases) {
+    const struct {
+        size_t fixedCase;
+        const char* band;
+        QStringList texts;
+    } table[] = {
+        {0, "GFC", {"GFC 3 2 @38", "GFC 3 1 @38", "GFC 15 3 @38"}},
+        {1, "C", {"C 1 @38", "C 1 @38", "C 2 @38", "C 2 @38", "C 1 @38"}},
+        {3, "cf", {"cf 6 @38", "cf 15 @38", "cf 7 @38"}},
+        // Rows 1 and 2 on page 1, row 3 on page 2, rows 4 on page 3 and 5, 6
+        // on page 4: AMOUNT*10 + PAGE# of each.
+        {5, "GF", {"GF 32 @38", "GF 32 @38", "GF 161 @38"}},
+        {6, "GF", {"GF 1 @38", "GF 2 @38", "GF 3 @38"}},
+        // Column 2 starts at 38 + (794 - 2 * 38) / 2; the second footer opens
+        // a new page.
+        {7, "DF", {"DF 3 @397", "DF 3 @38"}},
+    };
+    const std::vector<FixedCase> cases = fixedCases();
+    for (const auto& row : table) {
+        SCOPED_TRACE(cases[row.fixedCase].name);
+        GeneratedReport g(cases[row.fixedCase].spec);
+        const bandref::ReferenceResult r = bandref::ReferenceTexts(g.Report());
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        QStringList texts;
+        for (const bandref::PrintedText& t : r.texts)
+            if (t.text.startsWith(QLatin1String(row.band) + u' ')) texts << QStringLiteral("%1 @%2").arg(t.text).arg(t.x);
+        EXPECT_EQ(texts.join(u'|').toStdString(), row.texts.join(u'|').toStdString());
+    }
 }
 
 TEST(BandReference, GeneratedReportsPrintWhatTheRulesSay) {
