@@ -99,8 +99,6 @@ void checkView(const TfrView* v) {
 
 // Which data band a band's short field references and aggregates belong to.
 bool belongsToDetail(TfrBandType t) { return t == btDetailHeader || t == btDetailData || t == btDetailFooter; }
-
-bool isDataBand(const TfrBand* b) { return b->BandType == btMasterData || b->BandType == btDetailData; }
 }  // namespace
 
 TfrReportBuilder::TfrReportBuilder(TfrReport* report) : s_(std::make_unique<State>()) { s_->report = report; }
@@ -109,7 +107,7 @@ TfrReportBuilder::~TfrReportBuilder() = default;
 // --- context -------------------------------------------------------------------------
 
 TDataSet* TfrReportBuilder::ResolveDataSet(const QString& name) {
-    if (name.isEmpty()) return s_->current ? s_->current->ds : nullptr;
+    if (name.isEmpty()) return p_->current ? p_->current->ds : nullptr;
     if (!s_->report->Dictionary()->DataSetEnabled(name)) return nullptr;
     TDataSet* ds = frDataSets().Find(name);
     if (ds && !ds->Active()) {
@@ -139,8 +137,8 @@ int TfrReportBuilder::ResolveVariable(const QString& name) {
 
 QVariant TfrReportBuilder::VariableValue(int id) {
     switch (id) {
-    case svPage: return s_->pageNo;
-    case svTotalPages: return s_->totalPages;
+    case svPage: return p_->pageNo;
+    case svTotalPages: return p_->totalPages;
     case svDate: return s_->date;
     case svTime: return s_->time;
     case svLine: return currentLine();
@@ -153,12 +151,12 @@ QVariant TfrReportBuilder::VariableValue(int id) {
 }
 
 int TfrReportBuilder::currentLine() const {
-    const Band* b = s_->current ? (s_->current->dataBand ? s_->current->dataBand : s_->current) : nullptr;
-    return b ? b->lineNo : 0;
+    const Band* b = p_->current ? (p_->current->dataBand ? p_->current->dataBand : p_->current) : nullptr;
+    return b ? p_->bands[b->id].lineNo : 0;
 }
 
 TfrReportBuilder::Moment TfrReportBuilder::moment() const {
-    return {TDataSet::Changes(), s_->pageNo, s_->totalPages, s_->current ? s_->current->ds : nullptr,
+    return {TDataSet::Changes(), p_->pageNo, p_->totalPages, p_->current ? p_->current->ds : nullptr,
             currentLine()};
 }
 
@@ -168,19 +166,19 @@ TfrReportBuilder::Moment TfrReportBuilder::moment() const {
 // value for the same arguments.
 QVariant TfrReportBuilder::dictionaryValue(int index) {
     const TStringList& vars = s_->report->Dictionary()->Variables;
-    if (index >= vars.Count() || size_t(index) >= s_->variables.size()) return QVariant();
-    Variable& v = s_->variables[size_t(index)];
+    if (index >= vars.Count() || size_t(index) >= p_->variables.size()) return QVariant();
+    VariableRun& v = p_->variables[size_t(index)];
     if (v.evaluating)
         throw EExprError(QStringLiteral("Переменная %1 ссылается сама на себя").arg(vars.Names(index)));
     const Moment now = moment();
     if (v.known && v.at == now) return v.value;
     // A chain this long is refused by its name, well before the evaluator's
     // bound on the stack would stop it without one.
-    if (s_->variableDepth >= kMaxVariableDepth)
+    if (p_->variableDepth >= kMaxVariableDepth)
         throw EExprError(QStringLiteral("Переменная %1: цепочка вложенных переменных длиннее %2")
                              .arg(vars.Names(index))
                              .arg(kMaxVariableDepth));
-    ++s_->variableDepth;
+    ++p_->variableDepth;
     v.evaluating = true;
     struct Leave {
         int& depth;
@@ -189,8 +187,8 @@ QVariant TfrReportBuilder::dictionaryValue(int index) {
             --depth;
             evaluating = false;
         }
-    } leave{s_->variableDepth, v.evaluating};
-    ++v.evaluations;
+    } leave{p_->variableDepth, v.evaluating};
+    ++s_->evaluations[size_t(index)];
     QVariant value = frParser.Calc(vars.ValueFromIndex(index), *this);
     // Not kept when computing it moved the build on (its text opened a
     // data set).
@@ -203,9 +201,7 @@ QVariant TfrReportBuilder::dictionaryValue(int index) {
 }
 
 std::vector<int> TfrReportBuilder::VariableEvaluations() const {
-    std::vector<int> out;
-    for (const Variable& v : s_->variables) out.push_back(v.evaluations);
-    return out;
+    return s_->evaluations;
 }
 
 // Bound nodes carry their variable; a variable's own text is only parsed,
@@ -260,15 +256,17 @@ TfrReportBuilder::Reach TfrReportBuilder::variableReach(int index) {
     return r;
 }
 
-void TfrReportBuilder::noteCount(const frx::Node* n) {
-    if (reachOf(n).totalPages) s_->needsCount = true;
+bool TfrReportBuilder::noteCount(const frx::Node* n) {
+    const bool reaches = reachOf(n).totalPages;
+    if (reaches) s_->needsCount = true;
+    return reaches;
 }
 
 int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
     Band* owner = s_->compiling;
     if (!s_->inCompile || !owner) return TfrExprContext::RegisterAggregate(node);
-    Band* data = owner->dataBand ? owner->dataBand : nullptr;
-    if (owner->band && (owner->band->BandType == btMasterData || owner->band->BandType == btDetailData)) data = owner;
+    Band* data = owner->dataBand;
+    if (!owner->root && owner->band && isDataBand(owner->band)) data = owner;
     if (!data)
         throw EExprError(QStringLiteral("Агрегатная функция %1 вне бэнда, связанного с данными").arg(node->name),
                          node->pos);
@@ -277,17 +275,18 @@ int TfrReportBuilder::RegisterAggregate(frx::Node* node) {
     a.arg = node->args.empty() ? nullptr : node->args.front().get();
     a.dataBand = data;
     a.owner = owner;
+    a.root = owner->root ? owner->root : owner;
     a.object = s_->compilingObject;
     a.expression = s_->compilingText;
-    const TfrBandType t = owner->band ? owner->band->BandType : btChild;
-    a.pageScoped = t == btPageFooter || t == btColumnFooter;
+    a.countReach = a.arg && reachOf(a.arg).totalPages;
     s_->aggs.push_back(a);
     return int(s_->aggs.size() - 1);
 }
 
 QVariant TfrReportBuilder::AggregateValue(int slot) {
-    const Aggregate& a = s_->aggs.at(size_t(slot));
-    switch (a.kind) {
+    const Aggregate& def = s_->aggs.at(size_t(slot));
+    const Total& a = p_->totals.at(size_t(slot));
+    switch (def.kind) {
     case frx::AggKind::Count: return a.count;
     case frx::AggKind::Sum:
         if (!a.integral) return a.sum;
@@ -300,26 +299,30 @@ QVariant TfrReportBuilder::AggregateValue(int slot) {
     return QVariant();
 }
 
-void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
-    for (Aggregate& a : s_->aggs) {
-        if (a.dataBand != dataBand || a.pageScoped != pageScoped) continue;
-        if (!a.arg) {
+void TfrReportBuilder::accumulate(Band* dataBand) {
+    for (size_t slot : dataBand->rowTotals) {
+        const Aggregate& def = s_->aggs[slot];
+        Total& a = p_->totals[slot];
+        if (!def.arg) {
             ++a.count;
             continue;
         }
-        Band* keep = s_->current;
-        s_->current = a.owner;
+        Band* keep = p_->current;
+        p_->current = def.owner;
         QVariant v;
-        try {
-            v = frx::Eval(a.arg, *this);
-        } catch (const EReportError& e) {
-            s_->current = keep;
-            objectError(a.object.isEmpty() ? a.owner->band->Name() : a.object, a.expression, e.message());
-        }
-        s_->current = keep;
-        if (v.isNull()) continue;
+        const bool given = judged(def.countReach, [&] {
+            try {
+                v = frx::Eval(def.arg, *this);
+            } catch (const EReportError& e) {
+                p_->current = keep;
+                objectError(def.object.isEmpty() ? def.owner->band->Name() : def.object, def.expression,
+                            e.message());
+            }
+        });
+        p_->current = keep;
+        if (!given || v.isNull()) continue;
         ++a.count;
-        if (a.kind == frx::AggKind::Sum || a.kind == frx::AggKind::Avg) {
+        if (def.kind == frx::AggKind::Sum || def.kind == frx::AggKind::Avg) {
             a.sum += frx::ToNumber(v);
             const int type = v.typeId();
             if (!frx::IsNumber(v) || type == QMetaType::Double || type == QMetaType::Float ||
@@ -327,23 +330,20 @@ void TfrReportBuilder::accumulate(Band* dataBand, bool pageScoped) {
                 a.integral = false;
             else if (!a.overflow && __builtin_add_overflow(a.isum, v.toLongLong(), &a.isum))
                 a.overflow = true;
-        } else if (a.kind == frx::AggKind::Min || a.kind == frx::AggKind::Max) {
+        } else if (def.kind == frx::AggKind::Min || def.kind == frx::AggKind::Max) {
             const bool num = frx::IsNumber(v);
             auto less = [num](const QVariant& x, const QVariant& y) {
                 return num ? frx::ToNumber(x) < frx::ToNumber(y) : frx::ToText(x) < frx::ToText(y);
             };
-            if (a.kind == frx::AggKind::Min && (a.min.isNull() || less(v, a.min))) a.min = v;
-            if (a.kind == frx::AggKind::Max && (a.max.isNull() || less(a.max, v))) a.max = v;
+            if (def.kind == frx::AggKind::Min && (a.min.isNull() || less(v, a.min))) a.min = v;
+            if (def.kind == frx::AggKind::Max && (a.max.isNull() || less(a.max, v))) a.max = v;
         }
     }
 }
 
-void TfrReportBuilder::resetAggregates(Band* owner) {
-    for (Aggregate& a : s_->aggs)
-        if (!owner || a.owner == owner) {
-            a.sum = 0, a.isum = 0, a.count = 0, a.integral = true, a.overflow = false;
-            a.min = QVariant(), a.max = QVariant();
-        }
+void TfrReportBuilder::resetAggregates(Band* root) {
+    for (size_t slot = 0; slot < s_->aggs.size(); ++slot)
+        if (!root || s_->aggs[slot].root == root) p_->totals[slot] = Total();
 }
 
 [[noreturn]] void TfrReportBuilder::objectError(const QString& objectName, const QString& expression,
@@ -373,10 +373,9 @@ void TfrReportBuilder::compile() {
         for (TfrBand* band : bands) checkBand(band);
         std::stable_sort(bands.begin(), bands.end(), [](TfrBand* a, TfrBand* b) { return a->Top < b->Top; });
         for (TfrBand* band : bands) {
-            auto b = std::make_unique<Band>();
-            b->band = band;
-            Band* raw = b.get();
-            pb.bands.push_back(std::move(b));
+            Band* raw = newBand();
+            raw->band = band;
+            pb.bands.emplace_back(raw);
             switch (band->BandType) {
             case btReportTitle: pb.title = raw; break;
             case btReportSummary: pb.summary = raw; break;
@@ -395,14 +394,12 @@ void TfrReportBuilder::compile() {
             case btChild: break;
             }
         }
-        // Group footers pair with the headers from the inside out.
-        std::reverse(pb.groupFooters.begin(), pb.groupFooters.end());
         s_->pages.push_back(std::move(pb));
     }
     size_t bandCount = 0;
     for (const PageBands& pb : s_->pages) bandCount += pb.bands.size();
     for (PageBands& pb : s_->pages) {
-        s_->page = &pb;
+        p_->page = &pb;
         // Data sets first: every band's short references need them.
         for (Band* data : {pb.masterData, pb.detailData}) {
             if (!data) continue;
@@ -426,18 +423,6 @@ void TfrReportBuilder::compile() {
                 throw EReportError(QStringLiteral("Бэнд \"%1\": нет дочернего бэнда %2")
                                        .arg(b->band->Name(), b->band->ChildBand));
         }
-        // Child bands print with their parent: they read its record and
-        // its LINE#, down a chain of children (a cycle is refused below).
-        for (auto& b : pb.bands) {
-            if (b->band->BandType == btChild) continue;
-            Band* data = isDataBand(b->band) ? b.get() : b->dataBand;
-            size_t steps = 0;
-            for (Band* c = b->child; c && c->band->BandType == btChild && ++steps <= bandCount; c = c->child) {
-                c->dataBand = data;
-                c->ds = data ? data->ds : nullptr;
-            }
-        }
-        for (auto& b : pb.bands) compileBand(*b);
     }
     // A band printed as its own child (directly or down a chain) would
     // print for ever.
@@ -449,13 +434,41 @@ void TfrReportBuilder::compile() {
                     throw EReportError(QStringLiteral("Бэнд \"%1\": дочерние бэнды образуют цикл (%2)")
                                            .arg(b->band->Name(), b->band->ChildBand));
         }
+    for (PageBands& pb : s_->pages) {
+        p_->page = &pb;
+        // Each band gets its own copies of its children, compiled for it:
+        // they read its record and LINE# and add up its rows, so a child
+        // named by two bands reads the one it follows.
+        std::vector<const Band*> chained;
+        for (auto& root : pb.bands) {
+            if (root->band->BandType == btChild) continue;
+            Band* data = isDataBand(root->band) ? root.get() : root->dataBand;
+            Band* last = root.get();
+            for (const Band* t = root->child; t; t = t->child) {
+                Band* c = newBand();
+                c->band = t->band;
+                c->root = root.get();
+                c->dataBand = data;
+                c->ds = data ? data->ds : nullptr;
+                pb.children.emplace_back(c);
+                last->next = c;
+                last = c;
+                chained.push_back(t);
+            }
+        }
+        for (auto& b : pb.bands)
+            if (b->band->BandType != btChild || std::find(chained.begin(), chained.end(), b.get()) == chained.end())
+                compileBand(*b);
+        for (auto& c : pb.children) compileBand(*c);
+    }
+    for (size_t slot = 0; slot < s_->aggs.size(); ++slot) s_->aggs[slot].dataBand->rowTotals.push_back(slot);
     s_->inCompile = false;
     s_->compiling = nullptr;
 }
 
 void TfrReportBuilder::compileBand(Band& b) {
     s_->compiling = &b;
-    s_->current = &b;
+    p_->current = &b;
     if (b.band->BandType == btGroupHeader) {
         const QString cond = b.band->Condition.trimmed();
         if (cond.isEmpty()) objectError(b.band->Name(), cond, QStringLiteral("не задано условие группы"));
@@ -465,7 +478,7 @@ void TfrReportBuilder::compileBand(Band& b) {
             s_->compilingObject = b.band->Name();
             s_->compilingText = cond;
             b.condition = frx::Compile(text, *this);
-            noteCount(b.condition.get());
+            b.conditionCount = noteCount(b.condition.get());
         } catch (const EReportError& e) {
             objectError(b.band->Name(), cond, e.message());
         }
@@ -493,7 +506,7 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
     };
     if (auto* m = dynamic_cast<TfrMemoView*>(view)) {
         o.kind = TfrObjectKind::Text;
-        o.style = s_->out.AddStyle(memoStyle(m));
+        o.style = s_->proto.AddStyle(memoStyle(m));
         o.format = m->DisplayFormat;
         o.stretch = m->Stretched && b.band->Stretched;
         bool readsBuild = false;
@@ -525,39 +538,40 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
         o.singleValue = o.lines.size() == 1 && o.lines[0].size() == 1 && o.lines[0][0].node;
     } else if (auto* p = dynamic_cast<TfrPictureView*>(view)) {
         o.kind = TfrObjectKind::Picture;
-        o.style = s_->out.AddStyle(viewStyle(view));
+        o.style = s_->proto.AddStyle(viewStyle(view));
         o.picture = p->Picture;
         if (!p->DataField.trimmed().isEmpty()) {
             QString text = p->DataField.trimmed();
             if (text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
             o.pictureExpr = compileText(text);
-            noteCount(o.pictureExpr.get());
+            o.pictureText = text;
+            o.pictureCount = noteCount(o.pictureExpr.get());
         }
     } else if (auto* l = dynamic_cast<TfrLineView*>(view)) {
         (void)l;
         o.kind = TfrObjectKind::Line;
-        o.style = s_->out.AddStyle(viewStyle(view));
+        o.style = s_->proto.AddStyle(viewStyle(view));
     } else if (auto* sh = dynamic_cast<TfrShapeView*>(view)) {
         o.kind = sh->Shape == skEllipse ? TfrObjectKind::Ellipse
                : sh->Shape == skRoundRectangle ? TfrObjectKind::RoundRectangle : TfrObjectKind::Rectangle;
-        o.style = s_->out.AddStyle(viewStyle(view));
+        o.style = s_->proto.AddStyle(viewStyle(view));
     } else if (auto* ch = dynamic_cast<TfrChartView*>(view)) {
         o.kind = TfrObjectKind::Chart;
-        o.style = s_->out.AddStyle(viewStyle(view));
-        o.chartBand = std::make_unique<Band>();
+        o.style = s_->proto.AddStyle(viewStyle(view));
+        o.chartBand.reset(newBand());
         o.chartBand->band = b.band;
         o.chartBand->ds = ch->DataSet.trimmed().isEmpty() ? b.ds : ResolveDataSet(ch->DataSet.trimmed());
         if (!o.chartBand->ds)
             objectError(view->Name(), ch->DataSet, QStringLiteral("неизвестный или недоступный набор данных"));
-        Band* keep = s_->current;
-        s_->current = o.chartBand.get();
+        Band* keep = p_->current;
+        p_->current = o.chartBand.get();
         if (!ch->LabelExpression.trimmed().isEmpty()) o.chartLabel = compileText(ch->LabelExpression.trimmed());
         if (ch->ValueExpression.trimmed().isEmpty())
             objectError(view->Name(), QString(), QStringLiteral("не задано выражение значений"));
         o.chartValue = compileText(ch->ValueExpression.trimmed());
-        noteCount(o.chartLabel.get());
-        noteCount(o.chartValue.get());
-        s_->current = keep;
+        o.chartCount = noteCount(o.chartLabel.get());
+        o.chartCount = noteCount(o.chartValue.get()) || o.chartCount;
+        p_->current = keep;
         o.chart.Kind = ch->ChartType;
         o.chart.Title = ch->ChartTitle;
         o.chart.ShowLegend = ch->ShowLegend;
@@ -570,33 +584,41 @@ void TfrReportBuilder::compileObject(Band& b, TfrView* view) {
 // --- building ------------------------------------------------------------------------------
 
 void TfrReportBuilder::Build(TfrPreparedReport& out) {
-    s_->out.Clear();
-    s_->out.Title = s_->report->Title;
-    s_->out.PrintIfEmpty = s_->report->PrintIfEmpty;
+    s_->proto.Clear();
+    s_->proto.Title = s_->report->Title;
+    s_->proto.PrintIfEmpty = s_->report->PrintIfEmpty;
     s_->date = QDate::currentDate();
     s_->time = QTime::currentTime();
     s_->variables.assign(size_t(s_->report->Dictionary()->Variables.Count()), Variable());
+    s_->evaluations.assign(s_->variables.size(), 0);
+    // Compiling binds short field names through the band it stands on.
+    p_ = std::make_unique<Pass>(*s_, 0, false);
     compile();
+    p_ = std::make_unique<Pass>(*s_, 0, false);
     layoutReport();
     if (s_->needsCount) {
+        // The pages again, from the first, with the count the pass before
+        // came to; the date and time stay those of the first pages.
         int passes = 0;
         do {
             if (++passes > kMaxCountPasses)
                 throw EReportError(QStringLiteral("Число страниц отчета не устанавливается: тексты и условия с "
                                                   "TOTALPAGES меняют его при каждом построении"));
-            startAgain(s_->out.PageCount());
+            p_ = std::make_unique<Pass>(*s_, p_->out.PageCount(), true);
             layoutReport();
-        } while (s_->out.PageCount() != s_->totalPages);
+        } while (p_->out.PageCount() != p_->totalPages);
+        // The pass whose count holds is judged.
+        if (p_->failure) throw EReportError(*p_->failure);
     }
     fillTotals();
-    out = std::move(s_->out);
+    out = std::move(p_->out);
 }
 
 void TfrReportBuilder::layoutReport() {
     TDataSet* main = mainDataSet();
     if (!main) {
         for (PageBands& pb : s_->pages) layoutPage(pb.page);
-        s_->out.Empty = !s_->anyData && s_->hasMasterData;
+        p_->out.Empty = !p_->anyData && p_->hasMasterData;
     } else {
         // Once per record of the main data set. A data band walking the same
         // data set leaves it at its end, so such a report is built once.
@@ -616,24 +638,14 @@ void TfrReportBuilder::layoutReport() {
         } while (!main->Eof());
         // An empty main data set still gets one pass (title and summary),
         // marked empty as a report with an empty data band is.
-        s_->out.Empty = empty || (!s_->anyData && s_->hasMasterData);
+        p_->out.Empty = empty || (!p_->anyData && p_->hasMasterData);
     }
 }
 
-// The pages again, from the first, with the page count now known; the
-// date and time stay those of the first pages.
-void TfrReportBuilder::startAgain(int totalPages) {
-    s_->out.Pages.clear();
-    s_->out.Empty = false;
-    s_->deferred.clear();
-    s_->pendingDeferred.clear();
-    s_->pageNo = 0;
-    s_->textTotal = 0;
-    s_->totalPages = totalPages;
-    s_->countKnown = true;
-    s_->anyData = s_->hasMasterData = false;
-    resetAggregates(nullptr);
-    for (Variable& v : s_->variables) v.known = false;
+TfrReportBuilder::Band* TfrReportBuilder::newBand() {
+    auto* b = new Band;
+    b->id = s_->bandCount++;
+    return b;
 }
 
 TDataSet* TfrReportBuilder::mainDataSet() {
@@ -648,11 +660,11 @@ TDataSet* TfrReportBuilder::mainDataSet() {
 // Only texts that read nothing but the page number and count wait here, so
 // the page number is all they need back.
 void TfrReportBuilder::fillTotals() {
-    s_->totalPages = s_->out.PageCount();
-    for (Deferred& d : s_->deferred) {
-        s_->pageNo = d.pageNo;
-        s_->current = d.band;
-        TfrPreparedObject& p = s_->out.Pages[size_t(d.page)].Objects[d.index];
+    p_->totalPages = p_->out.PageCount();
+    for (Deferred& d : p_->deferred) {
+        p_->pageNo = d.pageNo;
+        p_->current = d.band;
+        TfrPreparedObject& p = p_->out.Pages[size_t(d.page)].Objects[d.index];
         const QString& name = d.object->view->Name();
         QString text;
         size_t k = 0;

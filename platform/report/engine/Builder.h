@@ -16,7 +16,9 @@
 // first, seeing the group's last record. Detail data walks its data set,
 // read again for each master record. Aggregates (SUM, AVG, MIN, MAX,
 // COUNT) add up the records of the data band their band belongs to and
-// start again after each footer that shows them. A report whose master
+// start again after each footer that shows them. What each band kind
+// prints, with which record and totals, and where, is written in
+// platform/report/BANDS.md; the layout follows it. A report whose master
 // data set is empty gets its title and summary only. A multiple report is
 // laid out once per record of its main data set.
 #include <QHash>
@@ -73,9 +75,12 @@ public:
     struct Object;
     struct Segment;
     struct Aggregate;
+    struct Total;
     struct Deferred;
     struct Moment;
     struct Variable;
+    struct VariableRun;
+    struct BandRun;
     struct Reach;
 
 private:
@@ -85,17 +90,21 @@ private:
     QVariant dictionaryValue(int index);
     Reach reachOf(const frx::Node* n, std::vector<int>* names = nullptr);
     Reach variableReach(int index);
-    void noteCount(const frx::Node* n);
+    bool noteCount(const frx::Node* n);  // whether it reaches the page count
     Moment moment() const;
     int currentLine() const;
     [[noreturn]] void objectError(const QString& objectName, const QString& expression, const QString& message);
     TDataSet* mainDataSet();
     void layoutReport();
-    void startAgain(int totalPages);
+    Band* newBand();
     void layoutPage(TfrPage* page);
     void runMaster();
     void runDetail();
-    void printBand(Band* b, bool inColumn = false);
+    void printBand(Band* b);
+    void placeBand(Band* b, Band* root);
+    void printColumnFooter();
+    template <class F>
+    bool judged(bool reachesCount, F&& eval);
     void emitBand(Band* b, int y, int x, std::vector<TfrPreparedObject>& objects);
     // Evaluates the band's objects for where the layout stands; returns
     // the band's height once its stretching objects have grown.
@@ -108,14 +117,16 @@ private:
     int stretchObjects(const Band& b, std::vector<TfrPreparedObject>& objects);
     void newPage(Band* title = nullptr);
     void endPage();
-    // The records of a data band add to the totals of its headers and
-    // footers; page-scoped ones (page and column footers) only once the
-    // band has its place, so a record moved to the next page counts there.
-    void accumulate(Band* dataBand, bool pageScoped);
-    void resetAggregates(Band* owner);  // null: every aggregate
+    // A record of a data band adds to every total of that band; called
+    // where the record is placed, so a record moved on counts there.
+    void accumulate(Band* dataBand);
+    void resetAggregates(Band* root);  // null: every aggregate
     void fillTotals();
     Band* bandOf(TfrBand* band);
 
     struct State;
-    std::unique_ptr<State> s_;
+    struct Pass;
+    std::unique_ptr<State> s_;   // compiled once
+    std::unique_ptr<Pass> p_;    // the pass being laid out
+
 };

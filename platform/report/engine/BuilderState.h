@@ -11,6 +11,8 @@
 
 class TfrComponent;
 
+inline bool isDataBand(const TfrBand* b) { return b->BandType == btMasterData || b->BandType == btDetailData; }
+
 // Footers start their totals again after they print.
 inline bool resetsTotals(TfrBandType t) {
     return t == btGroupFooter || t == btMasterFooter || t == btDetailFooter || t == btPageFooter ||
@@ -51,9 +53,12 @@ struct TfrReportBuilder::Object {
     // Picture
     QByteArray picture;
     std::shared_ptr<frx::Node> pictureExpr;
+    QString pictureText;          // its expression, for errors
+    bool pictureCount = false;    // reaches the page count
     // Chart
     std::unique_ptr<Band> chartBand;
     std::shared_ptr<frx::Node> chartLabel, chartValue;
+    bool chartCount = false;
     TfrChartData chart;
 };
 
@@ -61,20 +66,31 @@ struct TfrReportBuilder::Band {
     TfrBand* band = nullptr;
     std::vector<Object> objects;
     TDataSet* ds = nullptr;
-    Band* dataBand = nullptr;   // headers and footers: the data band they go with
-    Band* child = nullptr;
+    Band* dataBand = nullptr;   // headers, footers, children: the data band they go with
+    Band* child = nullptr;      // as the report names it
+    // A band's children are its own copies, compiled for it: the first
+    // hangs on the band, each on the one before; they know the band.
+    Band* next = nullptr;
+    Band* root = nullptr;
     std::shared_ptr<frx::Node> condition;
-    QString groupValue;
-    int lineNo = 0;
+    bool conditionCount = false;     // the condition reaches the page count
+    std::vector<size_t> rowTotals;   // data bands: the aggregates their rows add to
+    size_t id = 0;              // where a pass keeps what it knows of the band
 };
 
+// An aggregate as compiled: what it adds up and where it stands.
 struct TfrReportBuilder::Aggregate {
     frx::AggKind kind = frx::AggKind::Sum;
     const frx::Node* arg = nullptr;
     Band* dataBand = nullptr;
-    Band* owner = nullptr;
+    Band* owner = nullptr;        // its argument is evaluated there
+    Band* root = nullptr;         // starts again with this band
     QString object, expression;   // where it stands, for errors
-    bool pageScoped = false;      // counts records where they are printed
+    bool countReach = false;      // its argument reaches the page count
+};
+
+// An aggregate's running value in a pass.
+struct TfrReportBuilder::Total {
     double sum = 0;
     qint64 isum = 0;              // the exact sum while every value is whole
     bool integral = true;
@@ -121,19 +137,29 @@ struct TfrReportBuilder::Reach {
     }
 };
 
-// A dictionary variable during a build: its value, kept for the moment it
-// was computed at, and whether it is being computed (met again then, it
-// uses itself). Its text is read once for what it reaches.
+// A dictionary variable as the report holds it: its text is read once for
+// what it reaches.
 struct TfrReportBuilder::Variable {
-    bool known = false;
-    Moment at;
-    QVariant value;
-    bool evaluating = false;
-    int evaluations = 0;
     bool scanned = false;
     Reach own;                 // its text alone
     std::vector<int> names;    // the variables its text names
     std::optional<Reach> reach;   // with every variable below it
+};
+
+// A dictionary variable during a pass: its value, kept for the moment it
+// was computed at, and whether it is being computed (met again then, it
+// uses itself).
+struct TfrReportBuilder::VariableRun {
+    bool known = false;
+    Moment at;
+    QVariant value;
+    bool evaluating = false;
+};
+
+// A band during a pass.
+struct TfrReportBuilder::BandRun {
+    QString groupValue;
+    int lineNo = 0;
 };
 
 struct PageBands {
@@ -144,34 +170,53 @@ struct PageBands {
     Band *columnHeader = nullptr, *columnFooter = nullptr;
     Band *masterHeader = nullptr, *masterData = nullptr, *masterFooter = nullptr;
     Band *detailHeader = nullptr, *detailData = nullptr, *detailFooter = nullptr;
-    std::vector<Band*> groupHeaders, groupFooters;
+    std::vector<Band*> groupHeaders, groupFooters;   // in top order
+    std::vector<std::unique_ptr<Band>> children;     // every band's own children
 };
 
+// What is compiled once for a build: the bands and their objects, the
+// aggregates' and variables' definitions, the styles.
 struct TfrReportBuilder::State {
     TfrReport* report = nullptr;
-    TfrPreparedReport out;
+    TfrPreparedReport proto;    // title and styles; every pass starts from it
     std::vector<PageBands> pages;
-    PageBands* page = nullptr;
-    Band* current = nullptr;
+    size_t bandCount = 0;       // every Band made, charts' included
     Band* compiling = nullptr;
     QString compilingObject, compilingText;
     bool inCompile = false;
     std::vector<Aggregate> aggs;
-    std::vector<Deferred> deferred;
-    std::vector<Deferred> pendingDeferred;   // of the band being evaluated
     QList<TfrComponent*> dialogControls;
     std::vector<Variable> variables;   // by index in the dictionary
-    int variableDepth = 0;
+    std::vector<int> evaluations;      // of each variable, over the whole build
     QDate date;
     QTime time;
-    // Layout of the page being built.
+    bool needsCount = false;    // some text or condition must be built with the count
+    QHash<int, QFont> fonts;
+};
+
+// One layout of the whole report: its pages, running values and cursor.
+// Every pass starts from a fresh one.
+struct TfrReportBuilder::Pass {
+    Pass(const State& s, int totalPages, bool countKnown)
+        : out(s.proto), totals(s.aggs.size()), variables(s.variables.size()), bands(s.bandCount),
+          totalPages(totalPages), countKnown(countKnown) {}
+    TfrPreparedReport out;
+    std::vector<Deferred> deferred;
+    std::vector<Deferred> pendingDeferred;   // of the band being evaluated
+    std::vector<Total> totals;          // by aggregate
+    std::vector<VariableRun> variables;  // by index in the dictionary
+    std::vector<BandRun> bands;          // by Band::id
+    PageBands* page = nullptr;
+    Band* current = nullptr;
+    int variableDepth = 0;
     int pageNo = 0;
     int totalPages = 0;
     bool countKnown = false;    // totalPages holds the count of a build before
-    bool needsCount = false;    // some text or condition must be built with it
     qsizetype textTotal = 0;    // characters of the texts on the pages so far
+    // Layout of the page being built.
     int left = 0, top = 0, right = 0, bottom = 0;
     int y = 0;
+    int lowest = 0;             // the bottom of the lowest band on the page
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;
     bool pageHasBody = false;
     bool dataRunning = false;
@@ -179,6 +224,28 @@ struct TfrReportBuilder::State {
     bool furniture = true;      // page header and footer are printed
     bool anyData = false;
     bool hasMasterData = false;
-    QHash<int, QFont> fonts;
     std::vector<int> grow;      // per object of the band being evaluated
+    // The first failure of an expression reaching the page count: raised
+    // only if this pass's count holds.
+    std::optional<QString> failure;
 };
+
+// Evaluates what may reach the page count. While the count is provisional
+// such an expression gives nothing: in the first pass it is not evaluated;
+// in a later one its failure is kept, and raised only once the pass's
+// count holds. Returns whether it gave its value.
+template <class F>
+bool TfrReportBuilder::judged(bool reachesCount, F&& eval) {
+    if (!reachesCount) {
+        eval();
+        return true;
+    }
+    if (!p_->countKnown) return false;
+    try {
+        eval();
+        return true;
+    } catch (const EReportError& e) {
+        if (!p_->failure) p_->failure = e.message();
+        return false;
+    }
+}
