@@ -458,11 +458,10 @@ void Reference::accumulate(Inst* dataBand) {
 void Reference::runMaster() {
     TDataSet* ds = master_->ds;
     if (columnHeader_) {
-        // The column header opens the data on the page the data starts on.
-        const bool body = pageHasBody_;
+        // The column header opens the data on the page the data starts on;
+        // placed there (unlike on a new page) it is part of the page's body.
         print(columnHeader_);
         columnTop_ = y_;
-        pageHasBody_ = body;
     }
     dataRunning_ = true;
     if (masterHeader_) print(masterHeader_);
