@@ -210,6 +210,21 @@ ReportSpec RandomSpec(uint32_t seed) {
     }
     const int body = tallest * rng.range(2, 5);
     s.paperHeightMm = int(std::ceil((fixed + body) * 25.4 / 96.0)) + 1;
+
+    // Now and then a group footer more than there are headers: the
+    // outermost one pairs with none and never prints. Drawn last, so that
+    // the draws above stay what they were for every seed.
+    if (rng.chance(10)) {
+        auto last = std::find_if(s.bands.rbegin(), s.bands.rend(), [](const BandSpec& b) {
+            return b.type == btGroupFooter || b.type == btMasterData || flowOf(b.type) == Flow::Detail;
+        });
+        BandSpec extra;
+        extra.type = btGroupFooter;
+        extra.name = QStringLiteral("GFX");
+        extra.height = 20;
+        extra.text = QStringLiteral("GFX [SUM(AMOUNT)]");
+        s.bands.insert(last.base(), extra);
+    }
     return s;
 }
 
