@@ -107,7 +107,7 @@ private:
     // An expression's value; none (null) where it reaches the page count
     // and that count is not known yet, or it fails on a count that may not
     // hold (the failure then stands for the pass).
-    QVariant value(const frx::Node* n, bool* none = nullptr);
+    QVariant value(const frx::Node* n);
 
     TfrReport& report_;
     TfrPage* page_ = nullptr;
@@ -195,7 +195,7 @@ void Reference::compile(Inst* b) {
     if (!b->band->Condition.isEmpty()) b->condition = frx::Compile(b->band->Condition, *this);
     for (TfrComponent* c : b->band->Children()) {
         auto* m = dynamic_cast<TfrMemoView*>(c);
-        if (!m) continue;
+        if (!m || !m->Visible) continue;
         Memo memo;
         memo.left = m->Left;
         memo.top = m->Top;
@@ -375,19 +375,16 @@ QString Reference::evalText(const Memo& m) {
     return text;
 }
 
-QVariant Reference::value(const frx::Node* n, bool* none) {
+QVariant Reference::value(const frx::Node* n) {
     const bool readBefore = readCount_;
     readCount_ = false;
     QVariant v;
     try {
         v = frx::Eval(n, *this);
-        if (none) *none = false;
     } catch (const NoCount&) {
-        if (none) *none = true;
     } catch (const EReportError& e) {
         if (!readCount_) throw;
         if (passError_.isEmpty()) passError_ = e.message();
-        if (none) *none = true;
     }
     readCount_ = readCount_ || readBefore;
     return v;
