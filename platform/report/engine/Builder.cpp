@@ -22,6 +22,10 @@ constexpr int kMaxVariableDepth = 256;
 // ever (each count gives another).
 constexpr int kMaxCountPasses = 4;
 
+// Every band has its children copied for it, so bands naming each other in
+// a long chain would copy it over and over; real reports have a few.
+constexpr size_t kMaxChildCopies = 10000;
+
 TfrPreparedStyle memoStyle(const TfrMemoView* m) {
     TfrPreparedStyle s;
     s.FontName = m->Font.Name();
@@ -440,11 +444,16 @@ void TfrReportBuilder::compile() {
         // they read its record and LINE# and add up its rows, so a child
         // named by two bands reads the one it follows.
         std::vector<const Band*> chained;
+        size_t copies = 0;
         for (auto& root : pb.bands) {
             if (root->band->BandType == btChild) continue;
             Band* data = isDataBand(root->band) ? root.get() : root->dataBand;
             Band* last = root.get();
             for (const Band* t = root->child; t; t = t->child) {
+                if (++copies > kMaxChildCopies)
+                    throw EReportError(QStringLiteral("Бэнд \"%1\": в цепочках дочерних бэндов больше %2 бэндов")
+                                           .arg(root->band->Name())
+                                           .arg(kMaxChildCopies));
                 Band* c = newBand();
                 c->band = t->band;
                 c->root = root.get();

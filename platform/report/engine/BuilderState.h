@@ -225,6 +225,7 @@ struct TfrReportBuilder::Pass {
     bool anyData = false;
     bool hasMasterData = false;
     std::vector<int> grow;      // per object of the band being evaluated
+    std::vector<Total> rowBefore;   // a row's totals before it, until it is placed
     // The first failure of an expression reaching the page count: raised
     // only if this pass's count holds.
     std::optional<QString> failure;

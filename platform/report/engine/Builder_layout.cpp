@@ -218,7 +218,7 @@ void TfrReportBuilder::placeBand(Band* b, Band* root) {
     // A data band's row adds to the totals where it is finally placed: its
     // totals as they were before it are kept until it has its place.
     const bool row = b == root && isDataBand(b->band);
-    std::vector<Total> before;
+    std::vector<Total>& before = p_->rowBefore;
     auto addRow = [&] {
         if (!row) return;
         before.clear();
@@ -237,7 +237,8 @@ void TfrReportBuilder::placeBand(Band* b, Band* root) {
         if (p_->furniture) limit -= chainHeight(p_->page->pageFooter);
         if (p_->dataRunning) limit -= chainHeight(p_->page->columnFooter);
         if (p_->y + h > limit && p_->pageHasBody) {
-            for (size_t i = 0; i < before.size(); ++i) p_->totals[b->rowTotals[i]] = before[i];
+            if (row)
+                for (size_t i = 0; i < before.size(); ++i) p_->totals[b->rowTotals[i]] = before[i];
             if (columnar && p_->column + 1 < p_->columns) {
                 ++p_->column;
                 p_->y = p_->columnTop;

@@ -446,6 +446,28 @@ TEST_F(BandRules, ColumnsDrawTheFlowInItsColumn) {
     EXPECT_EQ(spots(build()), expected);
 }
 
+// Each band has its children copied for it: bands naming each other in a
+// long chain are refused rather than copied over and over.
+TEST_F(BandRules, LongChainsOfNamedBandsAreRefused) {
+    TfrPage* p = rpt::page(report);
+    constexpr int kBands = 150;   // 150 * 149 / 2 copies
+    for (int i = 1; i <= kBands; ++i) {
+        TfrBand* b = rpt::band(p, QStringLiteral("B%1").arg(i), btReportTitle, i, 1);
+        if (i < kBands) b->ChildBand = QStringLiteral("B%1").arg(i + 1);
+    }
+    // The band whose chain passes the bound, bands taken in top order.
+    int copies = 0, over = 0;
+    for (int i = 1; i <= kBands && !over; ++i)
+        if ((copies += kBands - i) > 10000) over = i;
+    report.ShowDialogs = false;
+    try {
+        report.PrepareReport();
+        ADD_FAILURE() << "built";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Бэнд \"B%1\": в цепочках дочерних бэндов больше 10000 бэндов").arg(over));
+    }
+}
+
 // The child's totals over a real query: 37 rows in 4 groups.
 class BandRulesDb : public DbSuite {};
 
