@@ -225,6 +225,25 @@ ReportSpec RandomSpec(uint32_t seed) {
         extra.text = QStringLiteral("GFX [SUM(AMOUNT)]");
         s.bands.insert(last.base(), extra);
     }
+    // Now and then a band of another kind named as a child: it prints
+    // there by the child rules and in its own place too.
+    if (rng.chance(8)) {
+        std::vector<size_t> parents, targets;
+        for (size_t i = 0; i < s.bands.size(); ++i) {
+            const TfrBandType t = s.bands[i].type;
+            if (t == btChild || t == btMasterData || t == btDetailData) continue;
+            if (s.bands[i].child.isEmpty()) parents.push_back(i);
+            targets.push_back(i);
+        }
+        if (!parents.empty() && targets.size() > 1) {
+            const size_t p = rng.pick(parents);
+            size_t t = rng.pick(targets);
+            if (t == p) t = targets[(std::find(targets.begin(), targets.end(), t) - targets.begin() + 1) % targets.size()];
+            // The parent has no child, so the target's chain cannot come
+            // back to it.
+            s.bands[p].child = s.bands[t].name;
+        }
+    }
     return s;
 }
 
