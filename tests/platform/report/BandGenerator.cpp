@@ -244,6 +244,10 @@ ReportSpec RandomSpec(uint32_t seed) {
             s.bands[p].child = s.bands[t].name;
         }
     }
+    if (rng.chance(10)) {
+        s.multiple = true;
+        s.cards = rng.range(0, 3);
+    }
     return s;
 }
 
@@ -256,10 +260,15 @@ GeneratedReport::GeneratedReport(const ReportSpec& spec) : spec_(spec) {
     detail_ = std::make_unique<MemoryTestDataSet>(
         std::vector<MemoryTestDataSet::Column>{{"MKEY", ftInteger, 0}, {"NOTE", ftString, 10}, {"QTY", ftInteger, 0}});
     for (const DetailRow& r : spec.details) detail_->AddRow({r.masterKey, r.note, r.qty});
+    cards_ = std::make_unique<MemoryTestDataSet>(std::vector<MemoryTestDataSet::Column>{{"CARD", ftInteger, 0}});
+    for (int i = 1; i <= spec.cards; ++i) cards_->AddRow({i});
     master_->Open();
     detail_->Open();
+    cards_->Open();
     sets_ = std::make_unique<rpt::ScopedDataSets>(std::initializer_list<std::pair<QString, TDataSet*>>{
-        {QStringLiteral("T.Master"), master_.get()}, {QStringLiteral("T.Detail"), detail_.get()}});
+        {QStringLiteral("T.Master"), master_.get()},
+        {QStringLiteral("T.Detail"), detail_.get()},
+        {QStringLiteral("T.Cards"), cards_.get()}});
     // The detail rows of the master's current record.
     MemoryTestDataSet* master = master_.get();
     frDataSets().SetReread(QStringLiteral("T.Detail"), [master](TDataSet* d) {
@@ -272,6 +281,12 @@ GeneratedReport::GeneratedReport(const ReportSpec& spec) : spec_(spec) {
 
     report_ = std::make_unique<TfrReport>();
     report_->ShowDialogs = false;
+    if (spec.multiple) {
+        cardsLink_ = std::make_unique<TfrDBDataSet>();
+        cardsLink_->DataSet = QStringLiteral("T.Cards");
+        report_->Dataset = cardsLink_.get();
+        report_->ReportType = rtMultiple;
+    }
     for (const QString& v : spec.variables) report_->Dictionary()->Variables.Add(v);
     TfrPage* p = rpt::page(*report_);
     p->PaperHeight = spec.paperHeightMm;
@@ -295,11 +310,14 @@ GeneratedReport::GeneratedReport(const ReportSpec& spec) : spec_(spec) {
 
 GeneratedReport::~GeneratedReport() {
     report_.reset();
+    cardsLink_.reset();
     sets_.reset();
 }
 
 QString GeneratedReport::Describe() const {
     QString out = QStringLiteral("seed %1; master rows (KEY G1 G2 G3 NAME AMOUNT):\n").arg(spec_.seed);
+    if (spec_.multiple)
+        out = QStringLiteral("multiple report over %1 cards; ").arg(spec_.cards) + out;
     for (const MasterRow& r : spec_.rows)
         out += QStringLiteral("  %1 %2 %3 %4 %5 %6\n").arg(r.key).arg(r.g1, r.g2, r.g3, r.name).arg(r.amount);
     out += QStringLiteral("detail rows (MKEY NOTE QTY):\n");

@@ -16,6 +16,7 @@
 #include "platform/report/model/ReportModel.h"
 
 class MemoryTestDataSet;
+class TfrDBDataSet;
 namespace rpt {
 class ScopedDataSets;
 }
@@ -56,6 +57,10 @@ struct ReportSpec {
     int columnGapMm = 0;
     std::vector<BandSpec> bands;   // in top order
     QStringList variables;         // "name=expression"
+    // A multiple report, built once per record of "T.Cards" (of `cards`
+    // records, none too).
+    bool multiple = false;
+    int cards = 0;
 };
 
 // The description a seed draws.
@@ -77,7 +82,8 @@ public:
 
 private:
     ReportSpec spec_;
-    std::unique_ptr<MemoryTestDataSet> master_, detail_;
+    std::unique_ptr<MemoryTestDataSet> master_, detail_, cards_;
+    std::unique_ptr<TfrDBDataSet> cardsLink_;
     std::unique_ptr<rpt::ScopedDataSets> sets_;
     std::unique_ptr<TfrReport> report_;
 };

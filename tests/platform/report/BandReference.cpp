@@ -93,6 +93,7 @@ private:
     Inst* make(TfrBand* band, Inst* data, TfrBandType headKind, int depth);
     void compile(Inst* b);
     void pass();
+    void run();
     void newPage(bool title);
     void endPage();
     void runMaster();
@@ -304,9 +305,26 @@ ReferenceResult Reference::Run() {
     return result;
 }
 
+// A multiple report runs its page once per record of its main data set
+// (once when that has none).
 void Reference::pass() {
     out_.clear();
     pageNo_ = 0;
+    TDataSet* cards = nullptr;
+    if (report_.ReportType == rtMultiple && report_.Dataset && !report_.Dataset->DataSet.isEmpty())
+        cards = frDataSets().Find(report_.Dataset->DataSet);
+    if (!cards) {
+        run();
+        return;
+    }
+    cards->First();
+    do {
+        run();
+        if (!cards->Eof()) cards->Next();
+    } while (!cards->Eof());
+}
+
+void Reference::run() {
     dataRunning_ = false;
     for (Agg& a : aggs_) a = Agg{a.kind, a.arg, a.owner, 0, 0, {}, {}};
     for (auto& i : insts_) i->line = 0, i->groupValue.clear();

@@ -135,6 +135,18 @@ std::vector<FixedCase> fixedCases() {
                    band(btDetailFooter, "DF", 20, "DF [SUM(QTY)]"), band(btMasterFooter, "MF", 20, "MF [SUM(AMOUNT)]")};
         cases.push_back({"footers in the second column", s});
     }
+    {
+        // A multiple report: each card counts its lines and totals afresh,
+        // and the pages on.
+        ReportSpec s;
+        s.rows = {row(1, "G1", 1), row(2, "G1", 2)};
+        s.multiple = true;
+        s.cards = 2;
+        s.paperHeightMm = 200;
+        s.bands = {band(btMasterData, "MD", 20, "MD [LINE#] [SUM(AMOUNT)]"),
+                   band(btPageFooter, "PF", 20, "PF [PAGE#] [TOTALPAGES]")};
+        cases.push_back({"cards", s});
+    }
     return cases;
 }
 
@@ -165,6 +177,8 @@ TEST(BandReference, ReferenceAgreesWithHandCountedCases) {
         // Column 2 starts at 38 + (794 - 2 * 38) / 2; the second footer opens
         // a new page.
         {7, "DF", {"DF 3 @397", "DF 3 @38"}},
+        {8, "MD", {"MD 1 1 @38", "MD 2 3 @38", "MD 1 1 @38", "MD 2 3 @38"}},
+        {8, "PF", {"PF 1 2 @38", "PF 2 2 @38"}},
     };
     const std::vector<FixedCase> cases = fixedCases();
     for (const auto& row : table) {
