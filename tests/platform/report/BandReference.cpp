@@ -126,7 +126,7 @@ private:
     int left_ = 0, top_ = 0, bottom_ = 0, columnWidth_ = 0, gap_ = 0, columns_ = 1;
     int totalPages_ = 0, pageNo_ = 0, y_ = 0, column_ = 0, columnTop_ = 0;
     int low_ = 0;   // below the lowest band drawn on the page, in any column
-    bool pageHasBody_ = false, furniture_ = true, dataRunning_ = false;
+    bool pageHasBody_ = false, openingPage_ = false, furniture_ = true, dataRunning_ = false;
     bool countKnown_ = false, readCount_ = false;
     QString passError_;
     std::vector<PrintedText> out_;
@@ -346,15 +346,19 @@ int Reference::chainHeight(const Inst* b) const {
     return h;
 }
 
+// What a new page opens with is no part of its body: a band of it that
+// does not fit is placed anyway.
 void Reference::newPage(bool title) {
     ++pageNo_;
     y_ = low_ = top_;
     column_ = 0;
+    pageHasBody_ = false;
+    openingPage_ = true;
     if (title && title_) print(title_);
     if (furniture_ && pageHeader_) print(pageHeader_);
     if (dataRunning_ && columnHeader_) print(columnHeader_);
+    openingPage_ = false;
     columnTop_ = y_;
-    pageHasBody_ = false;
 }
 
 void Reference::endPage() {
@@ -433,7 +437,7 @@ void Reference::print(Inst* b) {
     const int x = left_ + (b->inColumns ? column_ * (columnWidth_ + gap_) : 0);
     draw(b, x, y_);
     y_ += h;
-    if (!isFurniture(b->kind)) pageHasBody_ = true;
+    if (!isFurniture(b->kind) && !openingPage_) pageHasBody_ = true;
     if (b->child) print(b->child);
     if (b->root && restartsTotals(t)) restart(b);
 }
