@@ -147,6 +147,18 @@ std::vector<FixedCase> fixedCases() {
                    band(btPageFooter, "PF", 20, "PF [PAGE#] [TOTALPAGES]")};
         cases.push_back({"cards", s});
     }
+    {
+        // A band that starts a new page, printed as the column header's
+        // child: the column header opens every page, and on a new page
+        // its chain is no part of the body, so the band prints there.
+        ReportSpec s;
+        s.rows = {row(1, "G1", 1), row(2, "G1", 2)};
+        s.paperHeightMm = 200;
+        s.bands = {band(btColumnHeader, "CH", 20, "CH [PAGE#]", "MH"), band(btMasterHeader, "MH", 20, "MH [PAGE#]"),
+                   band(btMasterData, "MD", 20, "MD [AMOUNT]")};
+        s.bands[1].startNewPage = true;
+        cases.push_back({"new page opened by a child of the column header", s});
+    }
     return cases;
 }
 
@@ -179,6 +191,12 @@ TEST(BandReference, ReferenceAgreesWithHandCountedCases) {
         {7, "DF", {"DF 3 @397", "DF 3 @38"}},
         {8, "MD", {"MD 1 1 @38", "MD 2 3 @38", "MD 1 1 @38", "MD 2 3 @38"}},
         {8, "PF", {"PF 1 2 @38", "PF 2 2 @38"}},
+        // Page 1: the column header, whose child breaks the page (data does
+        // not run yet: page 2 has no column header); the master header in
+        // its own place breaks page 2, and page 3 opens with the column
+        // header and its child, which stay on it.
+        {9, "MH", {"MH 2 @38", "MH 3 @38", "MH 3 @38"}},
+        {9, "CH", {"CH 1 @38", "CH 3 @38"}},
     };
     const std::vector<FixedCase> cases = fixedCases();
     for (const auto& row : table) {
