@@ -448,18 +448,15 @@ void TCrtForm::cnlButtonClick() { hide(); }
 void TCrtForm::ReadFields() {
     TdxTreeListNode* node = Journal();
     if (!node) return;
-    // The records of a form being tested stay open.
-    TStructureQueryScope structure;
-    TCloseRecordQuery closeAtEnd;
-    DM->OpenUserQuery(node, QString(), true, QString());
-    for (TField* f : DM->GRQuery->Fields()) {
-        const QString name = f->FieldName();
+    const TJournalFields fields = DM->JournalFields(node);
+    for (const TJournalField& f : fields) {
+        const QString name = f.Name;
         const QString upper = name.toUpper();
         if (upper == QStringLiteral("E_OBJECT") || upper == QStringLiteral("FULLPATH") ||
-            upper == QStringLiteral("RECID") || HasLookupField(name))
+            upper == QStringLiteral("RECID") || HasLookupCompanion(fields, name))
             continue;
         FieldsList1->addItem(name);
-        if (summable(f->DataType())) colFieldName2->Items << name;
+        if (summable(f.DataType)) colFieldName2->Items << name;
         // The journal's name comes second, right after the number.
         if (name == QStringLiteral("FULLDESCRIPTION") && FieldsList1->count() > 2)
             FieldsList1->insertItem(1, FieldsList1->takeItem(FieldsList1->count() - 1));
@@ -569,9 +566,6 @@ void TCrtForm::CreateUserForm() {
     Pages->setCurrentWidget(FirstPanel);
     {
         JournalScope scope(node);
-        TStructureQueryScope structure;
-        TCloseRecordQuery closeAtEnd;
-        DM->OpenUserQuery(node, QString(), true, QString());
         if (editForm) BuildEditForm(form.get(), choices);
         else BuildGridForm(form.get(), choices);
     }

@@ -48,8 +48,8 @@ bool sameName(const QString& a, const char* literal) {
 
 // The chosen name as the form binds it: OBJECT stands for its equipment
 // companion when the query has one.
-QString boundName(const QString& chosen) {
-    if (sameName(chosen, "OBJECT") && QueryHasField(QStringLiteral("E_OBJECT"))) return QStringLiteral("E_OBJECT");
+QString boundName(const TJournalFields& fields, const QString& chosen) {
+    if (sameName(chosen, "OBJECT") && FindJournalField(fields, QStringLiteral("E_OBJECT"))) return QStringLiteral("E_OBJECT");
     return chosen;
 }
 
@@ -67,11 +67,11 @@ bool isAutoNumbered(const QString& name, const QString& autoNums) {
 
 // The kind of a field of the open query, a long text counting as a memo;
 // 0 when the query has no such field.
-int kindOf(const QString& name) {
-    TField* f = DM->GRQuery->FindField(name);
+int kindOf(const TJournalFields& fields, const QString& name) {
+    const TJournalField* f = FindJournalField(fields, name);
     if (!f) return 0;
-    int k = FieldKind(f->DataType());
-    if (k == 1 && f->DataSize() > 160) k = 4;
+    int k = FieldKind(f->DataType);
+    if (k == 1 && f->Size > 160) k = 4;
     return k;
 }
 
@@ -107,13 +107,6 @@ TDBText* createReadOnlyText(TUForm* F, TControl* parent, const QString& name, co
 }
 }  // namespace
 
-TCloseRecordQuery::~TCloseRecordQuery() {
-    try {
-        if (DM && DM->GRQuery) DM->GRQuery->Close();
-    } catch (...) {
-    }
-}
-
 int FieldKind(int dataType) {
     if (dataType < 0 || dataType >= int(std::size(kFieldKindTable))) return 0;
     return kFieldKindTable[dataType];
@@ -126,7 +119,7 @@ QString GetAutoNumberFields() {
 }
 
 void BuildEditForm(TUForm* F, const TFormChoices& choices) {
-    TCloseRecordQuery closeAtEnd;
+    const TJournalFields fields = DM->JournalFields(CurMagNode);
     const QString autoNums = GetAutoNumberFields();
     CurFormType = 1;
     int y = 5;
@@ -138,7 +131,7 @@ void BuildEditForm(TUForm* F, const TFormChoices& choices) {
 
     for (int i = 0; i < choices.Fields.size(); ++i) {
         const QString n = QString::number(i + 1);
-        const QString name = boundName(choices.Fields.at(i));
+        const QString name = boundName(fields, choices.Fields.at(i));
         const bool isRecId = sameName(name, "RECID");
         if (!isRecId) {
             auto* label = new TLabel(F);
@@ -159,7 +152,7 @@ void BuildEditForm(TUForm* F, const TFormChoices& choices) {
         } else if (isAutoNumbered(name, autoNums)) {
             editor = createReadOnlyText(F, box, editName, name, y);
         } else {
-            switch (kindOf(name)) {
+            switch (kindOf(fields, name)) {
             case 1:
             case 2:
                 if (sameName(name, "FULLDESCRIPTION")) editor = createReadOnlyText(F, box, editName, name, y);
@@ -219,7 +212,7 @@ void SetupGridColumn(TdxDBTreeListColumn* column, const QString& name, const QSt
 }
 
 void BuildGridForm(TUForm* F, const TFormChoices& choices) {
-    TCloseRecordQuery closeAtEnd;
+    const TJournalFields fields = DM->JournalFields(CurMagNode);
     createStyleController(F);
     CurFormType = 2;
     auto* grid = new TUGrid(F);
@@ -241,11 +234,11 @@ void BuildGridForm(TUForm* F, const TFormChoices& choices) {
     for (int i = 0; i < choices.Fields.size(); ++i) {
         const QString chosen = choices.Fields.at(i);
         if (sameName(chosen, "RECID")) continue;
-        const QString name = boundName(chosen);
+        const QString name = boundName(fields, chosen);
         const QString base = baseName(name);
-        TField* f = DM->GRQuery->FindField(name);
+        const TJournalField* f = FindJournalField(fields, name);
         TdxDBTreeListColumn* last;
-        if (f && f->DataType() == ftDateTime) {
+        if (f && f->DataType == ftDateTime) {
             SetupGridColumn(grid->CreateColumn(TdxDateColumnEx::StaticClass()), name, base);
             last = grid->CreateColumn(TdxTimeColumnEx::StaticClass());
         } else if (name.startsWith(QLatin1String("E_"))) {

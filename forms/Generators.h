@@ -28,15 +28,7 @@ struct TFormChoices {
     QList<TSummaryChoice> SummaryRows;  // row i belongs to Fields[i]
 };
 
-// Both expect DM.GRQuery to hold the journal's field list and leave it
-// closed, also when they fail.
-// DM.GRQuery closed however a build (or a read of the fields) ends.
-struct TCloseRecordQuery {
-    TCloseRecordQuery() = default;
-    TCloseRecordQuery(const TCloseRecordQuery&) = delete;
-    TCloseRecordQuery& operator=(const TCloseRecordQuery&) = delete;
-    ~TCloseRecordQuery();
-};
+// Both read the fields of the journal CurMagNode names from the data module.
 void BuildEditForm(TUForm* F, const TFormChoices& choices);
 void BuildGridForm(TUForm* F, const TFormChoices& choices);
 

@@ -558,27 +558,20 @@ void TGrColumns::SpeedButton3Click() {
     TdxTreeListNode* node = DesignForm && DesignForm->FJournal ? DesignForm->FJournal : CurMagNode;
     if (!node || !DM) throw Exception(QStringLiteral("Не выбран журнал"));
     // The journal's fields are read before any column goes, so a failing
-    // query leaves the grid as it was; a tested form keeps its records.
-    TStructureQueryScope structure;
-    struct CloseQuery {
-        ~CloseQuery() {
-            if (DM && DM->GRQuery) DM->GRQuery->Close();
-        }
-    } closeAtEnd;
-    DM->OpenUserQuery(node, QString(), true, QString());
+    // query leaves the grid as it was.
+    const TJournalFields journal = DM->JournalFields(node);
     QList<FieldColumn> fields;
-    TPgQuery* q = DM->GRQuery;
-    for (int i = 0; i < q->FieldCount(); ++i) {
-        const TField* f = q->Fields().Fields(i);
-        QString name = f->FieldName();
+    for (const TJournalField& f : journal) {
+        QString name = f.Name;
         const QString upper = name.toUpper();
         if (upper == QLatin1String("RECID") || upper == QLatin1String("E_OBJECT") || upper == QLatin1String("FULLPATH") ||
-            HasLookupField(name))
+            HasLookupCompanion(journal, name))
             continue;
-        if (upper == QLatin1String("OBJECT") && QueryHasField(QStringLiteral("E_OBJECT"))) name = QStringLiteral("E_OBJECT");
+        if (upper == QLatin1String("OBJECT") && FindJournalField(journal, QStringLiteral("E_OBJECT")))
+            name = QStringLiteral("E_OBJECT");
         QString caption = name;
         if (caption.startsWith(QLatin1String("S_")) || caption.startsWith(QLatin1String("E_"))) caption = caption.mid(2);
-        fields.append({name, caption, f->DataType() == ftDateTime});
+        fields.append({name, caption, f.DataType == ftDateTime});
     }
 
     TdxTreeListBand* band = nullptr;

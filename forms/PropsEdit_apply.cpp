@@ -147,12 +147,6 @@ void SetControlCaption(TControl* Control, const QString& Text) {
 }
 
 void ApplyDataField(TControl* Control, int Row) {
-    // The query the designer reads fields through is closed; the records
-    // that a tested stored form shows stay open.
-    if (DM && DM->GRQuery) {
-        TStructureQueryScope structure;
-        DM->GRQuery->Close();
-    }
     const QString text = EditedText(Row);
     const bool bound = dynamic_cast<TdxDBEdit*>(Control) || dynamic_cast<TdxDBMemo*>(Control) ||
                        dynamic_cast<TdxDBGraphicEdit*>(Control) || dynamic_cast<TdxDBCheckEdit*>(Control) ||

@@ -1,6 +1,5 @@
 #include "forms/RepName.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
@@ -32,16 +32,10 @@ TRepName::TRepName(QWidget* parent) : QDialog(parent) {
     auto* panelLay = new QVBoxLayout(panel);
     panelLay->addWidget(label);
     panelLay->addWidget(Edit1);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn1->setMinimumSize(91, 25);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addWidget(panel);
-    top->addLayout(buttons);
+    BitBtn1 = AddOkRow(this, top);
+    BitBtn1->setMinimumSize(91, 25);
     resize(324, 105);
     QObject::connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 }

@@ -83,9 +83,11 @@ void RegisterJournalDataSets(TDM* dm) {
 }
 
 TReportJournalData::TReportJournalData(TdxTreeListNode* node, bool fieldsOnly)
-    : records_(std::make_unique<TOwnRecordsScope>()), history_(DM->NewHistoryQuery()) {
-    DM->OpenUserQuery(node, QString(), fieldsOnly, QString());
-    frDataSets().Add(kJournalRecords, records_->Query());
+    : records_(DM->NewQuery()), history_(DM->NewHistoryQuery()) {
+    // Cached as the module's records are, so they read alike.
+    records_->SetCachedUpdates(true);
+    DM->OpenUserQuery(records_.get(), node, QString(), fieldsOnly, QString());
+    frDataSets().Add(kJournalRecords, records_.get());
     frDataSets().Add(kRecordHistory, history_.get());
 }
 

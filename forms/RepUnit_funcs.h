@@ -24,7 +24,6 @@ class TDM;
 // "DM.HistoryQ"); the history is read again for each journal record.
 void RegisterJournalDataSets(TDM* dm);
 
-class TOwnRecordsScope;
 class TPgQuery;
 class TdxTreeListNode;
 // While it lives, a report designed or run reads the journal of the node
@@ -40,7 +39,7 @@ public:
     TReportJournalData& operator=(const TReportJournalData&) = delete;
 
 private:
-    std::unique_ptr<TOwnRecordsScope> records_;
+    std::unique_ptr<TPgQuery> records_;
     std::unique_ptr<TPgQuery> history_;
 };
 

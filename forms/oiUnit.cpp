@@ -229,30 +229,21 @@ TdxTreeListNode* ToiForm::designedJournal() const {
 void ToiForm::fillJournalFields() {
     TOIValueLists* lists = OI->FValueLists;
     for (int list : {vlFields, vlRefFields, vlEQFields, vlSummaryFields}) lists->GetPickColumn(list)->Items.clear();
-    if (!DM || !DM->GRQuery) return;
-    // The fields are read through a query of the designer's own: the records
-    // of a form being tested stay open.
-    TStructureQueryScope structure;
-    TPgQuery* q = DM->GRQuery;
-    if (!q->Active()) {
-        // The journal the designer was opened for, not the one selected since.
-        TdxTreeListNode* node = designedJournal();
-        if (!node) return;
-        DM->OpenUserQuery(node, QString(), true, QString());
-    }
-    for (int i = 0; i < q->FieldCount(); ++i) {
-        const TField* f = q->Fields().Fields(i);
-        const QString name = f->FieldName();
+    if (!DM) return;
+    // The journal the designer was opened for, not the one selected since.
+    TdxTreeListNode* node = designedJournal();
+    if (!node) return;
+    for (const TJournalField& f : DM->JournalFields(node)) {
+        const QString& name = f.Name;
         lists->GetPickColumn(vlFields)->Items << name;
         if (name.startsWith(QLatin1String("S_"))) lists->GetPickColumn(vlRefFields)->Items << name;
         if (name.startsWith(QLatin1String("E_"))) lists->GetPickColumn(vlEQFields)->Items << name;
-        switch (f->DataType()) {
+        switch (f.DataType) {
         case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftDate: case ftTime:
         case ftDateTime: lists->GetPickColumn(vlSummaryFields)->Items << name; break;
         default: break;
         }
     }
-    q->Close();
 }
 
 // --- window -----------------------------------------------------------------------------------

@@ -103,36 +103,6 @@ void TDM::ServerConnectionLost(TPgConnection*, TComponent*, int, int& retryMode)
     retryMode = rmReconnectExecute;
 }
 
-TOwnRecordsScope::TOwnRecordsScope() {
-    if (!DM) return;
-    own_ = DM->NewQuery(QString());
-    own_->SetCachedUpdates(true);
-    replaced_ = DM->GRQuery;
-    DM->GRQuery = own_.get();
-}
-
-TOwnRecordsScope::~TOwnRecordsScope() {
-    if (!own_) return;
-    if (DM && DM->GRQuery == own_.get()) DM->GRQuery = replaced_;
-}
-
-namespace {
-// Set while the outermost structure scope has GRQuery.
-bool structureScopeOpen = false;
-}  // namespace
-
-TStructureQueryScope::TStructureQueryScope() {
-    if (!DM || structureScopeOpen) return;
-    own_ = std::make_unique<TOwnRecordsScope>();
-    structureScopeOpen = true;
-}
-
-TStructureQueryScope::~TStructureQueryScope() {
-    if (!own_) return;
-    own_.reset();
-    structureScopeOpen = false;
-}
-
 std::unique_ptr<TPgQuery> TDM::NewQuery(const QString& sql) {
     auto q = std::make_unique<TPgQuery>();
     q->SetConnection(Server);

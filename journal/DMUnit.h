@@ -1,9 +1,16 @@
 #pragma once
 // The data module: the one PostgreSQL connection of the tool, the shared
-// datasets, and every journal statement. One instance, the global DM, named
+// datasets, and the journal statements. One instance, the global DM, named
 // "DM" so stored reports can reach "DM.GRQuery" and "DM.HistoryQ". Windows
-// ask it for what they show (plain values, lists, structs) and never read
-// its shared queries; only the SQL page runs what the user typed in Query1.
+// ask it for what they show (plain values, lists, structs, a journal's
+// fields) and read none of its shared queries but the records a record
+// window edits; only the SQL page runs what the user typed in Query1.
+// Two units beside it keep statements of their own, each the only one for
+// what it reads: TDBStream (DBStream.cpp) writes and reads a stored item's
+// chunks, in the transaction its save opens around the module's delete;
+// CreateRefList (MagCommon_data.cpp) gives each reference book and the
+// equipment list its dataset, owned by the module, with the text that
+// reads it.
 //
 // How its functions fail. What the tool must do fixes some of it:
 //  - quiet: the connection probe and its reconnect only trace; UTExist and
@@ -76,6 +83,23 @@ struct TTableColumn {
     int DataType = 0;  // the field type code
     int Size = 0;      // bytes, as the dataset layer sizes the field
 };
+
+// A field of a journal's records as the record query lists it: the data
+// columns, then the lookup companions ("S_", "E_", "C_") and the journal
+// names the module adds.
+struct TJournalField {
+    QString Name;      // as the record query names it
+    int DataType = 0;  // the field type code
+    int Size = 0;      // bytes, as the dataset layer sizes the field
+    QString Caption;   // CONFORMS.RUSNAME where set, else the name
+    bool Lookup = false;
+};
+using TJournalFields = QList<TJournalField>;
+// The field of that name (ignoring case), or null.
+const TJournalField* FindJournalField(const TJournalFields& fields, const QString& name);
+// True when a lookup companion ("S_" or "E_") shows the field; never for
+// OBJECT, whose companion stands in its place.
+bool HasLookupCompanion(const TJournalFields& fields, const QString& name);
 
 // A rights text stored under a journal for one of its fields (or "ALL").
 struct TFieldRights {
@@ -267,6 +291,14 @@ public:
     // appended; structureOnly: all fields and no rows.
     void OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
                        const QString& dateCondition);
+    // The same on a query of the caller's (a report's own journal data),
+    // leaving GRQuery as it is.
+    void OpenUserQuery(TPgQuery* records, TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
+                       const QString& dateCondition);
+    // The fields of the journal's records as OpenUserQuery lists them, read
+    // on a query of their own: windows learn a journal's fields here and
+    // leave GRQuery (and a tested form's records) alone.
+    TJournalFields JournalFields(TdxTreeListNode* node);
     void AddFields(TDataSet* dataSet);
     void AddLookUpFields(const QString& rootPath, TDataSet* dataSet);
     // Appends a new record (RECID null) for CurMagPath to GRQuery's cache.
@@ -361,38 +393,6 @@ private:
 };
 
 extern TDM* DM;
-
-// While it lives, DM.GRQuery names a query of its own on the same
-// connection (cached updates, as the module's); the one it replaced is given
-// back at the end. Whatever reads a journal through GRQuery meanwhile leaves
-// the records of a tested stored form, its current record and an edit not
-// yet saved as they are.
-class TOwnRecordsScope {
-public:
-    TOwnRecordsScope();
-    ~TOwnRecordsScope();
-    TOwnRecordsScope(const TOwnRecordsScope&) = delete;
-    TOwnRecordsScope& operator=(const TOwnRecordsScope&) = delete;
-    TPgQuery* Query() const { return own_.get(); }
-
-private:
-    TPgQuery* replaced_ = nullptr;
-    std::unique_ptr<TPgQuery> own_;
-};
-
-// The form designer, its inspector and the creation wizard read a journal's
-// fields through an own GRQuery. Scopes nest; the outermost one makes the
-// query and gives GRQuery back.
-class TStructureQueryScope {
-public:
-    TStructureQueryScope();
-    ~TStructureQueryScope();
-    TStructureQueryScope(const TStructureQueryScope&) = delete;
-    TStructureQueryScope& operator=(const TStructureQueryScope&) = delete;
-
-private:
-    std::unique_ptr<TOwnRecordsScope> own_;
-};
 
 // A CONFORMS row's field name matched against $2: the server reports column
 // names in lower case, while settings may hold them as typed.

@@ -138,7 +138,33 @@ QString HistoryKindText(const QVariant& kind) {
 
 void TDM::OpenUserQuery(TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
                         const QString& dateCondition) {
-    TPgQuery* g = GRQuery;
+    OpenUserQuery(GRQuery, node, objectFilter, structureOnly, dateCondition);
+}
+
+TJournalFields TDM::JournalFields(TdxTreeListNode* node) {
+    auto q = NewQuery();
+    OpenUserQuery(q.get(), node, QString(), true, QString());
+    TJournalFields fields;
+    for (TField* f : q->Fields())
+        fields.append({f->FieldName(), f->DataType(), f->DataSize(), f->DisplayLabel(), f->Lookup()});
+    return fields;
+}
+
+const TJournalField* FindJournalField(const TJournalFields& fields, const QString& name) {
+    for (const TJournalField& f : fields)
+        if (f.Name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+bool HasLookupCompanion(const TJournalFields& fields, const QString& name) {
+    // The companions are named after the column in upper case, while the
+    // server reports the column itself in lower case.
+    if (name.compare(QStringLiteral("OBJECT"), Qt::CaseInsensitive) == 0) return false;
+    return FindJournalField(fields, QStringLiteral("S_") + name) || FindJournalField(fields, QStringLiteral("E_") + name);
+}
+
+void TDM::OpenUserQuery(TPgQuery* g, TdxTreeListNode* node, const QString& objectFilter, bool structureOnly,
+                        const QString& dateCondition) {
     g->Close();
     g->Params().Clear();
     g->SetSQL(QString());

@@ -163,9 +163,6 @@ void TfrmJournalMain::EditFormBtnClick() {
         DesignStoredReport(stream, e->Name, e->Node);
         return;
     }
-    // The records of a form being tested stay open under the designer.
-    TStructureQueryScope structure;
-    DM->OpenUserQuery(e->Node, QString(), true, QString());
     DesignStoredForm(stream, e->Node, e->Kind);
 }
 

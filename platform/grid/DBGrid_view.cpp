@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGrid_model.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
@@ -54,12 +55,7 @@ public:
         lay->addRow(new QLabel(caption, this));
         lay->addRow(QStringLiteral("Условие:"), op);
         lay->addRow(QStringLiteral("Значение:"), value);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-        QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        lay->addRow(buttons);
+        lay->addRow(NewOkCancelBox(this, QStringLiteral("Отмена")));
     }
     QComboBox* op;
     QLineEdit* value;

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogButtons.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 
@@ -24,17 +25,20 @@ QDialogButtonBox* addBox(QWidget* dialog, QBoxLayout* layout) {
     layout->addWidget(box);
     return box;
 }
-}  // namespace
 
-std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, const QString& cancelCaption,
-                                                     bool okIsDefault) {
-    const auto buttons = makeOkCancel(dialog, cancelCaption, okIsDefault);
-    QDialogButtonBox* box = addBox(dialog, layout);
+void addOkCancel(QDialogButtonBox* box, const std::pair<QPushButton*, QPushButton*>& buttons, bool okIsDefault) {
     // A box shown without a default button makes its first accept button
     // the default: "OK" that must not take Enter stands in the action role,
     // which keeps its place before the cancel button.
     box->addButton(buttons.first, okIsDefault ? QDialogButtonBox::AcceptRole : QDialogButtonBox::ActionRole);
     box->addButton(buttons.second, QDialogButtonBox::RejectRole);
+}
+}  // namespace
+
+std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, const QString& cancelCaption,
+                                                     bool okIsDefault) {
+    const auto buttons = makeOkCancel(dialog, cancelCaption, okIsDefault);
+    addOkCancel(addBox(dialog, layout), buttons, okIsDefault);
     return buttons;
 }
 
@@ -51,4 +55,12 @@ std::pair<QPushButton*, QPushButton*> AddOkCancelColumn(QWidget* dialog, QBoxLay
     column->addWidget(buttons.first);
     column->addWidget(buttons.second);
     return buttons;
+}
+
+QDialogButtonBox* NewOkCancelBox(QDialog* dialog, const QString& cancelCaption) {
+    auto* box = new QDialogButtonBox(dialog);
+    addOkCancel(box, makeOkCancel(dialog, cancelCaption, true), true);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
 }

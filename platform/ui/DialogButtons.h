@@ -4,6 +4,8 @@
 #include <utility>
 
 class QBoxLayout;
+class QDialog;
+class QDialogButtonBox;
 class QPushButton;
 class QString;
 class QWidget;
@@ -25,3 +27,7 @@ QPushButton* AddOkRow(QWidget* dialog, QBoxLayout* layout);
 // content.
 std::pair<QPushButton*, QPushButton*> AddOkCancelColumn(QWidget* dialog, QBoxLayout* column,
                                                         const QString& cancelCaption);
+
+// The same row as a box to place in any layout, for a dialog that checks
+// nothing: "OK" accepts it and the cancel button rejects it.
+QDialogButtonBox* NewOkCancelBox(QDialog* dialog, const QString& cancelCaption);

@@ -15,6 +15,9 @@
 #include <QHeaderView>
 
 #include "forms/MagCtrls_grid.h"
+#include "forms/RepUnit.h"
+#include "platform/db/DataSet.h"
+#include "platform/report/data/DataSetRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -283,7 +286,8 @@ TEST_F(CrtWizard, ReportIsMadeForTheJournalSelectedInTheMainWindowAtTheClick) {
     int records = -1;
     WhenModal([&](QDialog* d) {
         path = CurMagPath;
-        records = dm->GRQuery->RecordCount();
+        // The report reads the journal through records of its own.
+        records = frDataSets().Find(kJournalRecords)->RecordCount();
         d->close();
     });
     wizard->nxtButton->click();

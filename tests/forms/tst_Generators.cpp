@@ -71,8 +71,9 @@ protected:
         CurMagTable.clear();
         JournalSuite::TearDown();
     }
-    // The wizard's step: the journal's field list in DM.GRQuery.
-    void openFields() { dm->OpenUserQuery(sub, "", true, ""); }
+    // The records a tested form shows: the generators read the journal's
+    // fields from the data module and leave these open as they are.
+    void openFields() { dm->OpenUserQuery(sub, "", false, ""); }
     std::unique_ptr<TUForm> editForm(const QStringList& fields) {
         openFields();
         auto form = std::make_unique<TUForm>();
@@ -97,7 +98,7 @@ TEST_F(Generators, EditFormPlacesLabelAndEditorsFieldBelowField) {
     auto f = editForm({"f2", "date1", "flag"});
     EXPECT_EQ(componentNames(f.get()), (QStringList{"aStyleController", "ScrollBox1", "ULabel1", "UsEdit1", "ULabel2",
                                                     "UsEdit2", "UsTime2", "ULabel3", "UsEdit3"}));
-    EXPECT_FALSE(dm->GRQuery->Active());
+    EXPECT_TRUE(dm->GRQuery->Active());
     EXPECT_EQ(CurFormType, 1);
     auto* style = find<TdxEditStyleController>(f.get(), "aStyleController");
     ASSERT_TRUE(style);
@@ -259,7 +260,7 @@ TEST_F(Generators, ListFormColumnsAndSummaries) {
                      {"", "", ""},
                      {"state", "(MIN=0.00)", "2"}};
     auto f = gridForm(c);
-    EXPECT_FALSE(dm->GRQuery->Active());
+    EXPECT_TRUE(dm->GRQuery->Active());
     EXPECT_EQ(CurFormType, 2);
     EXPECT_EQ(componentNames(f.get()).mid(0, 2), (QStringList{"aStyleController", "UGrid"}));
     auto* g = find<TUGrid>(f.get(), "UGrid");
@@ -318,13 +319,13 @@ TEST_F(Generators, ListFormGridOptionsFollowTheChecks) {
     }
 }
 
-TEST_F(Generators, ListFormFieldChosenTwiceFailsWithTheQueryClosed) {
+TEST_F(Generators, ListFormFieldChosenTwiceFailsLeavingTheRecordsOpen) {
     TFormChoices c;
     c.Fields = {"f2", "f2"};
     openFields();
     TUForm form;
     EXPECT_THROW(BuildGridForm(&form, c), EComponentError);
-    EXPECT_FALSE(dm->GRQuery->Active());
+    EXPECT_TRUE(dm->GRQuery->Active());
 }
 
 TEST_F(Generators, GeneratedFormsStreamAndReadBack) {

@@ -275,6 +275,44 @@ TEST_F(Records, FieldsInOrderWithTheirLookupCompanions) {
     EXPECT_EQ(dm->GRQuery->FindField("S_F2"), nullptr);
 }
 
+
+// Windows learn a journal's fields as plain values, listed as the record
+// query lists them, and the records open in GRQuery (a tested form's) stay
+// where they are, in edit.
+TEST_F(Records, AJournalsFieldsAsTheRecordQueryListsThemLeaveTheRecordsAlone) {
+    db().exec("INSERT INTO coretable (recid, fullpath, comment) VALUES (1, 'J`S`', 'a'), (2, 'J`S`', 'b')");
+    dm->OpenUserQuery(sub, "", false, "");
+    ASSERT_TRUE(dm->GRQuery->Locate("RECID", 2));
+    dm->GRQuery->Edit();
+    field("comment")->SetAsString("typed");
+
+    const TJournalFields fields = dm->JournalFields(sub);
+    QStringList names;
+    for (const TJournalField& f : fields) names << f.Name;
+    EXPECT_EQ(names, fieldNames(dm->GRQuery));
+    for (const TJournalField& f : fields) {
+        TField* open = field(qPrintable(f.Name));
+        EXPECT_EQ(f.DataType, open->DataType()) << qPrintable(f.Name);
+        EXPECT_EQ(f.Size, open->DataSize()) << qPrintable(f.Name);
+        EXPECT_EQ(f.Caption, open->DisplayLabel()) << qPrintable(f.Name);
+        EXPECT_EQ(f.Lookup, open->Lookup()) << qPrintable(f.Name);
+    }
+    EXPECT_EQ(FindJournalField(fields, "STATE")->Caption, "Состояние");
+    EXPECT_TRUE(FindJournalField(fields, "s_f1")->Lookup);
+    EXPECT_EQ(FindJournalField(fields, "nothing"), nullptr);
+    EXPECT_TRUE(HasLookupCompanion(fields, "state"));
+    EXPECT_TRUE(HasLookupCompanion(fields, "f1"));
+    EXPECT_FALSE(HasLookupCompanion(fields, "f2"));
+    EXPECT_FALSE(HasLookupCompanion(fields, "OBJECT"));  // its companion stands in its place
+
+    EXPECT_EQ(dm->GRQuery->State(), dsEdit);
+    EXPECT_EQ(field("RECID")->AsInteger(), 2);
+    EXPECT_EQ(field("comment")->AsString(), "typed");
+    // A journal without a column table: the core columns and the companions.
+    const TJournalFields plain = dm->JournalFields(other);
+    EXPECT_EQ(FindJournalField(plain, "f1"), nullptr);
+    EXPECT_NE(FindJournalField(plain, "E_OBJECT"), nullptr);
+}
 TEST_F(Records, SavingANewRecordNumbersLogsAndStoresBothRows) {
     db().exec("INSERT INTO coretable (recid, fullpath) VALUES (7, 'JX`')");
     db().exec("INSERT INTO nextnums VALUES ('J`', 'num', 5), ('J`', 'f1', 0), ('J`', 'gone', 3), ('JX`', 'num', 9)");

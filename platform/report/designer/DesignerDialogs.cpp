@@ -28,17 +28,12 @@
 #include "platform/report/model/Dictionary.h"
 #include "platform/report/model/Views.h"
 #include "platform/report/render/PagePainter.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
-QDialogButtonBox* okCancel(QDialog* d) {
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return box;
-}
+QDialogButtonBox* okCancel(QDialog* d) { return NewOkCancelBox(d, QStringLiteral("Отмена")); }
 
 QSpinBox* spin(QWidget* parent, int min, int max, int value) {
     auto* s = new QSpinBox(parent);

@@ -1,4 +1,4 @@
-// String lists and collections as the Parts use them.
+// String lists and collections as the tool uses them.
 #include <gtest/gtest.h>
 
 #include "tests/platform/classes/FixtureClasses.h"
