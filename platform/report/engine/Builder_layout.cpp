@@ -1,4 +1,5 @@
-// Pass 1 of the builder: pages, bands and the texts of their objects.
+// The layout of a pass: pages, bands and the texts of their objects (each
+// pass lays the whole report out again until the page count holds).
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -92,11 +93,18 @@ void TfrReportBuilder::newPage(Band* title) {
     p_->pageHasBody = false;
     p_->columnHeaderDone = false;
     if (title) printBand(title);
-    if (p_->furniture && p_->page->pageHeader) printBand(p_->page->pageHeader);
-    if (p_->dataRunning && p_->page->columnHeader) {
-        printBand(p_->page->columnHeader);
-        p_->columnHeaderDone = true;
+    p_->opening = true;
+    try {
+        if (p_->furniture && p_->page->pageHeader) printBand(p_->page->pageHeader);
+        if (p_->dataRunning && p_->page->columnHeader) {
+            printBand(p_->page->columnHeader);
+            p_->columnHeaderDone = true;
+        }
+    } catch (...) {
+        p_->opening = false;
+        throw;
     }
+    p_->opening = false;
     p_->columnTop = p_->y;
     p_->pageHasBody = false;
 }
@@ -226,7 +234,8 @@ void TfrReportBuilder::placeBand(Band* b, Band* root) {
         accumulate(b);
     };
     std::vector<TfrPreparedObject> objects;
-    if (place != Place::Fixed && b->band->StartNewPage && p_->pageHasBody) {
+    const bool mayBreak = place != Place::Fixed && !p_->opening;
+    if (mayBreak && b->band->StartNewPage && p_->pageHasBody) {
         endPage();
         newPage();
     }
@@ -236,7 +245,7 @@ void TfrReportBuilder::placeBand(Band* b, Band* root) {
         int limit = p_->bottom;
         if (p_->furniture) limit -= chainHeight(p_->page->pageFooter);
         if (p_->dataRunning) limit -= chainHeight(p_->page->columnFooter);
-        if (p_->y + h > limit && p_->pageHasBody) {
+        if (mayBreak && p_->y + h > limit && p_->pageHasBody) {
             if (row)
                 for (size_t i = 0; i < before.size(); ++i) p_->totals[b->rowTotals[i]] = before[i];
             if (columnar && p_->column + 1 < p_->columns) {
