@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 FormatSettings& Formats() {
     static FormatSettings settings;
@@ -11,77 +12,117 @@ FormatSettings& Formats() {
 namespace {
 QString pad(int v, int width) { return QString::number(v).rightJustified(width, u'0'); }
 
-// Counts how many times the (case-insensitive) letter repeats from i.
-int runLength(const QString& f, int i) {
-    const QChar c = f[i].toLower();
-    int n = 0;
-    while (i + n < f.size() && f[i + n].toLower() == c) ++n;
-    return n;
-}
+thread_local qint64 g_formatRead = 0;
+
+// One pass over a format. A run of one letter ("dddd", "cccc") is measured
+// once, at its start, and then taken in the pieces its letter reads.
+class DateFormatter {
+public:
+    DateFormatter(const QString& format, const QDateTime& value, qsizetype maxLength, QString& out)
+        : f_(format), value_(value), max_(maxLength), out_(out) {}
+
+    bool run() {
+        const FormatSettings& fs = Formats();
+        const QDate d = value_.date();
+        const QTime t = value_.time();
+        bool lastWasHour = false;
+        qsizetype runEnd = 0;   // end of the run of one letter that i lies in
+        for (qsizetype i = 0; i < f_.size();) {
+            const QChar c = f_[i];
+            const QChar lc = c.toLower();
+            if (c == u'"' || c == u'\'') {
+                const qsizetype end = f_.indexOf(c, i + 1);
+                const qsizetype stop = end < 0 ? f_.size() : end;
+                g_formatRead += stop + 1 - i;
+                if (!put(QStringView(f_).mid(i + 1, stop - i - 1))) return false;
+                i = stop + 1;
+                continue;
+            }
+            if (i >= runEnd) {
+                runEnd = i + 1;
+                while (runEnd < f_.size() && f_[runEnd].toLower() == lc) ++runEnd;
+                g_formatRead += runEnd - i;
+            }
+            const qsizetype n = runEnd - i;
+            bool ok = true;
+            if (lc == u'c') {
+                ok = put(shortDateTime());
+                i += 1;
+            } else if (lc == u'd') {
+                ok = put(n >= 2 ? pad(d.day(), 2) : QString::number(d.day()));
+                i += qMin<qsizetype>(n, 2);
+            } else if (lc == u'y') {
+                ok = put(n >= 3 ? pad(d.year(), 4) : pad(d.year() % 100, 2));
+                i += n;
+            } else if (lc == u'm') {
+                // "m" right after an hour means minutes, as in the class library.
+                const int v = lastWasHour ? t.minute() : d.month();
+                ok = put(n >= 2 ? pad(v, 2) : QString::number(v));
+                i += qMin<qsizetype>(n, 2);
+                lastWasHour = false;
+            } else if (lc == u'h') {
+                ok = put(n >= 2 ? pad(t.hour(), 2) : QString::number(t.hour()));
+                i += qMin<qsizetype>(n, 2);
+                lastWasHour = true;
+            } else if (lc == u'n') {
+                ok = put(n >= 2 ? pad(t.minute(), 2) : QString::number(t.minute()));
+                i += qMin<qsizetype>(n, 2);
+            } else if (lc == u's') {
+                ok = put(n >= 2 ? pad(t.second(), 2) : QString::number(t.second()));
+                i += qMin<qsizetype>(n, 2);
+            } else if (lc == u'z') {
+                ok = put(n >= 3 ? pad(t.msec(), 3) : QString::number(t.msec()));
+                i += n >= 3 ? 3 : 1;
+            } else {
+                ok = put(c == u'/' ? fs.DateSeparator : c == u':' ? fs.TimeSeparator : c);
+                i += 1;
+            }
+            if (!ok) return false;
+            if (lc == u'd' || lc == u'y' || lc == u'n' || lc == u's' || lc == u'z' || lc == u'c') lastWasHour = false;
+        }
+        return true;
+    }
+
+private:
+    bool put(QStringView part) {
+        if (part.size() > max_ - out_.size()) return false;
+        out_ += part;
+        return true;
+    }
+    bool put(QChar c) { return put(QStringView(&c, 1)); }
+
+    // What "c" stands for, made at its first use.
+    const QString& shortDateTime() {
+        if (!haveC_) {
+            const FormatSettings& fs = Formats();
+            c_ = FormatDateTime(fs.ShortDateFormat, value_);
+            if (value_.time() != QTime(0, 0)) c_ += u' ' + FormatDateTime(fs.LongTimeFormat, value_);
+            haveC_ = true;
+        }
+        return c_;
+    }
+
+    const QString& f_;
+    const QDateTime& value_;
+    const qsizetype max_;
+    QString& out_;
+    QString c_;
+    bool haveC_ = false;
+};
 }  // namespace
 
+bool FormatDateTimeWithin(const QString& format, const QDateTime& value, qsizetype maxLength, QString& out) {
+    out.clear();
+    return DateFormatter(format, value, maxLength, out).run();
+}
+
 QString FormatDateTime(const QString& format, const QDateTime& value) {
-    const FormatSettings& fs = Formats();
-    const QDate d = value.date();
-    const QTime t = value.time();
     QString out;
-    bool lastWasHour = false;
-    for (int i = 0; i < format.size();) {
-        const QChar c = format[i];
-        const QChar lc = c.toLower();
-        if (c == u'"' || c == u'\'') {
-            const int end = format.indexOf(c, i + 1);
-            const int stop = end < 0 ? format.size() : end;
-            out += format.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        const int n = runLength(format, i);
-        if (lc == u'c') {
-            out += FormatDateTime(fs.ShortDateFormat, value);
-            if (t != QTime(0, 0)) out += u' ' + FormatDateTime(fs.LongTimeFormat, value);
-            i += 1;
-        } else if (lc == u'd') {
-            out += n >= 2 ? pad(d.day(), 2) : QString::number(d.day());
-            i += qMin(n, 2);
-        } else if (lc == u'y') {
-            out += n >= 3 ? pad(d.year(), 4) : pad(d.year() % 100, 2);
-            i += n;
-        } else if (lc == u'm') {
-            // "m" right after an hour means minutes, as in the class library.
-            const int v = lastWasHour ? t.minute() : d.month();
-            out += n >= 2 ? pad(v, 2) : QString::number(v);
-            i += qMin(n, 2);
-            lastWasHour = false;
-            continue;
-        } else if (lc == u'h') {
-            out += n >= 2 ? pad(t.hour(), 2) : QString::number(t.hour());
-            i += qMin(n, 2);
-            lastWasHour = true;
-            continue;
-        } else if (lc == u'n') {
-            out += n >= 2 ? pad(t.minute(), 2) : QString::number(t.minute());
-            i += qMin(n, 2);
-        } else if (lc == u's') {
-            out += n >= 2 ? pad(t.second(), 2) : QString::number(t.second());
-            i += qMin(n, 2);
-        } else if (lc == u'z') {
-            out += n >= 3 ? pad(t.msec(), 3) : QString::number(t.msec());
-            i += n >= 3 ? 3 : 1;
-        } else if (c == u'/') {
-            out += fs.DateSeparator;
-            i += 1;
-        } else if (c == u':') {
-            out += fs.TimeSeparator;
-            i += 1;
-        } else {
-            out += c;
-            i += 1;
-        }
-        if (lc == u'd' || lc == u'y' || lc == u'n' || lc == u's' || lc == u'z' || lc == u'c') lastWasHour = false;
-    }
+    FormatDateTimeWithin(format, value, std::numeric_limits<qsizetype>::max(), out);
     return out;
 }
+
+qint64 FormatCharactersRead() { return g_formatRead; }
 
 QString DateToStr(const QDate& d) {
     return FormatDateTime(Formats().ShortDateFormat, QDateTime(d, QTime(0, 0)));

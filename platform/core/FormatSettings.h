@@ -21,8 +21,15 @@ FormatSettings& Formats();
 
 // FormatDateTime with the class library's specifiers ("c" gives the short
 // date and, when the time is not midnight, the long time; text in quotes is
-// copied).
+// copied). Each character of the format is read once, so the cost follows
+// the format's length and the result's.
 QString FormatDateTime(const QString& format, const QDateTime& value);
+// The same held to maxLength characters: false, with out as far as it got,
+// when the result would be longer (nothing past the bound is built).
+bool FormatDateTimeWithin(const QString& format, const QDateTime& value, qsizetype maxLength, QString& out);
+// Characters of formats FormatDateTime has read on this thread, for tests
+// of its cost.
+qint64 FormatCharactersRead();
 QString DateToStr(const QDate& d);
 QString TimeToStr(const QTime& t);
 QString DateTimeToStr(const QDateTime& dt);  // time left out at midnight

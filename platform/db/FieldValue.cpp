@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -337,7 +337,7 @@ QString formatSection(const QString& section, double value, bool withSign) {
     if (p >= 0) { intDigits = digits.left(p); fracDigits = digits.mid(p + 1); }
     while (fracDigits.size() > minFrac && fracDigits.endsWith(u'0')) fracDigits.chop(1);
     if (intDigits == u"0" && minInt == 0) intDigits.clear();
-    while (intDigits.size() < minInt) intDigits.prepend(u'0');
+    if (intDigits.size() < minInt) intDigits.prepend(QString(minInt - intDigits.size(), u'0'));
     if (grouping && intDigits.size() > 3) {
         QString g;
         int n = int(intDigits.size());
@@ -350,7 +350,7 @@ QString formatSection(const QString& section, double value, bool withSign) {
     QString body = intDigits;
     if (!fracDigits.isEmpty()) body += Formats().DecimalSeparator + fracDigits;
     if (body.isEmpty()) body = QStringLiteral("0");
-    bool allZero = QString(body).remove(QRegularExpression(QStringLiteral("[^1-9]"))).isEmpty();
+    const bool allZero = std::none_of(body.begin(), body.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return (withSign && negative && !allZero ? QStringLiteral("-") : QString()) + prefix + body + suffix;
 }
 }  // namespace

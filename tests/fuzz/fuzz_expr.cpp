@@ -1,7 +1,9 @@
 // Report expressions from arbitrary bytes (UTF-8 text): parsed, bound to a
-// small memory data set and a few variables, then evaluated, and as memo
-// text split into its bracketed parts. Any outcome but a clean value or an
-// EReportError is a fault.
+// small memory data set and a few variables, then evaluated, as memo text
+// split into its bracketed parts, and as a memo's display format for a
+// date and a number. Any outcome but a clean value or an EReportError is a
+// fault.
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         for (const frx::MemoSegment& s : frx::SplitMemo(text)) (void)s.text.size();
+    } catch (const EReportError&) {
+    }
+    try {
+        (void)frx::ValueToText(QDateTime(QDate(2024, 3, 5), QTime(10, 7, 9, 12)), text);
+        (void)frx::ValueToText(-1234.5, text);
     } catch (const EReportError&) {
     }
     return 0;

@@ -192,12 +192,18 @@ void masterDetailReport(TfrReport& r) {
               QStringLiteral("Вторая страница, [PAGE#]"));
 }
 
+// Variables v1 = v2 + v2, ..., the last one `last`.
+void doubling(TfrReport& r, int levels, const QString& last) {
+    for (int i = 1; i < levels; ++i)
+        r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
+    r.Dictionary()->Variables.Add(QStringLiteral("v%1=%2").arg(levels).arg(last));
+}
+
 // Thirty variables, each using the next twice (v1 = v2 + v2, ..., v30 = 1):
 // a build computes each once per record, where computing them at every use
 // took minutes.
 void doublingReport(TfrReport& r) {
-    for (int i = 1; i < 30; ++i) r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
-    r.Dictionary()->Variables.Add(QStringLiteral("v30=1"));
+    doubling(r, 30, QStringLiteral("1"));
     TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
     rpt::memo(md, QStringLiteral("Doubled"), QStringLiteral("[v1]"));
 }
@@ -206,8 +212,7 @@ void doublingReport(TfrReport& r) {
 // at the bound of a text, naming the variable, where it once built texts of
 // gigabytes.
 void doublingTextReport(TfrReport& r) {
-    for (int i = 1; i < 30; ++i) r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
-    r.Dictionary()->Variables.Add(QStringLiteral("v30='x'"));
+    doubling(r, 30, QStringLiteral("'x'"));
     TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
     rpt::memo(md, QStringLiteral("Length"), QStringLiteral("[LENGTH(v1)]"));
 }
@@ -219,6 +224,33 @@ void longJoinReport(TfrReport& r) {
     TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
     rpt::memo(md, QStringLiteral("Length"),
               QStringLiteral("[LENGTH(%1)]").arg(QStringList(1000, QStringLiteral("v")).join(QStringLiteral(" + "))));
+}
+
+// A date format of 2^20 letters "c", made by doubling: stopped at the
+// bound of a text, where reading the format took hours.
+void formatLettersReport(TfrReport& r) {
+    doubling(r, 21, QStringLiteral("'c'"));
+    TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
+    rpt::memo(md, QStringLiteral("Formatted"), QStringLiteral("[FORMATDATETIME(v1, DATECREATE)]"));
+}
+
+// Display formats of long runs of one letter on a date (the year's run
+// gives four digits however long), and one of mixed runs.
+void displayFormatLettersReport(TfrReport& r) {
+    TfrBand* md = band(rpt::page(r), QStringLiteral("MasterData"), btMasterData, 0, 20, reportfuzz::kRecords);
+    rpt::memo(md, QStringLiteral("Letters"), QStringLiteral("[DATECREATE]"))->DisplayFormat =
+        QString(20, u'c') + QString(400, u'y');
+    rpt::memo(md, QStringLiteral("Runs"), QStringLiteral("[DATECREATE]"), 200)->DisplayFormat =
+        QStringLiteral("dddd mmmm yyyy hhhh nnnn ssss zzzz '\"' \"'\" ").repeated(4);
+}
+
+// Text functions over a text at the bound, one a search for a long needle
+// that once took the product of the two lengths.
+void textTermsReport(TfrReport& r) {
+    doubling(r, 21, QStringLiteral("'x'"));
+    rpt::memo(band(rpt::page(r), QStringLiteral("Title"), btReportTitle, 0, 20), QStringLiteral("Terms"),
+              QStringLiteral("[LENGTH(UPPERCASE(v1)) + LENGTH(LOWERCASE(v1)) + LENGTH(TRIM(v1)) + "
+                             "POS('y' + COPY(v1, 1, 524287), v1) + POS(COPY(v1, 1, 524288), v1) + POS('xy', v1)]"));
 }
 
 // Reports the builder refuses: a band that is its own child's child, and
@@ -320,6 +352,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("tall_text"), tallTextReport, false},
         {QStringLiteral("doubling_text"), doublingTextReport, false},
         {QStringLiteral("long_join"), longJoinReport, false},
+        {QStringLiteral("format_letters"), formatLettersReport, false},
+        {QStringLiteral("display_format_letters"), displayFormatLettersReport, true},
+        {QStringLiteral("text_terms"), textTermsReport, true},
     };
     for (const Seed& seed : reports) {
         TfrReport report;

@@ -303,6 +303,10 @@ QVariant TfrReportBuilder::AggregateValue(int slot) {
     return QVariant();
 }
 
+void TfrReportBuilder::Poll() {
+    if (OnProgress) OnProgress(p_ ? qMax(0, int(p_->out.Pages.size()) - 1) : 0);
+}
+
 void TfrReportBuilder::accumulate(Band* dataBand) {
     for (size_t slot : dataBand->rowTotals) {
         const Aggregate& def = s_->aggs[slot];

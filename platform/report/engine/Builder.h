@@ -55,8 +55,9 @@ public:
     void Build(TfrPreparedReport& out);
 
     // Called after each page with the pages finished so far in this pass,
-    // and before each record of a data band with the same count. What it
-    // raises (EReportCancelled) ends the build; out stays as it was.
+    // before each record of a data band, and now and then while an
+    // expression evaluates (Poll), with the same count. What it raises
+    // (EReportCancelled) ends the build; out stays as it was.
     std::function<void(int pages)> OnProgress;
 
     // --- TfrExprContext --------------------------------------------------------
@@ -65,6 +66,7 @@ public:
     QVariant VariableValue(int id) override;
     int RegisterAggregate(frx::Node* node) override;
     QVariant AggregateValue(int slot) override;
+    void Poll() override;
 
     // How many times the text of each dictionary variable (by its index in
     // the dictionary) was evaluated while building: a variable is computed

@@ -352,19 +352,22 @@ void TfrReportBuilder::fillText(const Object& o, size_t index, TfrPreparedObject
 
 QString TfrReportBuilder::segmentText(const Object& o, const Segment& seg, TfrPreparedObject& p) {
     QVariant v;
+    QString text;
+    // A field shows its display text (its own format); memos and other
+    // blobs show their content.
+    const TField* f = nullptr;
     try {
         v = frx::Eval(seg.node.get(), *this);
+        f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
+        text = f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
     } catch (const EReportError& e) {
         objectError(o.view->Name(), seg.text, e.message());
     }
-    // A field shows its display text (its own format); memos and other
-    // blobs show their content.
-    const TField* f = seg.bareField && o.format.isEmpty() ? seg.node->field : nullptr;
     if (o.singleValue && (frx::IsNumber(v) || frx::IsDate(v))) {
         p.Value = v;
         p.Format = f ? f->DisplayFormat : o.format;
     }
-    return f && !f->IsBlob() ? f->DisplayText() : frx::ValueToText(v, o.format);
+    return text;
 }
 
 int TfrReportBuilder::textGrowth(const Object& o, const QString& text) {

@@ -3,11 +3,16 @@
 #include "platform/core/FormatSettings.h"
 
 namespace {
-int runLength(const QString& s, int i) {
-    const QChar c = s[i].toLower();
-    int n = 1;
-    while (i + n < s.size() && s[i + n].toLower() == c) ++n;
-    return n;
+// The length of the run of one letter from i on. A run is measured once,
+// at its start (runEnd keeps where it ends), so a long run costs its
+// length, not its square.
+int runLength(const QString& s, int i, int& runEnd) {
+    if (i >= runEnd) {
+        const QChar c = s[i].toLower();
+        runEnd = i + 1;
+        while (runEnd < s.size() && s[runEnd].toLower() == c) ++runEnd;
+    }
+    return runEnd - i;
 }
 
 // Appends literal text as one quoted run (merged with a run just before).
@@ -56,6 +61,7 @@ QString ExcelDateFormat(const QString& format, bool withTime) {
         return ExcelDateFormat(fs.ShortDateFormat, false) +
                (withTime ? u' ' + ExcelDateFormat(fs.LongTimeFormat, false) : QString());
     QString out;
+    int runEnd = 0;
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
         const QChar lc = c.toLower();
@@ -63,7 +69,7 @@ QString ExcelDateFormat(const QString& format, bool withTime) {
             i = quoted(out, format, i);
             continue;
         }
-        const int n = runLength(format, i);
+        const int n = runLength(format, i, runEnd);
         // The same runs FormatDateTime takes, in the spreadsheet's letters
         // ("n" for minutes becomes "m", which follows an hour there too).
         if (lc == u'c') {

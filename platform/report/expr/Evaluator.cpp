@@ -22,6 +22,8 @@ int TfrExprContext::RegisterAggregate(frx::Node* node) {
 
 QVariant TfrExprContext::AggregateValue(int) { return QVariant(); }
 
+void TfrExprContext::Poll() {}
+
 ETextTooLong::ETextTooLong(int pos, const QString& variable)
     : EExprError(variable.isEmpty() ? QStringLiteral("Текст длиннее %1 знаков").arg(TfrPreparedReport::MaxTextLength)
                                     : QStringLiteral("Переменная %1: текст длиннее %2 знаков")
@@ -35,6 +37,8 @@ namespace {
 
 // The contexts of the evaluations in progress, innermost last.
 thread_local std::vector<TfrExprContext*> g_contexts;
+// Work since the last Poll.
+thread_local qint64 g_work = 0;
 
 // Expressions evaluate inside expressions (variables, library functions),
 // each nesting as deep as the parser allows: together they may take this
@@ -170,6 +174,7 @@ const QVariant& checkedText(const QVariant& v, int pos) {
 // copies of the growing left side cost the square of the result.
 void joinText(QString& text, const QString& part, int pos, TfrExprContext& ctx) {
     CheckTextLength(qint64(text.size()) + part.size(), pos);
+    Work(part.size());
     const qsizetype before = text.size();
     const QChar* at = text.constData();
     text += part;
@@ -264,9 +269,14 @@ QVariant evalCall(const Node* n, TfrExprContext& ctx) {
     }
     QVariantList args;
     args.reserve(int(n->args.size()));
-    for (const NodePtr& a : n->args) args.append(evalNode(a.get(), ctx));
+    for (const NodePtr& a : n->args) {
+        args.append(evalNode(a.get(), ctx));
+        if (args.back().typeId() == QMetaType::QString) Work(args.back().toString().size());
+    }
     try {
-        return checkedText(BuiltinAt(n->builtin).eval(args), n->pos);
+        const QVariant result = checkedText(BuiltinAt(n->builtin).eval(args), n->pos);
+        if (result.typeId() == QMetaType::QString) Work(result.toString().size());
+        return result;
     } catch (const ETextTooLong& e) {
         if (e.pos() >= 0) throw;
         throw ETextTooLong(n->pos, e.variable());
@@ -277,6 +287,7 @@ QVariant evalCall(const Node* n, TfrExprContext& ctx) {
 }
 
 QVariant evalNode(const Node* n, TfrExprContext& ctx) {
+    Work(NodeWork);
     const std::uintptr_t here = stackHere();
     if (here < g_stackBase && g_stackBase - here > kMaxEvalStack)
         throw EExprError(QStringLiteral("Слишком глубокая вложенность выражений"), n->pos);
@@ -505,6 +516,21 @@ bool ToBool(const QVariant& v) {
 
 QString ToText(const QVariant& v) { return ValueToText(v, QString()); }
 
+void Work(qint64 characters) {
+    g_work += characters;
+    if (g_work < PollWork) return;
+    g_work = 0;
+    if (!g_contexts.empty()) g_contexts.back()->Poll();
+}
+
+QString FormatDateText(const QString& format, const QDateTime& value) {
+    QString out;
+    const bool whole = FormatDateTimeWithin(format, value, TfrPreparedReport::MaxTextLength, out);
+    Work(format.size() + out.size());
+    if (!whole) throw ETextTooLong();
+    return out;
+}
+
 void CheckTextLength(qint64 length, int pos) {
     if (length > TfrPreparedReport::MaxTextLength) throw ETextTooLong(pos);
 }
@@ -520,12 +546,12 @@ QString ValueToText(const QVariant& v, const QString& format) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QString: return v.toString();
     case QMetaType::QDate:
-        return format.isEmpty() ? DateToStr(v.toDate()) : FormatDateTime(format, QDateTime(v.toDate(), QTime(0, 0)));
+        return format.isEmpty() ? DateToStr(v.toDate()) : FormatDateText(format, QDateTime(v.toDate(), QTime(0, 0)));
     case QMetaType::QDateTime:
-        return format.isEmpty() ? DateTimeToStr(v.toDateTime()) : FormatDateTime(format, v.toDateTime());
+        return format.isEmpty() ? DateTimeToStr(v.toDateTime()) : FormatDateText(format, v.toDateTime());
     case QMetaType::QTime:
         return format.isEmpty() ? TimeToStr(v.toTime())
-                                : FormatDateTime(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
+                                : FormatDateText(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
     default: break;
     }
     if (IsNumber(v)) {

@@ -2,6 +2,7 @@
 // Binding and evaluating expression trees. A context (the report builder's,
 // or a test's) resolves data sets, variables and aggregates; values are
 // variants: null, bool, qint64 or double, QString, QDate/QDateTime/QTime.
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,11 @@ public:
     virtual int RegisterAggregate(frx::Node* node);
     virtual QVariant AggregateValue(int slot);
 
+    // Called now and then while an expression evaluates (see frx::Work),
+    // so that a long evaluation can show how the work goes on; what it
+    // raises ends the evaluation.
+    virtual void Poll();
+
     // Parsed and bound expressions by text, for frParser.Calc.
     QHash<std::pair<QString, const void*>, std::shared_ptr<frx::Node>> CalcCache;
     // Characters copied into the texts that "+" joins, reallocations
@@ -62,8 +68,19 @@ qint64 TruncToInteger(const QVariant& v, int pos = -1);
 bool ToBool(const QVariant& v);
 QString ToText(const QVariant& v);
 // A value as a report shows it: numbers and dates in the display format
-// when one is given (FormatFloat and FormatDateTime specifiers).
+// when one is given (FormatFloat and FormatDateTime specifiers). A date
+// format that would make a text past the bound raises ETextTooLong.
 QString ValueToText(const QVariant& v, const QString& displayFormat);
+// FormatDateTime held to the bound of a text: ETextTooLong instead of a
+// longer result, raised before it is built.
+QString FormatDateText(const QString& format, const QDateTime& value);
+// Work done by the evaluation in progress, in characters of text walked (a
+// node evaluated counts as NodeWork of them). Every PollWork of it calls
+// the Poll of the innermost context, so that no single step runs long
+// without it; functions that walk long texts say their work as they go.
+constexpr qint64 NodeWork = 64;
+constexpr qint64 PollWork = qint64(1) << 16;
+void Work(qint64 characters);
 // Raises ETextTooLong (at pos) for a text of more than
 // TfrPreparedReport::MaxTextLength characters; functions that build texts
 // ask before they build one.

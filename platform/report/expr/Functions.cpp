@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/FormatSettings.h"
 #include "platform/db/FieldValue.h"
@@ -34,7 +35,7 @@ QVariant fnFormatDateTime(const QVariantList& a) {
     else if (frx::IsNumber(v)) dt = dbvalue::FromDayNumber(v.toDouble());
     else dt = StrToDateTime(ToText(v));
     if (!dt.isValid()) throw EExprError(QStringLiteral("Значение '%1' не является датой").arg(ToText(v)));
-    return FormatDateTime(ToText(a[0]), dt);
+    return frx::FormatDateText(ToText(a[0]), dt);
 }
 QVariant fnFormatFloat(const QVariantList& a) { return dbvalue::FormatFloat(ToText(a[0]), ToNumber(a[1])); }
 QVariant fnStr(const QVariantList& a) { return ToText(a[0]); }
@@ -98,10 +99,64 @@ QVariant fnCopy(const QVariantList& a) {
     const qint64 start = std::max<qint64>(from, 1) - 1;
     return s.mid(start, count);
 }
-QVariant fnPos(const QVariantList& a) { return qint64(ToText(a[1]).indexOf(ToText(a[0])) + 1); }
+// Long texts are walked in pieces of this many characters, the work said
+// after each.
+constexpr qsizetype kPiece = 1 << 15;
+
+// Where needle first starts in text, -1 when nowhere; an empty needle is
+// found at 0. Short needles go to the library's search piece by piece;
+// longer ones, where that search can take the product of the two lengths,
+// to a search that reads each character of the text a bounded number of
+// times (Knuth, Morris and Pratt).
+qsizetype findText(const QString& needle, const QString& text) {
+    const qsizetype m = needle.size(), n = text.size();
+    if (m == 0) return 0;
+    if (m > n) return -1;
+    if (m <= 16) {
+        for (qsizetype from = 0; from <= n - m; from += kPiece) {
+            const qsizetype reach = std::min(n, from + kPiece + m - 1);
+            const qsizetype at = QStringView(text).mid(from, reach - from).indexOf(QStringView(needle));
+            frx::Work(reach - from);
+            if (at >= 0) return from + at;
+        }
+        return -1;
+    }
+    // border[i]: the longest proper border of needle[0..i].
+    std::vector<qsizetype> border(size_t(m), 0);
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && needle[i] != needle[k]) k = border[size_t(k - 1)];
+        if (needle[i] == needle[k]) ++k;
+        border[size_t(i)] = k;
+        if ((i + 1) % kPiece == 0) frx::Work(kPiece);
+    }
+    for (qsizetype i = 0, k = 0; i < n; ++i) {
+        while (k > 0 && text[i] != needle[k]) k = border[size_t(k - 1)];
+        if (text[i] == needle[k] && ++k == m) return i - m + 1;
+        if ((i + 1) % kPiece == 0) frx::Work(kPiece);
+    }
+    return -1;
+}
+
+// Upper or lower case, piece by piece (a surrogate pair kept whole); the
+// result is held to the bound as it grows, since a letter may become two.
+QString changeCase(const QString& s, bool upper) {
+    QString out;
+    for (qsizetype i = 0; i < s.size();) {
+        qsizetype n = std::min(kPiece, s.size() - i);
+        if (i + n < s.size() && s[i + n - 1].isHighSurrogate()) --n;
+        QString piece(s.constData() + i, n);
+        piece = upper ? std::move(piece).toUpper() : std::move(piece).toLower();
+        frx::AppendText(out, piece);
+        frx::Work(n);
+        i += n;
+    }
+    return out;
+}
+
+QVariant fnPos(const QVariantList& a) { return qint64(findText(ToText(a[0]), ToText(a[1])) + 1); }
 QVariant fnLength(const QVariantList& a) { return qint64(ToText(a[0]).size()); }
-QVariant fnUpper(const QVariantList& a) { return ToText(a[0]).toUpper(); }
-QVariant fnLower(const QVariantList& a) { return ToText(a[0]).toLower(); }
+QVariant fnUpper(const QVariantList& a) { return changeCase(ToText(a[0]), true); }
+QVariant fnLower(const QVariantList& a) { return changeCase(ToText(a[0]), false); }
 QVariant fnTrim(const QVariantList& a) { return ToText(a[0]).trimmed(); }
 QVariant fnStrToDate(const QVariantList& a) {
     const QDate d = StrToDate(ToText(a[0]));

@@ -6,6 +6,8 @@
 #include "platform/core/Trace.h"
 
 #include <QTemporaryDir>
+#include <limits>
+#include <string>
 
 TEST(FormatSettings, RussianDefaultsRegardlessOfTheHost) {
     const QDateTime dt(QDate(2024, 3, 7), QTime(9, 5, 4, 12));
@@ -16,6 +18,48 @@ TEST(FormatSettings, RussianDefaultsRegardlessOfTheHost) {
     EXPECT_EQ(FormatDateTime("dd/mm/yy hh:nn:ss.zzz", dt), "07.03.24 09:05:04.012");
     EXPECT_EQ(FormatDateTime("hh:mm", dt), "09:05");
     EXPECT_EQ(FormatDateTime("'Дата:' d.m.yyyy", dt), "Дата: 7.3.2024");
+}
+
+// A format is read once whatever its runs of letters, and its result is
+// held to the length asked for before it is built.
+TEST(FormatSettings, FormatDateTimeReadsItsFormatOnceAndStopsAtTheBound) {
+    const QDateTime dt(QDate(2024, 3, 7), QTime(9, 5, 4, 12));
+    const QString c = QStringLiteral("07.03.2024 9:05:04");
+    const qsizetype unbounded = std::numeric_limits<qsizetype>::max();
+    const struct {
+        QString format;
+        qsizetype max;
+        QString result;   // a null text: stopped at max
+    } cases[] = {
+        {QString(32768, u'c'), unbounded, c.repeated(32768)},
+        {QString(1048576, u'c'), unbounded, c.repeated(1048576)},
+        {QString(1048576, u'c'), 1048576, QString()},
+        {QString(32768, u'C'), 18 * 32768, c.repeated(32768)},
+        {QString(32769, u'd'), unbounded, QStringLiteral("07").repeated(16384) + u'7'},
+        {QString(32767, u'z'), unbounded, QStringLiteral("012").repeated(10922) + QStringLiteral("12")},
+        {QString(32768, u'y'), unbounded, QStringLiteral("2024")},
+        {QStringLiteral("hm").repeated(16384), unbounded, QStringLiteral("95").repeated(16384)},
+        {u'"' + QString(65536, u'd') + u'"', unbounded, QString(65536, u'd')},
+        {u'\'' + QString(65536, u'd'), unbounded, QString(65536, u'd')},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.format.left(4).toStdString() + " x" + std::to_string(t.format.size()));
+        const qint64 before = FormatCharactersRead();
+        QString out;
+        const bool whole = FormatDateTimeWithin(t.format, dt, t.max, out);
+        // Each character once (the closing quote an unclosed text lacks
+        // counted as read), and the settings' formats once for "c".
+        const qsizetype settings = Formats().ShortDateFormat.size() + Formats().LongTimeFormat.size();
+        EXPECT_LE(FormatCharactersRead() - before, t.format.size() + 1 + settings);
+        EXPECT_EQ(whole, !t.result.isNull());
+        if (whole) {
+            EXPECT_TRUE(out == t.result) << out.size() << " characters, " << t.result.size() << " expected";
+        } else {
+            EXPECT_LE(out.size(), t.max);
+            EXPECT_TRUE(out == c.repeated(t.max / c.size()));
+        }
+    }
+    EXPECT_EQ(FormatDateTime(QString(32768, u'c'), dt).size(), 32768 * c.size());
 }
 
 TEST(FormatSettings, ParsesWhatItWrites) {

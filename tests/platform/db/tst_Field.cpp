@@ -110,6 +110,8 @@ TEST(Field, TextAndDisplayText) {
         {ftFloat, -0.5, "0.0", "-0,5", "-0,5"},
         {ftCurrency, 3.0, "0.00 'руб.'", "3", QStringLiteral("3,00 руб.")},
         {ftInteger, 7, "000", "7", "007"},
+        {ftInteger, 7, QString(100000, u'0'), "7", QString(99999, u'0') + u'7'},   // padded at once
+        {ftFloat, -0.0001, "0.00", "-0,0001", "0,00"},   // no sign on a zero shown
         {ftBoolean, true, "", "True", "True"},
         {ftDate, QDate(2024, 3, 5), "", "05.03.2024", "05.03.2024"},
         {ftDateTime, QDateTime(QDate(2024, 3, 5), QTime(9, 7)), "dd.mm.yyyy hh:nn",
@@ -117,12 +119,12 @@ TEST(Field, TextAndDisplayText) {
         {ftString, QVariant(), "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(dbvalue::ToText(dbvalue::Convert(c.value, c.type, 0, "F"), c.type), c.text) << c.format.toStdString();
+        EXPECT_EQ(dbvalue::ToText(dbvalue::Convert(c.value, c.type, 0, "F"), c.type), c.text) << c.format.left(20).toStdString();
         QString shown = c.format.isEmpty() ? dbvalue::ToText(c.value, c.type)
                       : (c.type == ftDate || c.type == ftDateTime)
                             ? FormatDateTime(c.format, c.value.toDateTime())
                             : dbvalue::FormatFloat(c.format, c.value.toDouble());
-        EXPECT_EQ(shown, c.display) << c.format.toStdString();
+        EXPECT_EQ(shown, c.display) << c.format.left(20).toStdString();
     }
 }
 

@@ -119,6 +119,24 @@ TEST_F(BuildProgress, NotCancelledTheBuildCountsEveryPageAndMakesTheSamePages) {
     EXPECT_FALSE(progressWindowLeft());
 }
 
+// One long step, a memo of text functions over a text at the bound on the
+// title: the window shows while it runs, before any page is done, and
+// "Отмена" ends the build there.
+TEST_F(BuildProgress, TheWindowShowsAndCancelsInsideOneLongStep) {
+    TfrReport r;
+    for (int i = 1; i < 21; ++i) r.Dictionary()->Variables.Add(QStringLiteral("v%1=v%2 + v%2").arg(i).arg(i + 1));
+    r.Dictionary()->Variables.Add(QStringLiteral("v21='x'"));
+    rpt::memo(rpt::band(rpt::page(r), QStringLiteral("Title"), btReportTitle, 0, 20), QStringLiteral("Terms"),
+              u'[' + QStringList(10, QStringLiteral("LENGTH(UPPERCASE(v1)) + POS('y', LOWERCASE(v1))")).join(u'+') + u']');
+    r.ShowDialogs = false;
+    BuildProgressWatch watch;
+    watch.CancelAt = 0;
+    EXPECT_FALSE(r.PrepareReport());
+    EXPECT_EQ(watch.Labels, QStringList{BuildProgressWatch::Pages(0)});
+    EXPECT_EQ(r.PreparedReport().PageCount(), 0);
+    EXPECT_FALSE(progressWindowLeft());
+}
+
 // The designer's preview, run as the user runs it while the designer is
 // up: the progress window belongs to the designer; cancelled, no preview
 // opens, nothing is said, and the designer stays.

@@ -54,6 +54,35 @@ TEST(Expressions, PrecedenceAndTypes) {
         EXPECT_EQ(evalText(QString::fromUtf8(c.expr)), QString::fromUtf8(c.result)) << c.expr;
 }
 
+// POS finds where the library's search finds, for needles short and long
+// (past 16 characters a search that reads each character of the text a
+// bounded number of times), across the pieces a long text is walked in.
+TEST(Expressions, PosFindsWhatTheLibrarySearchFinds) {
+    // "a" and "b" only, so that needles match in part again and again.
+    quint32 seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) & 0x7fff);
+    };
+    QString text;
+    for (int i = 0; i < 70000; ++i) text += next() % 3 ? u'a' : u'b';
+    for (const int m : {1, 2, 5, 16, 17, 40, 300, 40000}) {
+        const int starts[] = {0, 32768 - m / 2, int(text.size()) - m, next() % int(text.size() - m)};
+        for (const int at : starts) {
+            for (const bool changed : {false, true}) {
+                QString needle = text.mid(at, m);
+                if (changed) needle[m / 2] = needle[m / 2] == u'a' ? u'b' : u'a';
+                const QString expected = QString::number(text.indexOf(needle) + 1);
+                EXPECT_EQ(evalText(QStringLiteral("POS('%1', '%2')").arg(needle, text)), expected)
+                    << m << " characters from " << at << (changed ? ", one changed" : "");
+            }
+        }
+    }
+    EXPECT_EQ(evalText(QStringLiteral("POS('', 'ab')")), QStringLiteral("1"));
+    EXPECT_EQ(evalText(QStringLiteral("POS('ab', '')")), QStringLiteral("0"));
+    EXPECT_EQ(evalText(QStringLiteral("POS('aab', 'aaab')")), QStringLiteral("2"));
+}
+
 TEST(Expressions, ErrorsNameTheCause) {
     const struct { const char* expr; const char* message; } cases[] = {
         {"1 +", "Неожиданный конец выражения"},

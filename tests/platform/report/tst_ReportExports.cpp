@@ -381,6 +381,9 @@ TEST(ExcelFormats, DisplayFormatsMapToNumberFormats) {
         EXPECT_EQ(ExcelDateFormat(QString::fromUtf8(c.format), false), QString::fromUtf8(c.excel)) << c.format;
     EXPECT_EQ(ExcelDateFormat(QString(), true), QStringLiteral("dd.mm.yyyy h:mm:ss"));
     EXPECT_EQ(ExcelDateFormat(QStringLiteral("c"), true), QStringLiteral("dd.mm.yyyy h:mm:ss"));
+    // Long runs of one letter, each taken in its pieces.
+    EXPECT_EQ(ExcelDateFormat(QString(1 << 20, u'd') + u'y', false), QStringLiteral("dd").repeated(1 << 19) + "yy");
+    EXPECT_EQ(ExcelDateFormat(QString(1 << 16, u'c'), false), QStringLiteral("dd.mm.yyyy").repeated(1 << 16));
 }
 
 // Numbers keep the format they were shown with, and the digits shown.
