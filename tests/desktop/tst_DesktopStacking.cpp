@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -19,18 +18,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPointer>
-#include <QProcess>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "forms/ColorUnit.h"
 #include "forms/DesignUnit.h"
@@ -55,105 +47,11 @@
 #include "tests/forms/FormsPageFixture.h"
 #include "tests/support/MemoryTestDataSet.h"
 #include "tests/support/RecordFixture.h"
+#include "tests/desktop/XSession.h"
+
+using namespace desktop;
 
 namespace {
-// --- the X session --------------------------------------------------------------------------
-
-pid_t spawn(const QStringList& argv) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    setpgid(0, 0);
-    // Quiet children, in a process group of their own.
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
-    std::vector<QByteArray> bytes;
-    for (const QString& a : argv) bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> args;
-    for (QByteArray& b : bytes) args.push_back(b.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(20000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-struct XSession {
-    pid_t xvfb = -1, wm = -1;
-    QString display;
-    QString why;  // why the tests skip; empty when the session is up
-
-    XSession() {
-        for (const char* tool : {"Xvfb", "openbox", "xprop", "xdotool"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                why = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool));
-                return;
-            }
-        // A display of our own: the first free one from a number of this
-        // process's, clear of the displays developers use by hand.
-        for (int n = 200 + int(getpid() % 500), tries = 0; tries < 20 && display.isEmpty(); ++n, ++tries) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            const QString candidate = QStringLiteral(":%1").arg(n);
-            xvfb = spawn({"Xvfb", candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 15000 && waitpid(xvfb, nullptr, WNOHANG) == 0 &&
-                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                usleep(50000);
-            if (waitpid(xvfb, nullptr, WNOHANG) != 0 || !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                stop(xvfb);
-                xvfb = -1;
-                continue;
-            }
-            display = candidate;
-        }
-        if (display.isEmpty()) {
-            why = QStringLiteral("Xvfb did not start");
-            return;
-        }
-        qputenv("DISPLAY", display.toLocal8Bit());
-        wm = spawn({"openbox", "--sm-disable"});
-        QElapsedTimer t;
-        t.start();
-        while (!run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id"))) {
-            if (t.elapsed() > 30000) {
-                why = QStringLiteral("openbox did not start on %1").arg(display);
-                return;
-            }
-            usleep(100000);
-        }
-    }
-    ~XSession() {
-        stop(wm);
-        stop(xvfb);
-    }
-};
-XSession* session = nullptr;
-
 // --- what the window manager shows ------------------------------------------------------------
 
 // Client windows from the bottom up, as the window manager stacks them.
@@ -166,21 +64,6 @@ QList<quint64> stacking() {
 
 quint64 activeWindow() {
     return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section(u'#', 1).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16);
-}
-
-void pause(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        usleep(10000);
-    }
-}
-
-void screenshot(const QString& name) {
-    const QByteArray dir = qgetenv("JA_DESKTOP_SHOTS");
-    if (dir.isEmpty()) return;
-    if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
 struct Seen {
@@ -295,11 +178,6 @@ void untilModalCameAndWent(const std::function<void()>& start) {
     while (!came && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void clickAt(QAbstractButton* b) {
-    const QPoint at = b->mapToGlobal(b->rect().center());
-    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 void expectAbove(const Seen& s, const char* what) {
     ASSERT_GE(s.position, 0) << what << ": not mapped";
     ASSERT_FALSE(s.onTop.isEmpty()) << what;
@@ -316,7 +194,7 @@ void expectAbove(const Seen& s, const char* what) {
 class DesktopDesigner : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
         RegisterUFormVocabulary();
         JoinInspectorToDesigner();
         colors = new TColorDlg;
@@ -448,7 +326,7 @@ TEST_F(DesktopDesigner, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
 // From a form under test that is itself modal and stays on top, as a tested
 // edit form with a picture field is.
 TEST(DesktopTestedEditForm, TheFirstOkAfterLoadingAPictureClosesThePictureDialog) {
-    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
     QDialog form(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     form.setWindowTitle("Проверяемая форма");
     form.resize(700, 500);
@@ -465,7 +343,7 @@ TEST(DesktopTestedEditForm, TheFirstOkAfterLoadingAPictureClosesThePictureDialog
 class DesktopTestedForm : public RecordSuite {
 protected:
     void SetUp() override {
-        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
         RecordSuite::SetUp();
     }
 };
@@ -498,7 +376,7 @@ TEST_F(DesktopTestedForm, TheRecordWindowOpensAboveATestedListForm) {
 class DesktopReportDesigner : public FormsPageSuite {
 protected:
     void SetUp() override {
-        if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+        if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
         FormsPageSuite::SetUp();
         // As at start-up: the name dialog belongs to the main window.
         repName.reset();
@@ -511,7 +389,7 @@ protected:
         pause(600);
     }
     void TearDown() override {
-        if (!session->why.isEmpty()) return;
+        if (!session()->why.isEmpty()) return;
         ReportExists = false;
         frDataSets().RemoveModule(dm.get());
         FormsPageSuite::TearDown();
@@ -576,7 +454,7 @@ TEST_F(DesktopReportDesigner, SavingANewReportKeepsTheNameDialogAndTheDesignerAb
 // input, and "Отмена" clicked through the X server ends the build at once;
 // no preview opens and the designer stays.
 TEST(DesktopReportBuild, TheProgressWindowOfALongBuildComesAboveTheDesignerAndItsCancelEndsTheBuild) {
-    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
     ScopedMessageBoxes boxes;
     // Thousands of records with a text of ten thousand operators each: far
     // longer than the second before the window shows.
@@ -649,7 +527,7 @@ TEST(DesktopReportBuild, TheProgressWindowOfALongBuildComesAboveTheDesignerAndIt
 class DesktopStartUp : public DbSuite {};
 
 TEST_F(DesktopStartUp, AfterTheConnectionDialogConnectedByItselfKeysReachTheMainWindow) {
-    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
     ToolWindows::dropTables(db());
     ScopedMessageBoxes boxes;  // the missing tables' warning
     ToolWindows w;
@@ -682,7 +560,7 @@ TEST_F(DesktopStartUp, AfterTheConnectionDialogConnectedByItselfKeysReachTheMain
 // again when it comes into view leaves its panel in front when the box
 // closes, instead of the activation turning the window to the journals.
 TEST_F(DesktopStartUp, UnreadableListsAreNamedAndTheToolStaysUsable) {
-    if (!session->why.isEmpty()) GTEST_SKIP() << session->why.toStdString();
+    if (!session()->why.isEmpty()) GTEST_SKIP() << session()->why.toStdString();
     ToolWindows::createSystemTables(db());
     ToolWindows::fillWithUnreadableLists(db());
     ToolWindows w;
@@ -712,21 +590,4 @@ TEST_F(DesktopStartUp, UnreadableListsAreNamedAndTheToolStaysUsable) {
     EXPECT_EQ(w.main->panels->currentWidget(), w.main->pnlReferences);
 }
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    XSession x;
-    session = &x;
-    if (x.why.isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        fprintf(stderr, "tst_DesktopStacking: skipped, %s\n", qPrintable(x.why));
-    }
-    int rc = 0;
-    {
-        TApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    session = nullptr;
-    return rc;
-}
+int main(int argc, char** argv) { return RunDesktopTests(argc, argv, "tst_DesktopStacking"); }
