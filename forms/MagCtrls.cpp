@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "forms/UsUnit.h"
 #include "journal/DMUnit.h"
 #include "journal/MagCommon.h"
 #include "platform/db/DataSet.h"
@@ -93,6 +94,14 @@ TOKButton::TOKButton(TComponent* owner) : TBitBtn(owner) {
 
 void TOKButton::OKButtonClick(TComponent* sender) {
     if (!dynamic_cast<TOKButton*>(sender) || !DM) return;
+    // What is still in the editors goes into the record first: a refused
+    // value ends the click before the save and the modal result, so the
+    // window stays with the typed text and nothing is stored.
+    auto* form = dynamic_cast<TUForm*>(sender->Owner());
+    TDataSet* shown = form ? form->UDataSet() : nullptr;
+    TDataSet* records = DM->GRQuery;
+    for (TDataSet* ds : {shown, shown == records ? nullptr : records})
+        if (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->UpdateRecord();
     // A failed save has been shown and ends the click (EAbort) before the
     // modal result: the window stays open with the values.
     DM->UsrModify(sender->Owner());

@@ -467,6 +467,9 @@ public:
     // Writes typed text into the current record's field (editing it first);
     // throws what the dataset refuses.
     void WriteCellText(int column, const QString& text);
+    // The user changed the text of the open cell editor: a save of the
+    // record (a post, a move to another record) takes that text first.
+    void CellEdited();
     void PostRecord();
     bool CanInsertFromGrid() const;
     void InsertRecordFromGrid(bool append);
@@ -527,6 +530,10 @@ private:
     void dataChanged();
     void recordChanged();
     void scrolled();
+    // The record is about to be saved: the open cell editor's text goes in.
+    void updateData();
+    // A field is to take the input: its column's cell of the current record.
+    void focusField(TField* field);
     // Sorts, filters and groups the loaded rows again.
     void arrange();
     // Runs an arrangement asked for since (columns changed).

@@ -41,12 +41,26 @@ protected:
     void LayoutChanged() override { grid_->dataChanged(); }
     void RecordChanged(TField*) override { grid_->recordChanged(); }
     void EditingChanged() override { grid_->recordChanged(); }
+    void UpdateData() override { grid_->updateData(); }
+    void FocusControl(TField* field) override { grid_->focusField(field); }
 
 private:
     TdxDBGrid* grid_;
 };
 
 // --- TdxDBGrid --------------------------------------------------------------------------------------
+
+void TdxDBGrid::CellEdited() { link_->Modified(); }
+
+void TdxDBGrid::updateData() {
+    if (view_) view_->commitEditor();
+}
+
+void TdxDBGrid::focusField(TField* field) {
+    if (!view_ || !view_->isVisible()) return;
+    for (TdxDBTreeListColumn* c : columns_)
+        if (c->Field() == field && c->Visible()) return view_->focusCell(c->Index());
+}
 
 JA_DEFINE_CLASS(TdxDBGrid, TCustomControl, [](TClassBuilder<TdxDBGrid>& b) {
     using C = TdxDBGrid;

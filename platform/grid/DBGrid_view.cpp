@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "platform/core/Exception.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DBGrid.h"
@@ -331,6 +332,8 @@ QWidget* TdxGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     if (TField* f = grid_->Columns(index.column())->Field(); f && f->DataType() == ftString && f->Size() > 0)
         editor->setMaxLength(f->Size());
     editor->installEventFilter(const_cast<TdxGridDelegate*>(this));
+    TdxDBGrid* grid = grid_;
+    QObject::connect(editor, &QLineEdit::textEdited, editor, [grid] { grid->CellEdited(); });
     return editor;
 }
 
@@ -441,6 +444,21 @@ void TdxGridTree::keyPressEvent(QKeyEvent* event) {
 
 void TdxGridTree::keyboardSearch(const QString&) {}
 
+QModelIndex TdxGridTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex cur = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || !cur.isValid())
+        return QTreeView::moveCursor(action, modifiers);
+    // The next shown column of the same record, in the order shown; none
+    // past the row's end (a tree view would go down a row instead).
+    QHeaderView* h = header();
+    const int step = action == MoveNext ? 1 : -1;
+    for (int v = h->visualIndex(cur.column()) + step; v >= 0 && v < h->count(); v += step) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical)) return cur.siblingAtColumn(logical);
+    }
+    return QModelIndex();
+}
+
 void TdxGridTree::mousePressEvent(QMouseEvent* event) {
     RunGuarded([&] {
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -476,6 +494,9 @@ void TdxGridTree::currentChanged(const QModelIndex& current, const QModelIndex& 
         if (record < 0 || (previous.isValid() && previous.row() == current.row())) return;
         try {
             grid_->SetFocusedRow(record);
+        } catch (const EAbort&) {
+            // A refused cell text holds the record; its own message says why.
+            QTimer::singleShot(0, view_, Guarded([this] { view_->selectCurrent(); }));
         } catch (const std::exception& error) {
             // The record left behind could not be stored: the cursor stays on it.
             const QString text = QString::fromUtf8(error.what());
@@ -879,6 +900,17 @@ void TdxDBGridView::selectCurrent() {
     tree->syncing = false;
 }
 
+void TdxDBGridView::focusCell(int column) {
+    selectCurrent();
+    const QModelIndex cur = tree->currentIndex();
+    if (cur.isValid() && !header->isSectionHidden(column)) {
+        tree->syncing = true;
+        tree->setCurrentIndex(cur.siblingAtColumn(column));
+        tree->syncing = false;
+    }
+    tree->setFocus(Qt::OtherFocusReason);
+}
+
 void TdxDBGridView::repaintRows() {
     tree->viewport()->update();
     if (grid_->ShowSummaryFooter) {
@@ -928,7 +960,9 @@ void TdxDBGridView::editRefused(const QModelIndex& index, const QString& text, c
     // After the editor has closed: the message, then the same cell in edit
     // again with what was typed.
     QPersistentModelIndex keep(index);
+    refusedPending_ = true;
     QTimer::singleShot(0, this, Guarded([this, keep, text, error] {
+        struct Done { bool& f; ~Done() { f = false; } } done{refusedPending_};
         MessageBoxes::Error(error);
         if (!keep.isValid()) return;
         tree->syncing = true;
@@ -938,11 +972,29 @@ void TdxDBGridView::editRefused(const QModelIndex& index, const QString& text, c
         if (auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(keep))) {
             editor->setText(text);
             editor->setModified(true);
+            grid_->CellEdited();
         } else if (auto* e = tree->findChild<QLineEdit*>()) {
             e->setText(text);
             e->setModified(true);
+            grid_->CellEdited();
         }
     }));
+}
+
+void TdxDBGridView::commitEditor() {
+    if (refusedPending_) throw EAbort();
+    if (!tree->editing()) return;
+    const QModelIndex index = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    if (!editor || !editor->isModified()) return;
+    try {
+        grid_->WriteCellText(index.column(), editor->text());
+    } catch (...) {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
+        throw;
+    }
+    editor->setModified(false);
 }
 
 void TdxDBGridView::showFilterPopup(int column) {

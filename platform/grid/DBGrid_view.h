@@ -76,6 +76,7 @@ class TdxGridTree : public QTreeView {
 public:
     TdxGridTree(TdxDBGrid* grid, TdxDBGridView* view);
     bool syncing = false;
+    bool editing() const { return state() == EditingState; }
     // Typing searches only where incremental search is on (the grid's own).
     void keyboardSearch(const QString& search) override;
     // Cells of the bands held in place answer where they are drawn.
@@ -85,6 +86,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Backtab (also from a cell editor) go along the row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -169,6 +172,8 @@ public:
     void refresh();
     // The dataset's current record selected.
     void selectCurrent();
+    // The rows take the focus at the current record's cell of a column.
+    void focusCell(int column);
     // Values of the current record changed.
     void repaintRows();
     // Opens the automatic filter's drop-down of a column (the grid's index).
@@ -182,6 +187,11 @@ public:
     void resizeBand(int band, int width);
     // Called when an edit was refused: reopens the cell with the typed text.
     void editRefused(const QModelIndex& index, const QString& text, const QString& error);
+    // The open cell editor's changed text into its field; a refusal keeps
+    // the editor open with the text and the focus, and is thrown. While a
+    // refused text is on its way back into its cell, throws EAbort (its
+    // message is shown by then).
+    void commitEditor();
     // A header click on a column: sorts where automatic sorting is on.
     void headerClicked(int column);
 
@@ -236,6 +246,7 @@ private:
     void heldSections(QList<int>* left, QList<int>* right) const;
     int heldWidth(bool right) const;
     TdxDBGrid* grid_;
+    bool refusedPending_ = false;
     int lines_ = 1;
     QHash<int, QList<TdxGridPlace>> places_;  // by section
 };

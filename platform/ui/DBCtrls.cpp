@@ -1,6 +1,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/FieldMemo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -11,8 +12,11 @@
 #include <QToolButton>
 #include <QIcon>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include "platform/classes/Strings.h"
+#include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -73,7 +77,7 @@ TDBEditBase::TDBEditBase(TComponent* owner) : TWinControl(owner), binding_(this)
     l.OnDataChange = [this] { dataChanged(); };
     l.OnActiveChange = [this] { dataChanged(); };
     l.OnEditingChange = [this] { if (HasWidget()) UpdateWidget(); };
-    l.OnUpdateData = [this] { WriteFieldValue(); };
+    l.OnUpdateData = [this] { writeForLink(); };
 }
 
 TDBEditBase::~TDBEditBase() = default;
@@ -110,6 +114,7 @@ QString TDBEditBase::FieldText() const {
 void TDBEditBase::dataChanged() {
     if (showing_ || modifying_) return;
     pending_ = false;
+    refusedOnLeaving_ = false;
     showing_ = true;
     struct Reset { bool& b; ~Reset() { b = false; } } reset{showing_};
     ShowFieldValue();
@@ -133,6 +138,7 @@ bool TDBEditBase::UserModified(const QString& text) {
         // user's text must stay what the editor shows meanwhile.
         editText_ = text;
         pending_ = true;
+        refusedOnLeaving_ = false;
         modifying_ = true;
         struct Reset { bool& b; ~Reset() { b = false; } } reset{modifying_};
         editing = l.Edit();
@@ -154,7 +160,52 @@ bool TDBEditBase::SetEditTextByUser(const QString& text) {
     return true;
 }
 
-void TDBEditBase::UserFinished() { UpdateRecord(); }
+void TDBEditBase::UserFinished() {
+    refusedOnLeaving_ = false;
+    try {
+        UpdateRecord();
+    } catch (...) {
+        refusedOnLeaving_ = true;
+        throw;
+    }
+}
+
+void TDBEditBase::writeForLink() {
+    try {
+        WriteFieldValue();
+    } catch (...) {
+        focusAfterRefusal();
+        if (!refusedOnLeaving_) throw;
+        refusedOnLeaving_ = false;
+        throw EAbort();
+    }
+    refusedOnLeaving_ = false;
+}
+
+namespace {
+// Gives the focus back once no other modal window (the refusal's message
+// box) is up: taking it inside the focus change under way, or while the box
+// is open, is undone when they end.
+void focusWhenFree(QPointer<QWidget> w, int tries) {
+    QTimer::singleShot(tries == 0 ? 0 : 50, w, [w, tries] {
+        if (!w || !w->isVisible()) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != w->window() && !modal->isAncestorOf(w)) {
+            if (tries < 2400) focusWhenFree(w, tries + 1);  // two minutes, then the user's own click
+            return;
+        }
+        w->setFocus(Qt::OtherFocusReason);
+        auto* line = qobject_cast<QLineEdit*>(w.data());
+        if (!line) line = w->findChild<QLineEdit*>();
+        if (line) line->selectAll();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w.data())) memo->selectAll();
+    });
+}
+}  // namespace
+
+void TDBEditBase::focusAfterRefusal() {
+    if (HasWidget()) focusWhenFree(Widget(), 0);
+}
 
 void TDBEditBase::UpdateRecord() {
     TFieldDataLink& l = binding_.Link();
@@ -795,7 +846,16 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     case nbPrior: ds->Prior(); break;
     case nbNext: ds->Next(); break;
     case nbLast: ds->Last(); break;
-    case nbInsert: ds->Insert(); break;
+    case nbInsert:
+        ds->Insert();
+        // The new record is typed into where its first field is shown (the
+        // buttons themselves take no focus).
+        for (TField* f : ds->Fields())
+            if (f->Visible && f->FieldKind() == fkData) {
+                f->FocusControl();
+                break;
+            }
+        break;
     case nbDelete:
         if (!ConfirmDelete || MessageBoxes::Confirm(QStringLiteral("Удалить запись?"))) ds->Delete();
         break;

@@ -101,6 +101,9 @@ protected:
     // From the widget: the user changed the value (text holds the new
     // edit text); answers whether the change stands.
     bool UserModified(const QString& text);
+    // The user left the editor (or pressed Return): the value goes into the
+    // field. A refused value stays in the editor, which takes the focus back
+    // with the text selected, and the refusal goes on to the caller's guard.
     void UserFinished();
     void setEditText(const QString& text) { editText_ = text; }
     TDBBinding& binding() { return binding_; }
@@ -155,6 +158,11 @@ protected:
 
 private:
     void dataChanged();
+    // The link asks for the value (a save, a post): a refused value takes the
+    // focus back; one already refused on leaving the editor ends the save
+    // silently (EAbort), as its message has just been shown.
+    void writeForLink();
+    void focusAfterRefusal();
     TDBBinding binding_;
     bool readOnly_ = false;
     TAlignment alignment_ = taLeftJustify;
@@ -162,6 +170,9 @@ private:
     bool showing_ = false;
     bool modifying_ = false;
     bool pending_ = false;
+    // Set when leaving the editor refused its text; the save that the same
+    // click starts then ends without a second message.
+    bool refusedOnLeaving_ = false;
     QVariant pickedKey_;
     bool keyPicked_ = false;
 };

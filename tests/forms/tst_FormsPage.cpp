@@ -250,6 +250,51 @@ TEST_F(FormsPageTest, EditFormRunsModallyOnTheRecordsInEditAndIsCancelledWithout
     EXPECT_TRUE(boxes->shown.isEmpty());
 }
 
+// The edit form under test with its own save button: "abc" typed into the
+// numeric "Сумма" and "Запись" clicked keep the form, the text and what is
+// stored; corrected, the click stores the value and closes the form.
+TEST_F(FormsPageTest, ARefusedValueKeepsTheTestedEditFormUntilItIsCorrected) {
+    TUForm edit;
+    edit.SetCaption("Правка");
+    auto* amount = new TDBEdit(&edit);
+    amount->SetName("AmountEdit");
+    amount->SetParent(&edit);
+    amount->SetDataField("amount");
+    (new TOKButton(&edit))->SetParent(&edit);
+    storeForm(edit, "J`S`", 1);
+    select(sub);
+    ScopedMessageBoxes boxes;
+    w->StringGrid2->SetRow(0);
+    bool openAfterRefusal = false, closedBySave = false;
+    QString kept, storedMeanwhile = "unread";
+    WhenModal([&](QDialog* d) {
+        auto* e = d->findChild<QLineEdit*>();
+        QPushButton* save = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Запись") save = b;
+        ASSERT_TRUE(e && save);
+        e->setFocus();
+        QTest::keyClicks(e, "abc");
+        QTest::mouseClick(save, Qt::LeftButton);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        openAfterRefusal = d->isVisible();
+        kept = e->text();
+        storedMeanwhile = db().scalar("select count(*) from jt where amount is not null");
+        e->selectAll();
+        QTest::keyClicks(e, "12");
+        QTest::mouseClick(save, Qt::LeftButton);
+        closedBySave = !d->isVisible();
+    });
+    w->LookFormBtnClick();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(kept, "abc");
+    EXPECT_EQ(storedMeanwhile, "0");
+    ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+    EXPECT_EQ(boxes->shown[0].text, "В поле \"Сумма\" нужно ввести целое число, а не \"abc\"");
+    EXPECT_TRUE(closedBySave);
+    EXPECT_EQ(db().scalar("select amount from jt where recid = 1"), "12");
+}
+
 // A history comment holding a character that code page 1251 lacks: when
 // the list form under test moves to that record the user reads in Russian
 // whose history it is and what to do, never the server's words.

@@ -175,17 +175,7 @@ TEST_F(RecordForm, ALockThatCannotBeRemovedIsReported) {
 // Text typed into a numeric field of the record window is refused in Russian
 // naming the field by its caption; the record keeps its number.
 TEST_F(RecordForm, ANonNumberTypedIntoANumericFieldIsRefusedNamingIt) {
-    db().exec("UPDATE coretable SET num = 7 WHERE recid = 1");
-    db().exec("INSERT INTO conforms VALUES ('J`', 'NUM', 'Номер наряда', NULL, NULL)");
-    dm->ConformsTable->Refresh();
-    TUForm form;
-    auto* edit = new TDBEdit(&form);
-    edit->SetName("NumEdit");
-    edit->SetParent(&form);
-    edit->SetDataField("NUM");
-    db().exec("DELETE FROM userforms");
-    storeForm(form);
-    dm->OpenUserQuery(sub, "", false, "");
+    useNumberForm();
     ScopedMessageBoxes boxes;
     QString kept;
     Shown s = show([&](QDialog* d) {
@@ -203,7 +193,45 @@ TEST_F(RecordForm, ANonNumberTypedIntoANumericFieldIsRefusedNamingIt) {
     EXPECT_EQ(boxes->shown[0].text, "В поле \"Номер наряда\" нужно ввести целое число, а не \"abc\"");
     EXPECT_EQ(kept, "abc");
     EXPECT_EQ(field("NUM")->AsInteger(), 7);
-    EXPECT_EQ(db().scalar("select num from coretable where recid = 1"), "7");
+    EXPECT_EQ(storedNumber(), "7");
+}
+
+// "Запись" clicked with the mouse while the numeric field holds "abc": the
+// refusal is said once, the window stays with the text in the field and the
+// focus on it, and nothing is stored; corrected, the same click stores it.
+TEST_F(RecordForm, ARefusedValueKeepsTheWindowUntilItIsCorrected) {
+    useNumberForm();
+    ScopedMessageBoxes boxes;
+    bool openAfterRefusal = false, focusKept = false, closedBySave = false;
+    QString kept, storedMeanwhile;
+    Shown s = show([&](QDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "abc");
+        QTest::mouseClick(button(d, "Запись"), Qt::LeftButton);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        openAfterRefusal = d->isVisible();
+        kept = edit->text();
+        focusKept = d->focusWidget() == edit;
+        storedMeanwhile = storedNumber();
+        edit->selectAll();
+        QTest::keyClicks(edit, "12");
+        QTest::mouseClick(button(d, "Запись"), Qt::LeftButton);
+        closedBySave = !d->isVisible();
+        if (d->isVisible()) d->reject();
+    });
+    ASSERT_TRUE(s.shown);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(kept, "abc");
+    EXPECT_TRUE(focusKept);
+    EXPECT_EQ(storedMeanwhile, "7");
+    ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+    EXPECT_EQ(boxes->shown[0].text, "В поле \"Номер наряда\" нужно ввести целое число, а не \"abc\"");
+    EXPECT_TRUE(closedBySave);
+    EXPECT_EQ(storedNumber(), "12");
+    EXPECT_EQ(lockRows(), "0");
 }
 
 // Another user deleted the record while it was open: saving says so in

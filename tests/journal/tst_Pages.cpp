@@ -529,6 +529,57 @@ TEST_F(Pages, ANonNumberTypedIntoTheUsersGroupIsRefusedNamingIt) {
     }
 }
 
+// "abc" typed into the numeric "Группа" of a new user holds the row: the
+// navigator's save and a click on another user say so once and store
+// nothing, and the cell keeps the text and the focus; corrected, the save
+// stores the user.
+TEST_F(Pages, ARefusedCellTextHoldsTheNewUserUntilCorrected) {
+    ScopedMessageBoxes boxes;
+    QAbstractItemView* users = rowsOf(main->dxDBGrid2);
+    ASSERT_TRUE(users);
+    auto* save = main->DBNavigator3->Widget()->findChild<QToolButton*>("nav7");
+    ASSERT_TRUE(save);
+    const struct {
+        const char* how;
+        const char* uid;
+        bool clickOtherUser;
+    } ways[] = {{"the navigator's save", "3", false}, {"a click on another user", "5", true}};
+    int stored = 2;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        boxes->clear();
+        users->setFocus();
+        QTest::keyClick(users, Qt::Key_Insert);
+        ASSERT_EQ(dm->UsersTable->State(), dsInsert);
+        const int row = users->model()->rowCount() - 1;
+        typeCell(users, row, 0, way.uid, Qt::Key_Tab);
+        const QModelIndex group = users->model()->index(row, 1);
+        users->setCurrentIndex(group);
+        users->edit(group);
+        auto* editor = qobject_cast<QLineEdit*>(users->indexWidget(group));
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, "abc");
+        if (way.clickOtherUser) users->setCurrentIndex(users->model()->index(0, 2));
+        else save->click();  // the navigator's buttons take no focus
+        settle();
+        ASSERT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+        EXPECT_EQ(boxes->shown[0].text, "В поле \"Группа\" нужно ввести целое число, а не \"abc\"");
+        EXPECT_EQ(dm->UsersTable->State(), dsInsert);
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM persons").toInt(), stored);
+        editor = qobject_cast<QLineEdit*>(users->indexWidget(group));
+        ASSERT_TRUE(editor) << "the cell is no longer in edit";
+        EXPECT_EQ(editor->text(), "abc");
+        editor->selectAll();
+        QTest::keyClicks(editor, "4");
+        save->click();
+        settle();
+        EXPECT_EQ(boxes->shown.size(), 1) << boxes->lastText().toStdString();
+        EXPECT_EQ(dm->UsersTable->State(), dsBrowse);
+        EXPECT_EQ(db().scalar(QString("SELECT gid FROM persons WHERE uid = %1").arg(way.uid)), "4");
+        ++stored;
+    }
+}
+
 TEST_F(Pages, UsersGridAndEquipmentTreeLayoutsSurviveARestart) {
     main->show();
     settle();

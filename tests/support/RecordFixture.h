@@ -67,6 +67,22 @@ protected:
         JournalSuite::TearDown();
     }
     static void storeForm(TUForm& form) { TDBStream(WriteComponent(&form)).SaveToDB("J`", " ", 1); }
+    // The stored edit form holds only an editor of the numeric NUM (record 1
+    // holds 7), captioned "Номер наряда".
+    void useNumberForm() {
+        db().exec("UPDATE coretable SET num = 7 WHERE recid = 1");
+        db().exec("INSERT INTO conforms VALUES ('J`', 'NUM', 'Номер наряда', NULL, NULL)");
+        dm->ConformsTable->Refresh();
+        TUForm form;
+        auto* edit = new TDBEdit(&form);
+        edit->SetName("NumEdit");
+        edit->SetParent(&form);
+        edit->SetDataField("NUM");
+        db().exec("DELETE FROM userforms");
+        storeForm(form);
+        dm->OpenUserQuery(sub, "", false, "");
+    }
+    QString storedNumber() { return db().scalar("select num from coretable where recid = 1"); }
     QString lockRows() { return db().scalar("select count(*) from history where kind = 2"); }
     TField* field(const char* name) { return dm->GRQuery->FieldByName(name); }
 

@@ -409,6 +409,43 @@ TEST(DBGridView, RefusedCellEditStaysInTheEditorWithTheErrorShown) {
     EXPECT_EQ(t.ds.Rows()[0].values[1].toInt(), 12);
 }
 
+// Tab from a cell editor ends that cell and goes on to the next column of
+// the same record, in the order the columns are shown; past the last one
+// the record stays where it is.
+TEST(DBGridView, TabFromACellGoesAlongTheRecordInTheOrderShown) {
+    Rows t;
+    ScopedMessageBoxes boxes;
+    QHeaderView* h = t.view()->header;
+    h->moveSection(h->visualIndex(t.kind->Index()), 1);  // Имя, Вид, Число, Дата
+    TdxGridTree* tree = t.view()->tree;
+    tree->setFocus();
+    const QModelIndex first = tree->model()->index(1, t.name->Index());
+    tree->setCurrentIndex(first);
+    tree->edit(first);
+    const struct {
+        TdxDBTreeListColumn* column;
+        const char* typed;
+    } cells[] = {{t.name, "Petrov"}, {t.kind, "v"}, {t.n, "4"}, {t.dt, ""}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.column->Caption().toStdString());
+        const QModelIndex at = tree->model()->index(1, c.column->Index());
+        ASSERT_EQ(tree->currentIndex(), at);
+        auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(at));
+        ASSERT_TRUE(editor);
+        if (*c.typed) {
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        }
+        QTest::keyClick(editor, Qt::Key_Tab);
+        settle();
+    }
+    EXPECT_EQ(tree->currentIndex().row(), 1);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
+    EXPECT_EQ(t.grid->ShownText(1, t.name->Index()), "Petrov");
+    EXPECT_EQ(t.grid->ShownText(1, t.kind->Index()), "v");
+    EXPECT_EQ(t.grid->ShownText(1, t.n->Index()), "4");
+}
+
 TEST(DBGridView, InsertAndConfirmedDeleteFromTheKeyboard) {
     Rows t;
     ScopedMessageBoxes boxes;
