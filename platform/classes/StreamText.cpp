@@ -256,7 +256,8 @@ private:
         }
         if (isSymbol('[')) {
             next();
-            const TStreamValue pos = number(false);
+            // The binary form carries any 32-bit position, negative ones too.
+            const TStreamValue pos = number(isSymbol('-'));
             if (!pos.isInteger() || pos.type == TValueType::vaInt64) error(QStringLiteral("Integer expected"));
             obj.flags |= ffChildPos;
             obj.childPos = pos.integer;

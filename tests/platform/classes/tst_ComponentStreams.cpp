@@ -432,7 +432,11 @@ TEST_F(Streams, EveryValueEncodingSurvivesTheTextForm) {
     TStreamObject anonymous;
     anonymous.flags = ffInline;
     anonymous.className = "TKid";
-    obj.children = {child, anonymous};
+    // A position below 0, which the binary form carries as well.
+    TStreamObject below = child;
+    below.childPos = -1749;
+    below.name = "Below";
+    obj.children = {child, anonymous, below};
 
     const QByteArray bin = WriteObjectBinary(obj);
     const QByteArray text = ObjectBinaryToText(bin);
