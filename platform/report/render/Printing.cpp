@@ -17,15 +17,23 @@ QPageSize pageSizeOf(const TfrPreparedPage& p) {
 }
 
 // Paints pages first..last (from 0) on a device that starts a new page
-// through `next`; the device's resolution gives the scale.
+// through `next`; the device's resolution gives the scale. A page of the
+// size of the one before keeps the device's page size.
 template <class NextPage, class SetSize>
 void paintPages(const TfrPreparedReport& report, QPainter& painter, int dpi, int first, int last, int copies,
-                NextPage next, SetSize setSize) {
+                NextPage next, SetSize setSize, const TfrPageProgress& progress) {
     bool started = false;
+    int done = 0;
+    QSize size(report.Pages[size_t(first)].Width, report.Pages[size_t(first)].Height);
     for (int c = 0; c < copies; ++c)
         for (int i = first; i <= last; ++i) {
+            if (progress) progress(done);
+            const TfrPreparedPage& page = report.Pages[size_t(i)];
             if (started) {
-                setSize(report.Pages[size_t(i)]);
+                if (QSize(page.Width, page.Height) != size) {
+                    size = QSize(page.Width, page.Height);
+                    setSize(page);
+                }
                 next();
             }
             started = true;
@@ -33,11 +41,14 @@ void paintPages(const TfrPreparedReport& report, QPainter& painter, int dpi, int
             painter.scale(dpi / 96.0, dpi / 96.0);
             PaintPreparedPage(painter, report, i);
             painter.restore();
+            ++done;
         }
+    if (progress) progress(done);
 }
 }  // namespace
 
-bool PrintPreparedReport(const TfrPreparedReport& report, QPrinter& printer, int fromPage, int toPage) {
+bool PrintPreparedReport(const TfrPreparedReport& report, QPrinter& printer, int fromPage, int toPage,
+                         const TfrPageProgress& progress) {
     if (report.PageCount() == 0 || (report.Empty && !report.PrintIfEmpty)) return false;
     int first = fromPage > 0 ? fromPage - 1 : 0;
     int last = toPage > 0 ? toPage - 1 : report.PageCount() - 1;
@@ -51,13 +62,21 @@ bool PrintPreparedReport(const TfrPreparedReport& report, QPrinter& printer, int
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    paintPages(report, painter, printer.resolution(), first, last, copies, [&] { printer.newPage(); },
-               [&](const TfrPreparedPage& p) { printer.setPageSize(pageSizeOf(p)); });
+    try {
+        paintPages(report, painter, printer.resolution(), first, last, copies, [&] { printer.newPage(); },
+                   [&](const TfrPreparedPage& p) { printer.setPageSize(pageSizeOf(p)); }, progress);
+    } catch (...) {
+        // Nothing of a stopped job reaches the printer.
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
     return true;
 }
 
-bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* parent) {
+bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* parent,
+                                   const TfrPageProgress& progress) {
     if (report.PageCount() == 0 || (report.Empty && !report.PrintIfEmpty)) return false;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
@@ -66,11 +85,12 @@ bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* par
     if (dialog.exec() != QDialog::Accepted) return false;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) from = printer.fromPage(), to = printer.toPage();
-    return PrintPreparedReport(report, printer, from, to);
+    return PrintPreparedReport(report, printer, from, to, progress);
 }
 
-void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileName) {
-    // Into a file that replaces the target only when complete.
+void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileName, const TfrPageProgress& progress) {
+    // Into a temporary file beside the target that replaces it only when
+    // complete: left uncommitted (an error, a cancel) it is removed.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, file.errorString()));
@@ -85,7 +105,7 @@ void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileNam
         if (!painter.begin(&writer)) throw EReportError(QStringLiteral("Не удается записать файл %1").arg(fileName));
         if (report.PageCount() > 0)
             paintPages(report, painter, writer.resolution(), 0, report.PageCount() - 1, 1, [&] { writer.newPage(); },
-                       [&](const TfrPreparedPage& p) { writer.setPageSize(pageSizeOf(p)); });
+                       [&](const TfrPreparedPage& p) { writer.setPageSize(pageSizeOf(p)); }, progress);
         painter.end();
     }
     if (!file.commit())
