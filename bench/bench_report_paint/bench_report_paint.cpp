@@ -1,5 +1,5 @@
-// The preview of a page of 50 texts at the text bound: opening it (the
-// first paint) and a repaint, against Qt drawing what the page shows in the
+// The preview of a page of 50 texts at the text bound: opening it (shown
+// and painted) and a repaint, against Qt drawing what the page shows in the
 // same run; and 10,000 one-line pages written to PDF, against writing the
 // same lines with QPdfWriter directly. The last line gives the larger of
 // the two ratios.
@@ -103,28 +103,30 @@ int main(int argc, char** argv) {
     return bench::guarded("bench_report_paint", [&] {
         TfrPreparedReport texts = longTexts();
         const double plain = plainPaint(texts);
+        QElapsedTimer t;
+        t.start();
         TfrPreviewForm form(&texts);
         form.resize(1000, 760);
         form.show();
         QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
         form.Preview->viewport()->repaint();
         const double first = ms(t);
         t.restart();
         form.Preview->viewport()->repaint();
         const double again = ms(t);
-        std::printf("page of %d texts of %lld characters: Qt drawing what it shows %.1f ms, preview first paint "
-                    "%.1f ms, repaint %.1f ms\n",
+            std::printf("page of %d texts of %lld characters: Qt drawing what it shows %.1f ms, preview opened and "
+                    "painted %.1f ms, repaint %.1f ms\n",
                     kTexts, qlonglong(TfrPreparedReport::MaxTextLength), plain, first, again);
 
         const TfrPreparedReport pages = oneLinePages();
         QTemporaryDir dir;
         const QString rawFile = dir.filePath(QStringLiteral("raw.pdf")), ourFile = dir.filePath(QStringLiteral("our.pdf"));
-        const double rawPdf = plainPdf(pages, rawFile);
+        // Ours first: the allocator settings it makes for the PDF engine's
+        // page buffers then serve the plain writer too.
         t.restart();
         ExportPreparedToPdf(pages, ourFile);
         const double ourPdf = ms(t);
+        const double rawPdf = plainPdf(pages, rawFile);
         bench::check(countPages(ourFile) == kPages, "the PDF has not every page");
         std::printf("%d one-line pages to PDF: QPdfWriter %.1f ms, export %.1f ms\n", kPages, rawPdf, ourPdf);
 

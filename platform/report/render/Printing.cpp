@@ -6,11 +6,32 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/report/model/ReportModel.h"
 #include "platform/report/render/PagePainter.h"
 
 namespace {
+// Qt's PDF engine (behind printing too) takes two blocks of 10 MB for every
+// page it finishes and frees them again. With the allocator's starting
+// thresholds each page then grows the heap and hands it back to the system,
+// some milliseconds a page: nearly all the time of a long export. The
+// thresholds set here are those the allocator's own adjustment stops at
+// (blocks up to 32 MB from the heap, twice that kept free at its top), so
+// those blocks are reused page after page.
+void keepPageBlocks() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
+
 QPageSize pageSizeOf(const TfrPreparedPage& p) {
     return QPageSize(QSizeF(p.Width * 25.4 / 96.0, p.Height * 25.4 / 96.0), QPageSize::Millimeter,
                      QString(), QPageSize::ExactMatch);
@@ -60,6 +81,7 @@ bool PrintPreparedReport(const TfrPreparedReport& report, QPrinter& printer, int
     printer.setPageOrientation(QPageLayout::Portrait);
     // The printer repeats pages itself when it can; otherwise we do.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    keepPageBlocks();
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     try {
@@ -91,6 +113,7 @@ bool PrintPreparedReportWithDialog(const TfrPreparedReport& report, QWidget* par
 void ExportPreparedToPdf(const TfrPreparedReport& report, const QString& fileName, const TfrPageProgress& progress) {
     // Into a temporary file beside the target that replaces it only when
     // complete: left uncommitted (an error, a cancel) it is removed.
+    keepPageBlocks();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EReportError(QStringLiteral("Не удается записать файл %1: %2").arg(fileName, file.errorString()));
