@@ -25,7 +25,8 @@ double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 TfrPreparedReport longTexts() {
     QString text;
     text.reserve(TfrPreparedReport::MaxTextLength);
-    while (text.size() + 8 <= TfrPreparedReport::MaxTextLength) text += QStringLiteral("текст %1 ").arg(text.size() % 10);
+    while (text.size() + 8 <= TfrPreparedReport::MaxTextLength)
+        text += QStringLiteral("текст %1 ").arg(text.size() % 10);
     text += QString(TfrPreparedReport::MaxTextLength - text.size(), u'x');
     TfrPreparedReport r;
     TfrPreparedPage page;
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
 
         const TfrPreparedReport pages = oneLinePages();
         QTemporaryDir dir;
-        const QString rawFile = dir.filePath(QStringLiteral("raw.pdf")), ourFile = dir.filePath(QStringLiteral("our.pdf"));
+        const QString rawFile = dir.filePath(QStringLiteral("raw.pdf"));
+        const QString ourFile = dir.filePath(QStringLiteral("our.pdf"));
         // Ours first: the allocator settings it makes for the PDF engine's
         // page buffers then serve the plain writer too.
         t.restart();

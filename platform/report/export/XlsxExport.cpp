@@ -125,8 +125,8 @@ void TfrOLEExcelExport::ExportTo(const TfrPreparedReport& report, const QString&
                     if (cut && cutCount++ == 0) firstCut = cellName(cell.Row, cell.Col);
                     lxw_format* font = formats.Get(o.Style, QString());
                     if (MergeCells && cell.ColSpan > 1)
-                        err = worksheet_merge_range(ws, r, c, r, lxw_col_t(cell.Col + cell.ColSpan - 1), text.constData(),
-                                                    font);
+                        err = worksheet_merge_range(ws, r, c, r, lxw_col_t(cell.Col + cell.ColSpan - 1),
+                                                    text.constData(), font);
                     else err = worksheet_write_string(ws, r, c, text.constData(), font);
                 }
                 if (err != LXW_NO_ERROR) break;

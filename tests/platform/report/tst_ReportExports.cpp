@@ -372,10 +372,25 @@ int pdfPageCount(const QByteArray& pdf) {
     return n;
 }
 
+// The address sanitizer's allocator maps and poisons the PDF engine's two
+// 10 MB buffers of every page anew, some tens of milliseconds a page; there
+// the long export writes a tenth of the pages.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongPdf = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kLongPdf = 1000;
+#else
+constexpr int kLongPdf = 10000;
+#endif
+#else
+constexpr int kLongPdf = 10000;
+#endif
+
 // 10,000 one-line pages to PDF: every page there, and the progress hook
 // told of each page before it is written and of the end, in order.
 TEST(ReportExportsProgress, TenThousandPagesToPdf) {
-    constexpr int kPages = 10000;
+    constexpr int kPages = kLongPdf;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("r.pdf"));
     int calls = 0, last = -1;
@@ -394,11 +409,11 @@ TEST(ReportExportsProgress, TenThousandPagesToPdf) {
     EXPECT_EQ(pdfPageCount(pdf), kPages);
 }
 
-// Stopped from its progress hook half-way, every export stops there and
+// Stopped from its progress hook part-way, every export stops there and
 // leaves no file under the name: the one that was there stays as it was,
 // and nothing is left beside it.
-TEST(ReportExportsProgress, StoppedHalfWayLeavesTheEarlierFile) {
-    constexpr int kPages = 10000, kStopAt = kPages / 2;
+TEST(ReportExportsProgress, StoppedPartWayLeavesTheEarlierFile) {
+    constexpr int kPages = 10000, kStopAt = 100;
     const TfrPreparedReport report = oneLinePages(kPages);
     TfrTextExport txt;
     TfrCSVExport csv;
