@@ -1,6 +1,7 @@
 #include "platform/report/render/BuildProgress.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -49,7 +50,11 @@ TfrProgressForm::TfrProgressForm(QWidget* parent, const TfrProgressText& text)
     layout->addLayout(row);
     // Room for the count to grow without the window changing size.
     SetPages(99999);
-    Label->setMinimumWidth(Label->sizeHint().width());
+    // And for the title beside the title bar's icon and buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    Label->setMinimumWidth(
+        std::max(Label->sizeHint().width(), QFontMetrics(bold).horizontalAdvance(text.Title) + 120));
     SetPages(0);
     setFixedSize(sizeHint());
 }
