@@ -1,5 +1,6 @@
 #pragma once
-// Watches the progress windows of the report builds a test starts: what
+// Watches the progress windows of the report builds (exports, printing) a
+// test starts: what
 // each shows, and a cancel once it shows a given number of pages built. The
 // window shows at a build's first step and takes its events at every step,
 // so the watch sees every count without waiting for the clock. A preview
@@ -27,7 +28,7 @@ public:
         TfrBuildProgress::UpdateEveryMs = updateEvery_;
     }
 
-    // Cancels the build once its window shows this many pages (-1: never),
+    // Cancels the work once its window shows this many pages (-1: never),
     // the way `cancel` does (default: a click on "Отмена").
     int CancelAt = -1;
     std::function<void(TfrProgressForm*)> Cancel = [](TfrProgressForm* f) { f->CancelBtn->click(); };
@@ -43,6 +44,8 @@ public:
     int Previews = 0;
 
     static QString Pages(int n) { return QStringLiteral("Построено страниц: %1").arg(n); }
+    // The number a window's label ends with.
+    static int Count(const QString& label) { return label.section(u' ', -1).toInt(); }
 
 private:
     void look() {
@@ -61,7 +64,7 @@ private:
         Modality = f->windowModality();
         const QString label = f->Label->text();
         if (Labels.isEmpty() || Labels.back() != label) Labels << label;
-        if (!Cancelled && CancelAt >= 0 && label == Pages(CancelAt)) {
+        if (!Cancelled && CancelAt >= 0 && Count(label) == CancelAt) {
             Cancelled = true;
             Cancel(f);
         }

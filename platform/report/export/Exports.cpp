@@ -27,8 +27,10 @@ void TfrTextExport::ExportTo(const TfrPreparedReport& report, const QString& fil
     const int origin = g.ColumnX.empty() ? 0 : g.ColumnX.front();
     QString out;
     const auto rows = g.RowRanges();
+    TfrGridPages pages(g, OnProgress);
     size_t page = 1;
     for (int r = 0; r < g.RowCount; ++r) {
+        pages.AtRow(r);
         if (page < g.PageFirstRow.size() && g.PageFirstRow[page] == r) {
             out += QChar(0x0C);   // form feed between pages
             ++page;
@@ -43,6 +45,7 @@ void TfrTextExport::ExportTo(const TfrPreparedReport& report, const QString& fil
         }
         out += line + kLineBreak;
     }
+    pages.Done();
     WriteReportFile(fileName, cp1251::fromUnicode(out));
 }
 
@@ -57,12 +60,15 @@ void TfrCSVExport::ExportTo(const TfrPreparedReport& report, const QString& file
         q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         return u'"' + q + u'"';
     };
+    TfrGridPages pages(g, OnProgress);
     for (int r = 0; r < g.RowCount; ++r) {
+        pages.AtRow(r);
         QStringList fields(columns);
         for (size_t i = rows[size_t(r)].first; i < rows[size_t(r)].second; ++i)
             fields[g.Cells[i].Col] = quoted(g.Cells[i].Object->Text);
         out += fields.join(Delimiter) + kLineBreak;
     }
+    pages.Done();
     WriteReportFile(fileName, cp1251::fromUnicode(out));
 }
 
@@ -77,7 +83,9 @@ void TfrHTMLTableExport::ExportTo(const TfrPreparedReport& report, const QString
                           "<style>table{border-collapse:collapse}td{border:1px solid #999;padding:2px 4px;"
                           "vertical-align:top}</style>\n</head>\n<body>\n<table>\n")
                .arg(report.Title.toHtmlEscaped());
+    TfrGridPages pages(g, OnProgress);
     for (int r = 0; r < g.RowCount; ++r) {
+        pages.AtRow(r);
         out += QStringLiteral("<tr>");
         int col = 0;
         for (size_t i = rows[size_t(r)].first; i < rows[size_t(r)].second; ++i) {
@@ -96,6 +104,7 @@ void TfrHTMLTableExport::ExportTo(const TfrPreparedReport& report, const QString
         for (; col < columns; ++col) out += QStringLiteral("<td></td>");
         out += QStringLiteral("</tr>\n");
     }
+    pages.Done();
     out += QStringLiteral("</table>\n</body>\n</html>\n");
     WriteReportFile(fileName, out.toUtf8());
 }
@@ -127,8 +136,10 @@ void TfrRtfAdvExport::ExportTo(const TfrPreparedReport& report, const QString& f
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\n"
                                  "{\\info{\\title %1}}\n\\fs20\n")
                       .arg(rtfText(report.Title));
+    TfrGridPages pages(g, OnProgress);
     size_t page = 1;
     for (int r = 0; r < g.RowCount; ++r) {
+        pages.AtRow(r);
         if (page < g.PageFirstRow.size() && g.PageFirstRow[page] == r) {
             out += QStringLiteral("\\page\n");
             ++page;
@@ -144,6 +155,7 @@ void TfrRtfAdvExport::ExportTo(const TfrPreparedReport& report, const QString& f
         }
         out += QStringLiteral("\\par\n");
     }
+    pages.Done();
     out += QStringLiteral("}\n");
     WriteReportFile(fileName, out.toLatin1());
     if (!OpenAfterExport) return;

@@ -4,6 +4,7 @@
 // (text, CSV, RTF escapes) or UTF-8 (HTML, XLSX), as each format expects.
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "platform/classes/Component.h"
 
@@ -20,6 +21,10 @@ public:
     virtual void ExportTo(const TfrPreparedReport& report, const QString& fileName) = 0;
     // The export the preview's export menu offers first.
     bool Default = false;
+    // Called with the pages written as the export goes, and once at the end
+    // with all of them; what it raises (EReportCancelled) stops the export,
+    // and the file that was there stays as it was.
+    std::function<void(int pages)> OnProgress;
 };
 
 // Plain text: each row of the table on a line, texts at their column's

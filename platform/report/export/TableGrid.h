@@ -6,6 +6,7 @@
 // of its row. Texts that would share a cell (nearly the same place) go to
 // rows of their own under it, in the order of their tops: every text of
 // the report gets a cell.
+#include <functional>
 #include <vector>
 
 #include "platform/report/prepared/Prepared.h"
@@ -24,4 +25,23 @@ struct TfrTableGrid {
     static TfrTableGrid Build(const TfrPreparedReport& report);
     // The cells of each row (indexes into Cells), for writers that go row by row.
     std::vector<std::pair<size_t, size_t>> RowRanges() const;
+};
+
+// Tells a writer's progress hook the pages written as it goes row by row:
+// at the first row of each page, then once at the end with all of them.
+class TfrGridPages {
+public:
+    TfrGridPages(const TfrTableGrid& grid, const std::function<void(int pages)>& hook) : grid_(grid), hook_(hook) {}
+    void AtRow(int row) {
+        for (; next_ < grid_.PageFirstRow.size() && grid_.PageFirstRow[next_] <= row; ++next_)
+            if (hook_) hook_(int(next_));
+    }
+    void Done() {
+        if (hook_) hook_(int(grid_.PageFirstRow.size()));
+    }
+
+private:
+    const TfrTableGrid& grid_;
+    const std::function<void(int pages)>& hook_;
+    size_t next_ = 0;
 };

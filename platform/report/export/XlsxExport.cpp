@@ -95,38 +95,47 @@ void TfrOLEExcelExport::ExportTo(const TfrPreparedReport& report, const QString&
         for (size_t c = 0; c + 1 < g.ColumnX.size(); ++c)
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), (g.ColumnX[c + 1] - g.ColumnX[c]) / 7.0, nullptr);
         lxw_error err = LXW_NO_ERROR;
-        for (const TfrGridCell& cell : g.Cells) {
-            const TfrPreparedObject& o = *cell.Object;
-            const lxw_row_t r = lxw_row_t(cell.Row);
-            const lxw_col_t c = lxw_col_t(cell.Col);
-            const QVariant& v = o.Value;
-            const int t = v.typeId();
-            if (!ExportAsText && isNumber(t)) {
-                const bool integer = t != QMetaType::Double && t != QMetaType::Float;
-                const QString numberFormat = !o.Format.isEmpty() ? ExcelNumberFormat(o.Format)
-                                             : integer          ? QStringLiteral("0")
-                                                                : QString();
-                // The digits the report showed (15 significant), not the
-                // binary noise of a sum (488738.7800000002).
-                const double x = integer ? v.toDouble() : QString::number(v.toDouble(), 'g', 15).toDouble();
-                err = worksheet_write_number(ws, r, c, x, formats.Get(o.Style, numberFormat));
-            } else if (!ExportAsText && (t == QMetaType::QDate || t == QMetaType::QDateTime)) {
-                const QDateTime dt = t == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-                lxw_datetime d = toLxw(dt);
-                const QString numberFormat =
-                    ExcelDateFormat(o.Format, t == QMetaType::QDateTime && dt.time() != QTime(0, 0));
-                err = worksheet_write_datetime(ws, r, c, &d, formats.Get(o.Style, numberFormat));
-            } else {
-                bool cut = false;
-                const QByteArray text = cellText(o.Text, cut);
-                if (cut && cutCount++ == 0) firstCut = cellName(cell.Row, cell.Col);
-                lxw_format* font = formats.Get(o.Style, QString());
-                if (MergeCells && cell.ColSpan > 1)
-                    err = worksheet_merge_range(ws, r, c, r, lxw_col_t(cell.Col + cell.ColSpan - 1), text.constData(),
-                                                font);
-                else err = worksheet_write_string(ws, r, c, text.constData(), font);
+        TfrGridPages pages(g, OnProgress);
+        try {
+            for (const TfrGridCell& cell : g.Cells) {
+                pages.AtRow(cell.Row);
+                const TfrPreparedObject& o = *cell.Object;
+                const lxw_row_t r = lxw_row_t(cell.Row);
+                const lxw_col_t c = lxw_col_t(cell.Col);
+                const QVariant& v = o.Value;
+                const int t = v.typeId();
+                if (!ExportAsText && isNumber(t)) {
+                    const bool integer = t != QMetaType::Double && t != QMetaType::Float;
+                    const QString numberFormat = !o.Format.isEmpty() ? ExcelNumberFormat(o.Format)
+                                                 : integer          ? QStringLiteral("0")
+                                                                    : QString();
+                    // The digits the report showed (15 significant), not the
+                    // binary noise of a sum (488738.7800000002).
+                    const double x = integer ? v.toDouble() : QString::number(v.toDouble(), 'g', 15).toDouble();
+                    err = worksheet_write_number(ws, r, c, x, formats.Get(o.Style, numberFormat));
+                } else if (!ExportAsText && (t == QMetaType::QDate || t == QMetaType::QDateTime)) {
+                    const QDateTime dt = t == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+                    lxw_datetime d = toLxw(dt);
+                    const QString numberFormat =
+                        ExcelDateFormat(o.Format, t == QMetaType::QDateTime && dt.time() != QTime(0, 0));
+                    err = worksheet_write_datetime(ws, r, c, &d, formats.Get(o.Style, numberFormat));
+                } else {
+                    bool cut = false;
+                    const QByteArray text = cellText(o.Text, cut);
+                    if (cut && cutCount++ == 0) firstCut = cellName(cell.Row, cell.Col);
+                    lxw_format* font = formats.Get(o.Style, QString());
+                    if (MergeCells && cell.ColSpan > 1)
+                        err = worksheet_merge_range(ws, r, c, r, lxw_col_t(cell.Col + cell.ColSpan - 1),
+                                                    text.constData(), font);
+                    else err = worksheet_write_string(ws, r, c, text.constData(), font);
+                }
+                if (err != LXW_NO_ERROR) break;
             }
-            if (err != LXW_NO_ERROR) break;
+            if (err == LXW_NO_ERROR) pages.Done();
+        } catch (...) {
+            // Stopped: the workbook is dropped unwritten.
+            lxw_workbook_free(wb);
+            throw;
         }
         const lxw_error closeErr = workbook_close(wb);
         if (err == LXW_NO_ERROR) err = closeErr;

@@ -1,6 +1,7 @@
 #include "platform/report/render/BuildProgress.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,11 +14,22 @@
 int TfrBuildProgress::ShowAfterMs = 1000;
 int TfrBuildProgress::UpdateEveryMs = 50;
 
-TfrProgressForm::TfrProgressForm(QWidget* parent)
+TfrProgressText TfrProgressText::Build() {
+    return {QStringLiteral("Построение отчета"), QStringLiteral("Построено страниц: %1")};
+}
+TfrProgressText TfrProgressText::Export() {
+    return {QStringLiteral("Экспорт отчета"), QStringLiteral("Выгружено страниц: %1")};
+}
+TfrProgressText TfrProgressText::Print() {
+    return {QStringLiteral("Печать отчета"), QStringLiteral("Напечатано страниц: %1")};
+}
+
+TfrProgressForm::TfrProgressForm(QWidget* parent, const TfrProgressText& text)
     // A title and its close only: hidden or maximised, a window that holds
     // every other one would only be in the way.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("Построение отчета"));
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      pages_(text.Pages) {
+    setWindowTitle(text.Title);
     // Above every window of the program: nothing else may use the data
     // sets while the build walks them.
     setWindowModality(Qt::ApplicationModal);
@@ -38,21 +50,27 @@ TfrProgressForm::TfrProgressForm(QWidget* parent)
     layout->addLayout(row);
     // Room for the count to grow without the window changing size.
     SetPages(99999);
-    Label->setMinimumWidth(Label->sizeHint().width());
+    // And for the title beside the title bar's icon and buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    Label->setMinimumWidth(
+        std::max(Label->sizeHint().width(), QFontMetrics(bold).horizontalAdvance(text.Title) + 120));
     SetPages(0);
     setFixedSize(sizeHint());
 }
 
-void TfrProgressForm::SetPages(int pages) { Label->setText(QStringLiteral("Построено страниц: %1").arg(pages)); }
+void TfrProgressForm::SetPages(int pages) { Label->setText(pages_.arg(pages)); }
 
 void TfrProgressForm::reject() {
     cancelled_ = true;
     CancelBtn->setEnabled(false);
 }
 
-TfrBuildProgress::TfrBuildProgress() { clock_.start(); }
+TfrBuildProgress::TfrBuildProgress(const TfrProgressText& text) : text_(text) { clock_.start(); }
 
-TfrBuildProgress::~TfrBuildProgress() { delete form_.data(); }
+TfrBuildProgress::~TfrBuildProgress() { Close(); }
+
+void TfrBuildProgress::Close() { delete form_.data(); }
 
 void TfrBuildProgress::Step(int pages) {
     pages = std::max(pages, 0);
@@ -62,7 +80,7 @@ void TfrBuildProgress::Step(int pages) {
         if (now < ShowAfterMs || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
         QWidget* starter = QApplication::activeModalWidget();
         if (!starter) starter = QApplication::activeWindow();
-        form_ = new TfrProgressForm(starter);
+        form_ = new TfrProgressForm(starter, text_);
         form_->show();
         updated_ = now - UpdateEveryMs;
     }

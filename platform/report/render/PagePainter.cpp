@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/report/model/ReportModel.h"
+#include "platform/report/render/TextLayouts.h"
 
 namespace {
 QTextOption textOption(const TfrPreparedStyle& s) {
@@ -22,6 +23,14 @@ QTextOption textOption(const TfrPreparedStyle& s) {
     QTextOption o{Qt::Alignment(f)};
     o.setWrapMode(s.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     return o;
+}
+
+// Whether anything of the object, its frame or line included, falls in
+// `visible`.
+bool reaches(const TfrPreparedObject& o, const TfrPreparedStyle& s, const QRectF& visible) {
+    if (visible.isNull()) return true;
+    const qreal pen = std::max(std::max(s.FrameWidth, s.LineWidth), 1) + 1;
+    return QRectF(o.Rect.normalized()).adjusted(-pen, -pen, pen, pen).intersects(visible);
 }
 
 QPen linePen(TColor color, int width) {
@@ -44,27 +53,33 @@ void PaintFillAndFrame(QPainter& p, const QRect& r, const TfrPreparedStyle& s) {
     if (s.Frame & 8) p.drawLine(f.bottomLeft() + QPointF(0, 1), f.bottomRight() + QPointF(1, 1));
 }
 
-void PaintPreparedPage(QPainter& p, const TfrPreparedReport& report, int pageIndex, const QString& highlight) {
+void PaintPreparedPage(QPainter& p, const TfrPreparedReport& report, int pageIndex, const TfrPagePaint& how) {
     if (pageIndex < 0 || pageIndex >= report.PageCount()) return;
     const TfrPreparedPage& page = report.Pages[size_t(pageIndex)];
+    TfrTextLayouts once;
+    TfrTextLayouts& layouts = how.Layouts ? *how.Layouts : once;
     p.save();
-    p.fillRect(QRect(0, 0, page.Width, page.Height), Qt::white);
+    const QRectF whole(0, 0, page.Width, page.Height);
+    p.fillRect(how.Visible.isNull() ? whole : whole.intersected(how.Visible), Qt::white);
     int lastStyle = -1;
+    QFont font;
     for (const TfrPreparedObject& o : page.Objects) {
         const TfrPreparedStyle& s = report.Style(o.Style);
+        if (!reaches(o, s, how.Visible)) continue;
         switch (o.Kind) {
         case TfrObjectKind::Text: {
             PaintFillAndFrame(p, o.Rect, s);
             if (o.Text.isEmpty()) break;
-            if (!highlight.isEmpty() && o.Text.contains(highlight, Qt::CaseInsensitive))
+            if (!how.Highlight.isEmpty() && layouts.Holds(o, how.Highlight))
                 p.fillRect(o.Rect, QColor(255, 235, 59, 160));
             if (o.Style != lastStyle) {
-                p.setFont(PreparedFont(s));
+                font = PreparedFont(s);
+                p.setFont(font);
                 lastStyle = o.Style;
             }
             p.setPen(ReportColor(s.FontColor));
-            p.drawText(QRectF(o.Rect).adjusted(kTextPadding, kTextPadding, -kTextPadding, -kTextPadding), o.Text,
-                       textOption(s));
+            const QRectF box = QRectF(o.Rect).adjusted(kTextPadding, kTextPadding, -kTextPadding, -kTextPadding);
+            PaintShownText(p, layouts.Get(o, box.size(), font, textOption(s), p.device()), box.topLeft(), box.size());
             break;
         }
         case TfrObjectKind::Line:

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include "platform/report/prepared/Prepared.h"
@@ -15,9 +16,22 @@ class QPainter;
 // The fill and the frame sides of an object's rectangle.
 void PaintFillAndFrame(QPainter& painter, const QRect& rect, const TfrPreparedStyle& style);
 
-// Paints one page; texts containing `highlight` (ignoring case) get a
-// marker behind them.
-void PaintPreparedPage(QPainter& painter, const TfrPreparedReport& report, int pageIndex,
-                       const QString& highlight = QString());
+class TfrTextLayouts;
+
+// How a page is painted: the texts holding Highlight (ignoring case) get a
+// marker behind them; only objects reaching into Visible (page pixels; null:
+// the whole page) are painted; Layouts keeps the laid-out texts between
+// paints (none: laid out for this paint only).
+struct TfrPagePaint {
+    QString Highlight;
+    QRectF Visible;
+    TfrTextLayouts* Layouts = nullptr;
+};
+
+void PaintPreparedPage(QPainter& painter, const TfrPreparedReport& report, int pageIndex, const TfrPagePaint& how);
+inline void PaintPreparedPage(QPainter& painter, const TfrPreparedReport& report, int pageIndex,
+                              const QString& highlight = QString()) {
+    PaintPreparedPage(painter, report, pageIndex, TfrPagePaint{highlight, QRectF(), nullptr});
+}
 // Paints a prepared chart into the rectangle (Qt Charts).
 void PaintChart(QPainter& painter, const QRectF& rect, const TfrChartData& chart);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -17,9 +18,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <optional>
 
+#include "platform/report/engine/Builder.h"
 #include "platform/report/export/Exports.h"
 #include "platform/report/model/ReportModel.h"
+#include "platform/report/render/BuildProgress.h"
 #include "platform/report/render/PagePainter.h"
 #include "platform/report/render/Printing.h"
 #include "platform/ui/Guard.h"
@@ -28,6 +32,25 @@
 namespace {
 constexpr int kGap = 12;   // between pages and around them, in screen pixels
 const QString kPreparedFilter = QStringLiteral("Подготовленный отчет (*.frp)");
+
+// The progress of an export or printing of `total` pages: its window shows
+// once the work has gone on for a while, counted from its first page (not
+// from a dialog before it), and goes at the last page, before any message
+// that follows.
+class PageWork {
+public:
+    PageWork(const TfrProgressText& text, int total) : text_(text), total_(total) {}
+    void operator()(int pages) {
+        if (!progress_) progress_.emplace(text_);
+        progress_->Step(pages);
+        if (pages >= total_) progress_->Close();
+    }
+
+private:
+    TfrProgressText text_;
+    int total_;
+    std::optional<TfrBuildProgress> progress_;
+};
 }  // namespace
 
 // --- the page view ------------------------------------------------------------------
@@ -41,6 +64,7 @@ TfrPreviewWidget::TfrPreviewWidget(QWidget* parent) : QAbstractScrollArea(parent
 
 void TfrPreviewWidget::SetReport(const TfrPreparedReport* report) {
     report_ = report;
+    layouts_.Clear();
     current_ = 0;
     relayout();
     verticalScrollBar()->setValue(0);
@@ -118,26 +142,34 @@ void TfrPreviewWidget::updateCurrentFromScroll() {
         if (pages_[i].top() - kGap <= mid) page = int(i);
     if (page != current_) {
         current_ = page;
+        // The current page's frame moves.
+        viewport()->update();
         emit CurrentPageChanged(page);
     }
 }
 
-void TfrPreviewWidget::paintEvent(QPaintEvent*) {
+void TfrPreviewWidget::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     if (!report_) return;
     const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const QRect visible = viewport()->rect();
+    // Only what needs painting: a scroll repaints the strip it uncovers.
+    const QRect exposed = event->rect();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     for (size_t i = 0; i < pages_.size(); ++i) {
         const QRect r = pages_[i].translated(offset);
-        if (!r.intersects(visible)) continue;
+        // The shadow and the current page's frame included.
+        if (!r.adjusted(-2, -2, 3, 3).intersects(exposed)) continue;
         p.fillRect(r.translated(3, 3), QColor(0, 0, 0, 80));
         p.save();
         p.translate(r.topLeft());
         p.scale(scale_, scale_);
         p.setClipRect(QRect(0, 0, report_->Pages[i].Width, report_->Pages[i].Height));
-        PaintPreparedPage(p, *report_, int(i), highlight_);
+        // The exposed part in page pixels, a pixel wider for the rounding.
+        const QRectF part = QRectF(exposed.translated(-r.topLeft()));
+        const QRectF visible(part.x() / scale_ - 1, part.y() / scale_ - 1, part.width() / scale_ + 2,
+                             part.height() / scale_ + 2);
+        PaintPreparedPage(p, *report_, int(i), TfrPagePaint{highlight_, visible, &layouts_});
         p.restore();
         if (int(i) == current_) {
             p.setPen(QPen(palette().highlight().color(), 2));
@@ -151,9 +183,10 @@ void TfrPreviewWidget::resizeEvent(QResizeEvent* e) {
     relayout();
 }
 
-void TfrPreviewWidget::scrollContentsBy(int, int) {
+void TfrPreviewWidget::scrollContentsBy(int dx, int dy) {
+    // What stays in view moves as it is; only the uncovered strip is painted.
+    viewport()->scroll(dx, dy);
     updateCurrentFromScroll();
-    viewport()->update();
 }
 
 void TfrPreviewWidget::wheelEvent(QWheelEvent* event) {
@@ -354,7 +387,12 @@ void TfrPreviewForm::connectFileCommands() {
             MessageBoxes::Information(QStringLiteral("Отчет пуст: печатать нечего"));
             return;
         }
-        PrintPreparedReportWithDialog(*report_, this);
+        PageWork work(TfrProgressText::Print(), report_->PageCount());
+        try {
+            PrintPreparedReportWithDialog(*report_, this, std::ref(work));
+        } catch (const EReportCancelled&) {
+            // Stopped by the user: nothing more to say.
+        }
     }));
     connect(actSave, &QAction::triggered, this, Guarded([this] {
         const QString name = AskFileName(this, QStringLiteral("Сохранить отчет"), kPreparedFilter, true);
@@ -484,9 +522,21 @@ void TfrPreviewForm::LoadReport(const QString& fileName) {
 }
 
 void TfrPreviewForm::ExportReport(int filterIndex, const QString& fileName) {
+    // A long export shows how far it is and can be cancelled; cancelled, it
+    // leaves the file that was there as it was.
+    PageWork work(TfrProgressText::Export(), report_->PageCount());
     try {
-        if (filterIndex < 0) ExportPreparedToPdf(*report_, fileName);
-        else exportFilters_.at(filterIndex)->ExportTo(*report_, fileName);
+        if (filterIndex < 0) {
+            ExportPreparedToPdf(*report_, fileName, std::ref(work));
+        } else {
+            TfrExportFilter* filter = exportFilters_.at(filterIndex);
+            filter->OnProgress = std::ref(work);
+            const std::unique_ptr<TfrExportFilter, void (*)(TfrExportFilter*)> unhook(
+                filter, [](TfrExportFilter* f) { f->OnProgress = nullptr; });
+            filter->ExportTo(*report_, fileName);
+        }
+    } catch (const EReportCancelled&) {
+        // Stopped by the user: nothing more to say.
     } catch (const EReportError& e) {
         MessageBoxes::Error(e.message());
     }

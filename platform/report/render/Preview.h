@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/report/prepared/Prepared.h"
+#include "platform/report/render/TextLayouts.h"
 
 class QComboBox;
 class QLabel;
@@ -39,12 +40,14 @@ public:
     void SetHighlight(const QString& text);
     // The page rectangle in content coordinates (before scrolling).
     QRect PageRect(int page) const;
+    // The texts laid out for painting, kept while the report is shown.
+    const TfrTextLayouts& TextLayouts() const { return layouts_; }
 
 signals:
     void CurrentPageChanged(int page);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -61,6 +64,7 @@ private:
     QString highlight_;
     std::vector<QRect> pages_;
     QSize content_;
+    TfrTextLayouts layouts_;
 };
 
 class TfrPreviewForm : public QDialog {

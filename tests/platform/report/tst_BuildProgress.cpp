@@ -2,17 +2,22 @@
 // "Отмена". Cancelled (by the button, Esc or the title bar), the build ends
 // and the prepared pages stay as they were; not cancelled, it makes the
 // same pages as a build without the window. The designer's preview then
-// opens nothing.
+// opens nothing. The preview's exports show the same window; cancelled,
+// they leave the file that was there.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/report/data/DataSetRegistry.h"
 #include "platform/report/designer/DesignerForm.h"
 #include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/engine/Builder.h"
+#include "platform/report/export/Exports.h"
 #include "platform/report/prepared/Prepared.h"
 #include "tests/support/BuildProgressWatch.h"
 #include "tests/support/MemoryTestDataSet.h"
@@ -164,6 +169,58 @@ TEST_F(BuildProgress, DesignersPreviewCancelledOpensNothing) {
     EXPECT_EQ(report.PreparedReport().PageCount(), 0);
     EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
     expectRowsUsable();
+}
+
+// An export from the preview shows the build's window with its own title
+// and count; "Отмена" stops it and the file that was there stays, with
+// nothing left beside it; not cancelled, it counts every page and its
+// window is gone before the export ends.
+TEST_F(BuildProgress, PreviewExportsShowTheWindowAndStopOnCancel) {
+    ScopedMessageBoxes boxes;
+    ASSERT_TRUE(report.PrepareReport());
+    const int pages = report.PreparedReport().PageCount();
+    ASSERT_GT(pages, 5);
+    TfrPreviewForm preview(&report.PreparedReport());
+    // -1: PDF; then the filters of the menu (the spreadsheet among them).
+    QList<int> filters{-1};
+    for (int i = 0; i < frExportFilters().size(); ++i) filters << i;
+    for (int filter : filters) {
+        const QString ext = filter < 0 ? QStringLiteral("pdf") : frExportFilters()[filter]->Extension();
+        SCOPED_TRACE(ext.toStdString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.") + ext);
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier contents");
+        }
+        {
+            BuildProgressWatch watch;
+            watch.CancelAt = 3;
+            preview.ExportReport(filter, file);
+            EXPECT_EQ(watch.Title, "Экспорт отчета");
+            EXPECT_EQ(watch.Button, "Отмена");
+            ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+            EXPECT_EQ(watch.Labels.front(), "Выгружено страниц: 0");
+            EXPECT_EQ(watch.Labels.back(), "Выгружено страниц: 3");
+        }
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("earlier contents"));
+        written.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.") + ext});
+        EXPECT_FALSE(progressWindowLeft());
+        {
+            BuildProgressWatch watch;
+            preview.ExportReport(filter, file);
+            ASSERT_FALSE(watch.Labels.isEmpty()) << "no progress window";
+            EXPECT_EQ(watch.Labels.back(), QStringLiteral("Выгружено страниц: %1").arg(pages));
+        }
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_NE(written.readAll(), QByteArray("earlier contents"));
+        EXPECT_FALSE(progressWindowLeft());
+    }
+    EXPECT_TRUE(boxes->shown.isEmpty()) << boxes->lastText().toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Each export written and read back: CSV split on ";", the XLSX sheet XML
-// with typed cells, HTML parsed as XML, RTF as text, PDF page count, text.
+// with typed cells, HTML parsed as XML, RTF as text, PDF page count, text;
+// each stopped from its progress hook.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -12,6 +13,7 @@
 
 #include "platform/core/Win1251.h"
 #include "platform/report/data/DataSetRegistry.h"
+#include "platform/report/engine/Builder.h"
 #include "platform/report/export/ExcelFormat.h"
 #include "platform/report/export/Exports.h"
 #include "platform/report/export/TableGrid.h"
@@ -350,6 +352,103 @@ TEST_F(ReportExports, FailedWritesLeaveNoPartialFile) {
     // Written whole, a file replaces the old one.
     xlsx.ExportTo(report, path("r.xlsx"));
     EXPECT_TRUE(readFile(path("r.xlsx")).startsWith("PK"));
+}
+
+TfrPreparedReport oneLinePages(int count) {
+    TfrPreparedReport r;
+    for (int i = 0; i < count; ++i) {
+        TfrPreparedPage page;
+        page.Objects.push_back(text(40, 40, 300, QStringLiteral("Строка %1").arg(i + 1)));
+        r.Pages.push_back(std::move(page));
+    }
+    return r;
+}
+
+int pdfPageCount(const QByteArray& pdf) {
+    int n = 0;
+    static const QByteArray page("/Type /Page");
+    for (qsizetype at = pdf.indexOf(page); at >= 0; at = pdf.indexOf(page, at + 1))
+        if (at + page.size() < pdf.size() && pdf[at + page.size()] != 's') ++n;
+    return n;
+}
+
+// The address sanitizer's allocator maps and poisons the PDF engine's two
+// 10 MB buffers of every page anew, some tens of milliseconds a page; there
+// the long export writes a tenth of the pages.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongPdf = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kLongPdf = 1000;
+#else
+constexpr int kLongPdf = 10000;
+#endif
+#else
+constexpr int kLongPdf = 10000;
+#endif
+
+// 10,000 one-line pages to PDF: every page there, and the progress hook
+// told of each page before it is written and of the end, in order.
+TEST(ReportExportsProgress, TenThousandPagesToPdf) {
+    constexpr int kPages = kLongPdf;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.pdf"));
+    int calls = 0, last = -1;
+    bool inOrder = true;
+    ExportPreparedToPdf(oneLinePages(kPages), file, [&](int pages) {
+        inOrder = inOrder && pages == last + 1;
+        last = pages;
+        ++calls;
+    });
+    EXPECT_EQ(calls, kPages + 1);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(last, kPages);
+    const QByteArray pdf = readFile(file);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(pdfPageCount(pdf), kPages);
+}
+
+// Stopped from its progress hook part-way, every export stops there and
+// leaves no file under the name: the one that was there stays as it was,
+// and nothing is left beside it.
+TEST(ReportExportsProgress, StoppedPartWayLeavesTheEarlierFile) {
+    constexpr int kPages = 10000, kStopAt = 100;
+    const TfrPreparedReport report = oneLinePages(kPages);
+    TfrTextExport txt;
+    TfrCSVExport csv;
+    TfrHTMLTableExport html;
+    TfrOLEExcelExport xlsx;
+    TfrRtfAdvExport rtf;
+    const struct {
+        const char* file;
+        TfrExportFilter* filter;   // none: PDF
+    } cases[] = {{"r.pdf", nullptr}, {"r.txt", &txt}, {"r.csv", &csv}, {"r.html", &html}, {"r.xlsx", &xlsx},
+                 {"r.rtf", &rtf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier contents");
+        }
+        int calls = 0;
+        const auto stop = [&](int pages) {
+            ++calls;
+            if (pages == kStopAt) throw EReportCancelled();
+        };
+        if (c.filter) {
+            c.filter->OnProgress = stop;
+            EXPECT_THROW(c.filter->ExportTo(report, file), EReportCancelled);
+        } else {
+            EXPECT_THROW(ExportPreparedToPdf(report, file, stop), EReportCancelled);
+        }
+        EXPECT_EQ(calls, kStopAt + 1);
+        EXPECT_EQ(readFile(file), QByteArray("earlier contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.file)});
+    }
 }
 
 // Display formats as the spreadsheet writes them.

@@ -1,6 +1,8 @@
 // The preview window on the offscreen platform: zoom modes, page list and
 // navigation, find, save and load of a prepared report, the export menu;
-// printing to a PDF printer with a page range.
+// printing to a PDF printer with a page range; long texts laid out only as
+// far as they show, once, and painted as the painter's own text drawing
+// paints them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -27,6 +29,8 @@
 #include "platform/report/render/PagePainter.h"
 #include "platform/report/render/Preview.h"
 #include "platform/report/render/Printing.h"
+#include "platform/report/render/TextLayouts.h"
+#include "platform/report/engine/Builder.h"
 #include "tests/support/ScriptedMessageBox.h"
 
 namespace {
@@ -168,6 +172,134 @@ TEST_F(ReportPreview, SaveLoadAndExportMenu) {
     EXPECT_TRUE(QFile::exists(nextFile));
 }
 
+// Words up to `length` characters, ending in a run of letters with no blank.
+QString words(qsizetype length) {
+    QString text;
+    text.reserve(length);
+    for (int i = 0; text.size() + 12 <= length; ++i) text += QStringLiteral("слово%1 ").arg(i % 100);
+    return text + QString(length - text.size(), u'ж');
+}
+
+// A page of texts at the bound, one under another, each a line high.
+TfrPreparedReport longTexts(int count) {
+    const QString text = words(TfrPreparedReport::MaxTextLength);
+    TfrPreparedReport r;
+    TfrPreparedPage page;
+    for (int i = 0; i < count; ++i) {
+        TfrPreparedObject o;
+        o.Rect = QRect(40, 40 + i * 20, 700, 20);
+        o.Text = text;
+        page.Objects.push_back(o);
+    }
+    r.Pages.push_back(page);
+    return r;
+}
+
+// Each text laid out once, and only its first lines: a text at the bound
+// costs a few thousand characters, not a million, and a repaint costs
+// nothing. At 200 % only the texts in view are laid out; a scroll lays out
+// the ones it brings into view and no other.
+TEST(PreviewPainting, LongTextsAreLaidOutOnceAndOnlyAsFarAsTheyShow) {
+    constexpr int kTexts = 50;
+    TfrPreparedReport report = longTexts(kTexts);
+    {
+        TfrPreviewForm form(&report);
+        form.resize(1000, 760);
+        form.Preview->SetZoomMode(TfrPreviewWidget::zmWholePage);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Preview->viewport()->repaint();
+        const TfrTextLayouts& made = form.Preview->TextLayouts();
+        EXPECT_EQ(made.LayoutsMade, kTexts);
+        const qint64 chars = made.CharactersLaidOut;
+        EXPECT_LT(chars, kTexts * 20000) << "a text laid out beyond what its rectangle shows";
+        form.Preview->viewport()->repaint();
+        EXPECT_EQ(made.LayoutsMade, kTexts);
+        EXPECT_EQ(made.CharactersLaidOut, chars);
+    }
+    TfrPreviewForm form(&report);
+    form.resize(1000, 760);
+    form.Preview->SetZoom(2.0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Preview->viewport()->repaint();
+    const TfrTextLayouts& made = form.Preview->TextLayouts();
+    const qint64 inView = made.LayoutsMade;
+    EXPECT_GT(inView, 0);
+    EXPECT_LT(inView, kTexts / 2);
+    QScrollBar* bar = form.Preview->verticalScrollBar();
+    bar->setValue(bar->value() + 200);   // 100 page pixels: five more texts
+    form.Preview->viewport()->repaint();
+    EXPECT_GE(made.LayoutsMade, inView + 4);
+    EXPECT_LE(made.LayoutsMade, inView + 6);
+    bar->setValue(0);
+    form.Preview->viewport()->repaint();
+    EXPECT_LE(made.LayoutsMade, inView + 6);
+}
+
+// What a text shows is what the painter's own text drawing shows: a short
+// text whole, in every alignment and wrapping; a long one as the same
+// drawing shows its first thousand characters.
+TEST(PreviewPainting, TextsPaintAsThePainterDrawsThem) {
+    struct Case {
+        const char* what;
+        QString text;
+        quint8 alignment, vAlignment;
+        bool wordWrap;
+    };
+    const QString longText = words(TfrPreparedReport::MaxTextLength);
+    const QString twoLines = QStringLiteral("Первая строка\r\nвторая строка");
+    const Case cases[] = {
+        {"short, left", QStringLiteral("Итого за месяц"), 0, 0, true},
+        {"short, right, middle", QStringLiteral("12 345,67"), 1, 1, true},
+        {"short, centred, bottom", QStringLiteral("Заголовок"), 2, 2, true},
+        {"two lines, centred, no wrap", twoLines, 2, 1, false},
+        {"wrapped, justified", words(300), 3, 0, true},
+        {"long, left", longText, 0, 0, true},
+        {"long, right, middle", longText, 1, 1, true},
+        {"long, justified", longText, 3, 2, true},
+        {"long, no wrap", longText, 0, 0, false},
+        {"long run of letters", QString(TfrPreparedReport::MaxTextLength, u'ж'), 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrPreparedReport report;
+        TfrPreparedStyle style;
+        style.Alignment = c.alignment;
+        style.VAlignment = c.vAlignment;
+        style.WordWrap = c.wordWrap;
+        TfrPreparedObject o;
+        o.Style = report.AddStyle(style);
+        o.Rect = QRect(20, 20, 300, 60);
+        o.Text = c.text;
+        TfrPreparedPage page;
+        page.Width = 340, page.Height = 100;
+        page.Objects.push_back(o);
+        report.Pages.push_back(page);
+
+        QImage ours(340, 100, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&ours);
+            PaintPreparedPage(p, report, 0);
+        }
+        QImage drawn(340, 100, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&drawn);
+            p.fillRect(drawn.rect(), Qt::white);
+            p.setFont(PreparedFont(style));
+            p.setPen(Qt::black);
+            int flags = c.alignment == 1 ? Qt::AlignRight : c.alignment == 2 ? Qt::AlignHCenter
+                                                          : c.alignment == 3 ? Qt::AlignJustify : Qt::AlignLeft;
+            flags |= c.vAlignment == 1 ? Qt::AlignVCenter : c.vAlignment == 2 ? Qt::AlignBottom : Qt::AlignTop;
+            QTextOption option{Qt::Alignment(flags)};
+            option.setWrapMode(c.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            p.drawText(QRectF(o.Rect).adjusted(kTextPadding, kTextPadding, -kTextPadding, -kTextPadding),
+                       c.text.left(1000), option);
+        }
+        EXPECT_TRUE(ours == drawn);
+    }
+}
+
 TEST(ReportPrinting, RangeAndEmptyReports) {
     QTemporaryDir dir;
     TfrPreparedReport report = threePages();
@@ -182,6 +314,29 @@ TEST(ReportPrinting, RangeAndEmptyReports) {
     printer.setOutputFileName(dir.filePath(QStringLiteral("empty.pdf")));
     EXPECT_FALSE(PrintPreparedReport(report, printer));
     EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
+
+// Stopped from its progress hook, printing goes no further.
+TEST(ReportPrinting, StoppedFromTheProgressHook) {
+    QTemporaryDir dir;
+    TfrPreparedReport report = threePages();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("stopped.pdf")));
+    std::vector<int> calls;
+    EXPECT_THROW(PrintPreparedReport(report, printer, 0, 0,
+                                     [&](int pages) {
+                                         calls.push_back(pages);
+                                         if (pages == 2) throw EReportCancelled();
+                                     }),
+                 EReportCancelled);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+    // Not stopped, the hook hears of every page and of the end.
+    calls.clear();
+    printer.setOutputFileName(dir.filePath(QStringLiteral("whole.pdf")));
+    ASSERT_TRUE(PrintPreparedReport(report, printer, 0, 0, [&](int pages) { calls.push_back(pages); }));
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(pdfPages(printer.outputFileName()), 3);
 }
 
 // Prepared files whose sizes or positions no page could hold are refused
