@@ -219,7 +219,7 @@ struct TfrReportBuilder::Pass {
     int lowest = 0;             // the bottom of the lowest band on the page
     int columns = 1, column = 0, columnWidth = 0, columnGap = 0, columnTop = 0;
     bool pageHasBody = false;
-    // While a new page places its page and column header chains: they are
+    // While a new page places its title, page and column header chains: they are
     // no part of its body and never break the page again (a child there
     // with StartNewPage, or a chain taller than the page, would open new
     // pages without end).

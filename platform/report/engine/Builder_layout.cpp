@@ -92,9 +92,9 @@ void TfrReportBuilder::newPage(Band* title) {
     p_->column = 0;
     p_->pageHasBody = false;
     p_->columnHeaderDone = false;
-    if (title) printBand(title);
     p_->opening = true;
     try {
+        if (title) printBand(title);
         if (p_->furniture && p_->page->pageHeader) printBand(p_->page->pageHeader);
         if (p_->dataRunning && p_->page->columnHeader) {
             printBand(p_->page->columnHeader);

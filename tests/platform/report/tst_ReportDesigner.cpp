@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,15 +530,21 @@ TEST_F(ReportDesigner, PageSetupRefusesWhatCannotBeLaidOut) {
 TEST_F(ReportDesigner, PageSetupStaysOpenOnARefusedPage) {
     ScopedMessageBoxes boxes;
     bool stayedOpen = false;
+    auto ok = [](QDialog* d) {
+        QDialogButtonBox* box = d->findChild<QDialogButtonBox*>();
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return b;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
     WhenModal<TfrPageSetupForm>([&](TfrPageSetupForm* d) {
         d->Orientation->setCurrentIndex(1);
         d->Columns->setValue(2);
         d->LeftMargin->setValue(150);
         d->RightMargin->setValue(150);
-        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        ok(d)->click();
         stayedOpen = d->isVisible() && d->LeftMargin->value() == 150;
         d->RightMargin->setValue(10);
-        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        ok(d)->click();
     });
     form->PageSetup();
     EXPECT_TRUE(stayedOpen);
