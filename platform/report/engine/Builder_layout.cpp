@@ -92,17 +92,13 @@ void TfrReportBuilder::newPage(Band* title) {
     p_->column = 0;
     p_->pageHasBody = false;
     p_->columnHeaderDone = false;
+    // A failure here ends the build, and its pass with it: no reset owed.
     p_->opening = true;
-    try {
-        if (title) printBand(title);
-        if (p_->furniture && p_->page->pageHeader) printBand(p_->page->pageHeader);
-        if (p_->dataRunning && p_->page->columnHeader) {
-            printBand(p_->page->columnHeader);
-            p_->columnHeaderDone = true;
-        }
-    } catch (...) {
-        p_->opening = false;
-        throw;
+    if (title) printBand(title);
+    if (p_->furniture && p_->page->pageHeader) printBand(p_->page->pageHeader);
+    if (p_->dataRunning && p_->page->columnHeader) {
+        printBand(p_->page->columnHeader);
+        p_->columnHeaderDone = true;
     }
     p_->opening = false;
     p_->columnTop = p_->y;
